@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QCommandLineParser>
+#include <QStringList>
+#include <optional>
+
+// What the command line asked for. Options that point somewhere (--data-dir, --store-url, ...)
+// are written into appConfig() by apply().
+struct CommandLine
+{
+    QString link;      // the first positional argument; further ones are ignored
+    bool headless = false;
+    QString format;
+    QString dest;
+
+    // Parses; on --help/--version prints and sets exitCode; on a usage error prints it to
+    // standard error and sets exitCode 2.
+    static CommandLine parse(const QStringList& arguments, std::optional<int>& exitCode);
+};
+
+// The data folder of this run: --data-dir, or the platform's application-support folder.
+// Created when missing.
+QString resolveDataFolder();

@@ -1,0 +1,35 @@
+#include "core/config/app_config.h"
+
+#include "build_config.h"
+
+AppConfig AppConfig::buildDefaults()
+{
+    AppConfig c;
+    c.storeUrl = QUrl(QStringLiteral(ZAVRO_STORE_URL));
+    c.updateUrl = QUrl(QStringLiteral(ZAVRO_UPDATE_URL));
+    c.ffmpegArchiveUrl = QUrl(QStringLiteral(ZAVRO_FFMPEG_ARCHIVE_URL));
+    c.ffmpegArchiveSha256 = QByteArrayLiteral(ZAVRO_FFMPEG_ARCHIVE_SHA256);
+    c.crashDsn = QStringLiteral(ZAVRO_CRASH_DSN);
+    c.analyticsUrl = QUrl(QStringLiteral(ZAVRO_ANALYTICS_URL));
+    c.analyticsToken = QStringLiteral(ZAVRO_ANALYTICS_TOKEN);
+    c.publisherKey = QByteArrayLiteral(ZAVRO_PUBLISHER_KEY);
+    c.publisherName = QStringLiteral(ZAVRO_PUBLISHER_NAME);
+    return c;
+}
+
+AppConfig& appConfig()
+{
+    static AppConfig config = AppConfig::buildDefaults();
+    return config;
+}
+
+AppState& appState()
+{
+    static AppState state;
+    return state;
+}
+
+QString appVersion()
+{
+    return QStringLiteral(ZAVRO_VERSION);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+// The addresses and keys the program talks to. Defaults come from the build; the command
+// line overrides them (tests and the demo point them at loopback).
+struct AppConfig
+{
+    QString dataDir; // empty: the platform's application-support folder
+    QUrl storeUrl;
+    QUrl updateUrl;
+    QUrl ffmpegArchiveUrl;
+    QByteArray ffmpegArchiveSha256; // hex
+    QString crashDsn;
+    QUrl analyticsUrl;
+    QString analyticsToken;
+    QByteArray publisherKey; // hex Ed25519 public key
+    QString publisherName;
+
+    static AppConfig buildDefaults();
+};
+
+// The configuration of this process.
+AppConfig& appConfig();
+
+// Process-wide values of the running program.
+struct AppState
+{
+    std::optional<QString> pendingToken; // the latest link's token not yet taken in
+    std::optional<QString> userAgentText;
+    QString storeFolder; // the data folder: store, logs, tagger, ffmpeg
+};
+
+AppState& appState();
+
+QString appVersion();

@@ -1,0 +1,137 @@
+#include "platform/linux/platform_linux.h"
+
+#include "core/config/app_config.h"
+#include "platform/secret_codec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <sys/file.h>
+
+LinuxPlatform::LinuxPlatform(QString keyFolder) : m_keyFolder(std::move(keyFolder)) {}
+
+QString LinuxPlatform::osVersionText() const
+{
+    return QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelType() + QLatin1Char(' ') +
+           QSysInfo::kernelVersion() + QLatin1Char(')');
+}
+
+SystemLocale LinuxPlatform::systemLocale() const
+{
+    // The messages locale, as the C library chooses it.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty())
+            return canonicalLocale(value);
+    }
+    return canonicalLocale(QString());
+}
+
+QByteArray LinuxPlatform::key()
+{
+    if (m_key.isEmpty()) {
+        const QString folder = m_keyFolder.isEmpty() ? appState().storeFolder : m_keyFolder;
+        if (!folder.isEmpty())
+            m_key = SecretCodec::loadOrCreateKey(QDir(folder).filePath(QStringLiteral("secret.key")));
+    }
+    return m_key;
+}
+
+QString LinuxPlatform::protectSecret(const QString& clearText)
+{
+    const QByteArray k = key();
+    return k.isEmpty() ? QString() : SecretCodec::encode(clearText, k);
+}
+
+std::optional<QString> LinuxPlatform::unprotectSecret(const QString& storedText)
+{
+    const QByteArray k = key();
+    if (k.isEmpty())
+        return std::nullopt;
+    return SecretCodec::decode(storedText, k);
+}
+
+bool LinuxPlatform::isProtectedSecret(const QString& storedText) const
+{
+    return SecretCodec::isEncoded(storedText);
+}
+
+namespace {
+
+// Exec= quoting of the desktop entry specification.
+QString desktopExecQuote(const QString& path)
+{
+    QString escaped = path;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    for (const char c : {'"', '`', '$'})
+        escaped.replace(QLatin1Char(c), QLatin1String("\\") + QLatin1Char(c));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+bool writeTextFile(const QString& path, const QString& text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text.toUtf8());
+    return file.commit();
+}
+
+} // namespace
+
+bool LinuxPlatform::registerUrlScheme(const QString& executablePath)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    if (folder.isEmpty())
+        return false;
+    const QString entry = QStringLiteral("[Desktop Entry]\n"
+                                         "Type=Application\n"
+                                         "Name=Zavro Downloader\n"
+                                         "Exec=%1 %u\n"
+                                         "Terminal=false\n"
+                                         "NoDisplay=false\n"
+                                         "Categories=AudioVideo;Audio;Network;\n"
+                                         "MimeType=x-scheme-handler/zvrdl;\n")
+                              .arg(desktopExecQuote(executablePath));
+    const QString path = QDir(folder).filePath(QStringLiteral("zavro-downloader.desktop"));
+    if (!writeTextFile(path, entry))
+        return false;
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (!xdgMime.isEmpty()) {
+        QProcess::execute(xdgMime, {QStringLiteral("default"), QStringLiteral("zavro-downloader.desktop"),
+                                    QStringLiteral("x-scheme-handler/zvrdl")});
+    }
+    return true;
+}
+
+bool LinuxPlatform::setStartAtLogin(bool enabled, const QString& executablePath)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
+    const QString path = QDir(folder).filePath(QStringLiteral("autostart/zavro-downloader.desktop"));
+    const QString exec = QStringLiteral("Exec=") + desktopExecQuote(executablePath);
+    if (!enabled) {
+        // Only remove an entry that starts this executable.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return true;
+        const bool ours = QString::fromUtf8(file.readAll()).contains(exec);
+        file.close();
+        return !ours || QFile::remove(path);
+    }
+    return writeTextFile(path, QStringLiteral("[Desktop Entry]\nType=Application\nName=Zavro Downloader\n") + exec +
+                                   QStringLiteral("\nX-GNOME-Autostart-enabled=true\n"));
+}
+
+bool LinuxPlatform::lockFile(QFile& file)
+{
+    return ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0;
+}
+
+void LinuxPlatform::unlockFile(QFile& file)
+{
+    ::flock(file.handle(), LOCK_UN);
+}

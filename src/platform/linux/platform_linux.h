@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <QByteArray>
+
+// freedesktop conventions: ~/.local/share/applications for the URL scheme,
+// ~/.config/autostart for start at login; secrets in a secret box with a per-user key file.
+class LinuxPlatform : public Platform
+{
+public:
+    // keyFolder: where the secret key lives; empty: the program's data folder.
+    explicit LinuxPlatform(QString keyFolder = {});
+
+    QString osVersionText() const override;
+    SystemLocale systemLocale() const override;
+
+    QString protectSecret(const QString& clearText) override;
+    std::optional<QString> unprotectSecret(const QString& storedText) override;
+    bool isProtectedSecret(const QString& storedText) const override;
+
+    bool registerUrlScheme(const QString& executablePath) override;
+    bool setStartAtLogin(bool enabled, const QString& executablePath) override;
+
+    bool lockFile(QFile& file) override;
+    void unlockFile(QFile& file) override;
+
+private:
+    QByteArray key();
+    QString m_keyFolder;
+    QByteArray m_key;
+};

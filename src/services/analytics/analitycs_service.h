@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/service_registry.h"
+
+#include <QString>
+
+// Usage events. Nothing waits for them and nothing depends on their success.
+class AnalitycsService : public Service
+{
+    Q_OBJECT
+public:
+    using Service::Service;
+
+    virtual void trackSettings(bool openWithOS, const QString& displayMode, const QString& language,
+                               const QString& defaultFormat, const QString& storageLocation,
+                               const QString& directoryStructure, const QString& fileStructure,
+                               int simultaneousDownload, const QString& bandwidthLimit, bool proxy,
+                               bool coverDownload, bool goodiesDownload) = 0;
+
+    virtual void trackDownloadStep(const QString& itemFormat, const QString& itemQuality, const QString& itemID,
+                                   const QString& itemISRC, const QString& step, const QString& stepStatus) = 0;
+};

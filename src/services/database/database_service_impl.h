@@ -1,0 +1,34 @@
+#pragma once
+
+#include "services/analytics/analitycs_service.h"
+#include "services/database/database_service.h"
+#include "services/database/local_store.h"
+
+#include <QStandardPaths>
+
+class DatabaseServiceImpl : public DatabaseService
+{
+    Q_OBJECT
+public:
+    DatabaseServiceImpl(std::shared_ptr<LocalStore> store, std::shared_ptr<AnalitycsService> analytics,
+                        QObject* parent = nullptr);
+
+    QCoro::Task<> onInit() override;
+
+    QCoro::Task<std::shared_ptr<Settings>> getSettings() override;
+    QCoro::Task<Settings> getDefaultSettings() override;
+    QCoro::Task<> upgradeSettings() override;
+    QCoro::Task<> saveSettings() override;
+
+    QCoro::Task<QStringList> getHistoryAlbumTexts() override;
+    QCoro::Task<> saveHistoryAlbumTexts(QStringList albumTexts) override;
+
+    LocalStore& store() { return *m_store; }
+
+    // The documents folder proposed as the storage location; tests point it elsewhere.
+    static QString documentsFolder();
+
+private:
+    std::shared_ptr<LocalStore> m_store;
+    std::shared_ptr<AnalitycsService> m_analytics;
+};

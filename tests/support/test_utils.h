@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/logging/logger.h"
+
+#include <QCoroTask>
+#include <QEventLoop>
+#include <QString>
+#include <QTimer>
+#include <exception>
+#include <optional>
+#include <vector>
+
+// Runs a task to its end on a local event loop. An exception of the task is rethrown here
+// (QCoro's own waitFor never returns if the task throws). Gives up after `timeoutMs`.
+template <typename T> T awaitTask(QCoro::Task<T> task, int timeoutMs = 30000)
+{
+    std::exception_ptr error;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    bool done = false;
+    QEventLoop loop;
+    auto runner = [](QCoro::Task<T> t, std::exception_ptr* err, decltype(result)* out, bool* finished,
+                     QEventLoop* l) -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(t);
+                out->emplace(true);
+            } else {
+                out->emplace(co_await std::move(t));
+            }
+        } catch (...) {
+            *err = std::current_exception();
+        }
+        *finished = true;
+        l->quit();
+    };
+    auto running = runner(std::move(task), &error, &result, &done, &loop);
+    if (!done) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (error)
+        std::rethrow_exception(error);
+    if (!done)
+        throw std::runtime_error("awaitTask: timed out");
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
+}
+
+// Collects every log record while it lives.
+class LogCapture : public LogSink
+{
+public:
+    static std::shared_ptr<LogCapture> attach();
+    ~LogCapture() override = default;
+    void publish(const LogRecord& record) override { records.push_back(record); }
+    int count(const QString& message, std::optional<LogLevel> level = std::nullopt) const;
+    bool contains(const QString& fragment) const;
+    std::vector<LogRecord> records;
+};
+
+// A file's whole content, or an empty array.
+QByteArray readFileBytes(const QString& path);
+bool writeFileBytes(const QString& path, const QByteArray& bytes);
