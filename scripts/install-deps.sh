@@ -14,6 +14,7 @@ PACKAGES=(
     qml6-module-qttest qml6-module-qtquick-dialogs
     qcoro-qt6-dev nlohmann-json3-dev libtag1-dev libarchive-dev libsodium-dev
     ffmpeg zip unzip xvfb xauth fonts-wqy-microhei
+    g++-mingw-w64-x86-64-posix wine wine64 osslsigncode
 )
 
 missing=()
