@@ -35,6 +35,11 @@ void Platform::setCurrent(std::shared_ptr<Platform> platform)
     currentPlatform() = std::move(platform);
 }
 
+bool Platform::verifyPublisherSignature(const QString&, const QString&)
+{
+    return false;
+}
+
 SystemLocale canonicalLocale(const QString& localeName)
 {
     // Deprecated subtags of the IANA Language Subtag Registry that locales still report.

@@ -39,6 +39,11 @@ public:
     // Start with the user's session, or stop doing so.
     virtual bool setStartAtLogin(bool enabled, const QString& executablePath) = 0;
 
+    // Whether `file` carries a valid Windows code signature (Authenticode) whose signer's common
+    // name is exactly `publisherName`. Platforms without such signatures refuse every file; their
+    // installers are checked by the update service's own signature.
+    virtual bool verifyPublisherSignature(const QString& file, const QString& publisherName);
+
     // Exclusive lock of an open file against other processes during a write; does not wait
     // when another process holds it.
     virtual bool lockFile(QFile& file) = 0;

@@ -122,8 +122,13 @@ bool LinuxPlatform::setStartAtLogin(bool enabled, const QString& executablePath)
         file.close();
         return !ours || QFile::remove(path);
     }
-    return writeTextFile(path, QStringLiteral("[Desktop Entry]\nType=Application\nName=Zavro Downloader\n") + exec +
-                                   QStringLiteral("\nX-GNOME-Autostart-enabled=true\n"));
+    return writeTextFile(path, QStringLiteral("[Desktop Entry]\nType=Application\nName=Zavro Downloader\n") +
+                                   exec + QStringLiteral("\nX-GNOME-Autostart-enabled=true\n"));
+}
+
+bool LinuxPlatform::verifyPublisherSignature(const QString&, const QString&)
+{
+    return false;
 }
 
 bool LinuxPlatform::lockFile(QFile& file)

@@ -22,6 +22,10 @@ public:
     bool registerUrlScheme(const QString& executablePath) override;
     bool setStartAtLogin(bool enabled, const QString& executablePath) override;
 
+    // Linux installers are not Authenticode files; the update service checks them with the
+    // publisher's Ed25519 key instead.
+    bool verifyPublisherSignature(const QString& file, const QString& publisherName) override;
+
     bool lockFile(QFile& file) override;
     void unlockFile(QFile& file) override;
 
