@@ -86,7 +86,8 @@ QCoro::Task<std::shared_ptr<Settings>> DatabaseServiceImpl::getSettings()
     co_await upgradeSettings();
     if (clearPasswordOnDisk && !upgrades)
         co_await saveSettings();
-    co_return settings;
+    // QCoro moves from an lvalue handed to co_return; the member must stay, so return a copy.
+    co_return std::shared_ptr<Settings>(settings);
 }
 
 QCoro::Task<> DatabaseServiceImpl::upgradeSettings()

@@ -1,0 +1,100 @@
+#include "platform/linux/platform_linux.h"
+#include "platform/secret_codec.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestPlatformLinux : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void canonicalLocale_data();
+    void canonicalLocale();
+    void secretRoundTrip();
+    void damagedOrForeignSecretIsRefused();
+    void keyFileIsOwnerOnlyAndKept();
+    void urlSchemeDesktopEntry();
+};
+
+void TestPlatformLinux::canonicalLocale_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("country");
+    QTest::newRow("posix form") << "fr_FR.UTF-8" << "fr" << "FR";
+    QTest::newRow("deprecated language") << "iw_IL.UTF-8" << "he" << "IL";
+    QTest::newRow("deprecated country") << "de_DD" << "de" << "DE";
+    QTest::newRow("bcp47 with script") << "zh-Hant-TW" << "zh" << "TW";
+    QTest::newRow("no country") << "ja" << "ja" << "";
+    QTest::newRow("C locale") << "C.UTF-8" << "en" << "";
+    QTest::newRow("modifier") << "sr_RS@latin" << "sr" << "RS";
+}
+
+void TestPlatformLinux::canonicalLocale()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, language);
+    QFETCH(QString, country);
+    const SystemLocale locale = ::canonicalLocale(name);
+    QCOMPARE(locale.language, language);
+    QCOMPARE(locale.country, country);
+}
+
+void TestPlatformLinux::secretRoundTrip()
+{
+    QTemporaryDir dir;
+    LinuxPlatform platform(dir.path());
+    const QString secret = QStringLiteral("pä$$ \"word\"");
+    const QString stored = platform.protectSecret(secret);
+    QVERIFY(platform.isProtectedSecret(stored));
+    QVERIFY(!stored.contains(QStringLiteral("word")));
+    QCOMPARE(platform.unprotectSecret(stored), std::optional<QString>(secret));
+    // A fresh nonce each time: equal secrets do not give equal texts.
+    QVERIFY(platform.protectSecret(secret) != stored);
+}
+
+void TestPlatformLinux::damagedOrForeignSecretIsRefused()
+{
+    QTemporaryDir dir, other;
+    LinuxPlatform platform(dir.path());
+    const QString stored = platform.protectSecret(QStringLiteral("secret"));
+    QString damaged = stored;
+    damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    QVERIFY(!platform.unprotectSecret(damaged));
+    QVERIFY(!platform.unprotectSecret(SecretCodec::prefix + QStringLiteral("!!notbase64")));
+    LinuxPlatform otherUser(other.path());
+    QVERIFY(!otherUser.unprotectSecret(stored));
+}
+
+void TestPlatformLinux::keyFileIsOwnerOnlyAndKept()
+{
+    QTemporaryDir dir;
+    const QString stored = LinuxPlatform(dir.path()).protectSecret(QStringLiteral("x"));
+    const QString keyPath = dir.filePath(QStringLiteral("secret.key"));
+    const auto perms = QFile::permissions(keyPath);
+    QVERIFY(perms.testFlag(QFileDevice::ReadOwner));
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(int(perms & others), 0);
+    // A later run reads the same key back.
+    QCOMPARE(LinuxPlatform(dir.path()).unprotectSecret(stored), std::optional<QString>(QStringLiteral("x")));
+}
+
+void TestPlatformLinux::urlSchemeDesktopEntry()
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("PATH", QByteArray()); // no xdg-mime: only the entry is written
+    LinuxPlatform platform(home.path());
+    QVERIFY(platform.registerUrlScheme(QStringLiteral("/opt/My Apps/zavro-downloader")));
+    const QByteArray entry = [&] {
+        QFile f(home.filePath(QStringLiteral("applications/zavro-downloader.desktop")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QVERIFY(entry.contains("MimeType=x-scheme-handler/zvrdl;\n"));
+    QVERIFY(entry.contains("Exec=\"/opt/My Apps/zavro-downloader\" %u\n"));
+}
+
+QTEST_GUILESS_MAIN(TestPlatformLinux)
+#include "test_platform_linux.moc"
