@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the Windows platform layer and its tests with the mingw-w64 cross compiler and runs them
+# under wine. The wine prefix lives in the build folder, so nothing outside it is touched, and one
+# wine server is kept running for the whole test run instead of being started by every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+BUILD_DIR=${WINDOWS_BUILD_DIR:-${BUILD_DIR:-build}-windows}
+mkdir -p "$BUILD_DIR"
+BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
+
+cmake -S src/platform/windows -B "$BUILD_DIR" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+
+export WINEPREFIX="$BUILD_DIR/wineprefix"
+export WINEARCH=win64
+export WINEDEBUG=-all
+export LANG=C.UTF-8
+# No Mono or Gecko install prompts, and no windows on whatever display happens to be there.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+# The persistent server first, so that wineboot and every test use it.
+mkdir -p "$WINEPREFIX"
+wineserver -p
+# Stops only the server of this prefix (and what runs in it).
+trap 'wineserver -k 2>/dev/null || true' EXIT
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    # A new prefix reports every folder it has yet to create; keep that out of the test output.
+    if ! wineboot --init >"$BUILD_DIR/wineboot.log" 2>&1; then
+        cat "$BUILD_DIR/wineboot.log"
+        exit 1
+    fi
+fi
+
+ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"
