@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/logging/clock.h"
+#include "services/analytics/analitycs_service.h"
+
+#include <QUrl>
+#include <nlohmann/json.hpp>
+
+// Sends each usage event at once as its own HTTP request; nothing is queued or retried.
+//
+// Wire format (the common JSON event-ingestion "track" form):
+//
+//   POST <analyticsUrl>?ip=0&verbose=1
+//   Content-Type: application/json
+//   [{"event": "<name>", "properties": {<event properties in their fixed order>,
+//                                        "token": "<project token>", "time": <ms since 1970>}}]
+//
+// "ip=0" asks the service not to derive a location from the sender's address; no user
+// identity is sent. With "verbose=1" the service answers {"status": 1} when it took the
+// event and {"status": 0, "error": "..."} when it did not; the plain answers "1" and "0"
+// are understood too. A failed exchange or a refusal logs "Analytics not sent" with the
+// failure's description only, since the request carries the project token. Answers other
+// than 200 are dropped silently. With no project token configured nothing is sent.
+class AnalitycsServiceImpl : public AnalitycsService
+{
+    Q_OBJECT
+public:
+    explicit AnalitycsServiceImpl(const Clock& clock = Clock::system(), QObject* parent = nullptr);
+
+    QCoro::Task<> onInit() override;
+    void initAnalytics();
+
+    void trackSettings(bool openWithOS, const QString& displayMode, const QString& language,
+                       const QString& defaultFormat, const QString& storageLocation,
+                       const QString& directoryStructure, const QString& fileStructure,
+                       int simultaneousDownload, const QString& bandwidthLimit, bool proxy,
+                       bool coverDownload, bool goodiesDownload) override;
+
+    void trackDownloadStep(const QString& itemFormat, const QString& itemQuality, const QString& itemID,
+                           const QString& itemISRC, const QString& step, const QString& stepStatus) override;
+
+private:
+    void track(const QString& event, nlohmann::ordered_json properties);
+
+    const Clock& m_clock;
+    bool m_initialised = false;
+    QString m_appVersion;
+    QString m_osVersion;
+    QUrl m_endpoint;
+    QString m_token;
+};

@@ -1,0 +1,245 @@
+#include "services/update/update_checker.h"
+
+#include "core/config/app_config.h"
+#include "core/errors.h"
+#include "core/http/network_access.h"
+#include "core/logging/logger.h"
+#include "services/update/installer_verifier.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QProcess>
+#include <coroutine>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+const Logger& splashLog()
+{
+    return getLogger(QStringLiteral("SplashController"));
+}
+
+// Qt's error texts may quote the address with its query.
+QString replyError(QNetworkReply& reply, const QUrl& url)
+{
+    QString text = reply.errorString();
+    text.replace(url.toString(), redactedUrl(url));
+    return text;
+}
+
+// Resumes when the process has ended or could not start at all; QCoro's own process
+// awaiter misses the latter and would wait forever. Resumes through a queued call, never
+// inside the signal.
+class ProcessEnd
+{
+public:
+    explicit ProcessEnd(QProcess* process) : m_process(process) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        auto fired = std::make_shared<bool>(false);
+        auto resume = [fired, handle, process = m_process]() {
+            if (*fired)
+                return;
+            *fired = true;
+            QMetaObject::invokeMethod(
+                process, [handle]() { handle.resume(); }, Qt::QueuedConnection);
+        };
+        QObject::connect(m_process, &QProcess::finished, m_process, resume);
+        QObject::connect(m_process, &QProcess::errorOccurred, m_process, [resume](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart)
+                resume();
+        });
+    }
+    void await_resume() const noexcept {}
+
+private:
+    QProcess* m_process;
+};
+
+QCoro::Task<> runToEnd(QString program)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    ProcessEnd ended(&process);
+    process.start();
+    co_await ended;
+    if (process.error() == QProcess::FailedToStart)
+        throw ProcessError(QStringLiteral("the update package cannot be started: ") + process.errorString());
+}
+
+// Streams the reply into a new file; throws when the exchange or the writing fails.
+QCoro::Task<> downloadTo(QUrl url, QString path)
+{
+    QFile file(path);
+    // NewOnly: the temporary folder may be shared; never write through what someone else put there.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw FileError(QStringLiteral("cannot create ") + path + QStringLiteral(": ") + file.errorString());
+    QNetworkRequest request(url);
+    request.setTransferTimeout(60000);
+    std::unique_ptr<QNetworkReply> reply(networkAccessManager().get(request));
+    bool writeFailed = false;
+    QNetworkReply* r = reply.get();
+    QObject::connect(r, &QNetworkReply::readyRead, r, [r, &file, &writeFailed]() {
+        const QByteArray chunk = r->readAll();
+        if (!writeFailed && file.write(chunk) != chunk.size()) {
+            writeFailed = true;
+            r->abort();
+        }
+    });
+    co_await qCoro(r).waitForFinished();
+    const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    notifyHttpFinished(QStringLiteral("GET"), url, status.toInt());
+    if (writeFailed)
+        throw FileError(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString());
+    if (!status.isValid())
+        throw NetworkError(QStringLiteral("the update package cannot be downloaded: ") + replyError(*r, url));
+    if (status.toInt() != 200)
+        throw NetworkError(
+            QStringLiteral("the update package was answered with status %1").arg(status.toInt()));
+    if (r->error() != QNetworkReply::NoError)
+        throw NetworkError(QStringLiteral("the update package cannot be downloaded: ") + replyError(*r, url));
+    if (!isTrustedTransportUrl(r->url()))
+        throw NetworkError(QStringLiteral("the update package was redirected to an untrusted address"));
+    if (!file.flush())
+        throw FileError(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString());
+}
+
+QString stringEntry(const nlohmann::ordered_json& manifest, const char* name)
+{
+    if (!manifest.contains(name) || !manifest[name].is_string())
+        throw FormatError(
+            QStringLiteral("updates.json: \"%1\" is missing or not a text").arg(QLatin1String(name)));
+    return QString::fromStdString(manifest[name].get<std::string>());
+}
+
+} // namespace
+
+UpdateChecker::UpdateChecker(std::shared_ptr<UpdatePrompt> prompt, QObject* parent)
+    : QObject(parent), m_prompt(std::move(prompt)), m_versionSource(appVersion),
+      m_exitHook([](int code) { QCoreApplication::exit(code); }), m_tempFolder(QDir::tempPath()),
+      m_clock(&Clock::system())
+{
+}
+
+QString UpdateChecker::installerPath() const
+{
+    return QDir(m_tempFolder).filePath(QStringLiteral("downloader_update.exe"));
+}
+
+SemanticVersion UpdateChecker::getAppVersion() const
+{
+    try {
+        const QString text = m_versionSource ? m_versionSource() : QString();
+        if (auto version = SemanticVersion::parse(text))
+            return *version;
+        throw FormatError(QStringLiteral("not a version: \"%1\"").arg(text));
+    } catch (const std::exception& e) {
+        splashLog().severe(QStringLiteral("Error getting app version: ") + QString::fromUtf8(e.what()));
+    }
+    return SemanticVersion(1, 0, 0);
+}
+
+QCoro::Task<> UpdateChecker::checkUpdates()
+{
+    QPointer<UpdateChecker> self(this);
+    try {
+        const std::optional<QUrl> installer = co_await readManifest();
+        if (!self || !installer)
+            co_return;
+        splashLog().finest(QStringLiteral("New version found, asking user for update"));
+        const auto prompt = m_prompt;
+        while (co_await prompt->ask()) {
+            if (!self)
+                co_return;
+            if (co_await installUpdate(*installer)) {
+                if (!self)
+                    co_return;
+                m_endedProgram = true;
+                prompt->close();
+                m_exitHook(0);
+                co_return;
+            }
+        }
+    } catch (const std::exception& e) {
+        splashLog().severe(QString::fromUtf8(e.what()), e);
+    }
+}
+
+// The installer's address when the manifest names a newer version, none otherwise.
+QCoro::Task<std::optional<QUrl>> UpdateChecker::readManifest()
+{
+    QPointer<UpdateChecker> self(this);
+    QUrl url = appConfig().updateUrl;
+    if (!isTrustedTransportUrl(url))
+        throw ConfigError(QStringLiteral("the update address must be https: ") + redactedUrl(url));
+    // A fresh query each time, so that no cache serves an old manifest.
+    const QString stamp = QString::number(m_clock->nowMillis());
+    url.setQuery(url.hasQuery() ? url.query() + QLatin1Char('&') + stamp : stamp);
+    QNetworkRequest request(url);
+    request.setRawHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache"));
+    request.setTransferTimeout(30000);
+    std::unique_ptr<QNetworkReply> reply(networkAccessManager().get(request));
+    co_await qCoro(reply.get()).waitForFinished();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    notifyHttpFinished(QStringLiteral("GET"), url, status.toInt());
+    if (!status.isValid())
+        throw NetworkError(QStringLiteral("updates.json cannot be fetched: ") + replyError(*reply, url));
+    if (status.toInt() != 200) {
+        splashLog().warning(QStringLiteral("Unable to download updates.json."));
+        co_return std::nullopt;
+    }
+    if (!isTrustedTransportUrl(reply->url()))
+        throw NetworkError(QStringLiteral("updates.json was redirected to an untrusted address"));
+    const QByteArray body = reply->readAll();
+    const auto manifest =
+        nlohmann::ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    if (!manifest.is_object())
+        throw FormatError(QStringLiteral("updates.json is not a JSON object"));
+    const QString versionText = stringEntry(manifest, "version");
+    const QString installerText = stringEntry(manifest, "installer");
+    const auto version = SemanticVersion::parse(versionText);
+    if (!version)
+        throw FormatError(QStringLiteral("updates.json: \"%1\" is not a version").arg(versionText));
+    if (!self || !(*version > getAppVersion()))
+        co_return std::nullopt;
+    // Checked before asking: an offer whose "OK" can never succeed helps nobody.
+    const QUrl installer(installerText, QUrl::StrictMode);
+    if (!isTrustedTransportUrl(installer))
+        throw FormatError(QStringLiteral("updates.json: the installer address must be https: ") +
+                          redactedUrl(installer));
+    co_return installer;
+}
+
+QCoro::Task<bool> UpdateChecker::installUpdate(QUrl installer)
+{
+    splashLog().finest(QStringLiteral("Downloading update package"));
+    const QString path = installerPath();
+    try {
+        if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
+            if (!QFile::remove(path))
+                throw FileError(QStringLiteral("cannot delete the old ") + path);
+        }
+        co_await downloadTo(installer, path);
+        co_await verifyInstaller(path, installer);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    } catch (const std::exception& e) {
+        QFile::remove(path);
+        splashLog().severe(QStringLiteral("Update package rejected"), e);
+        co_return false;
+    }
+    try {
+        splashLog().finest(QStringLiteral("Starting update package"));
+        co_await runToEnd(path);
+    } catch (const std::exception& e) {
+        splashLog().severe(QStringLiteral("Update package not started"), e);
+        co_return false;
+    }
+    co_return true;
+}

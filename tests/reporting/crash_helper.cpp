@@ -1,0 +1,33 @@
+// Dies on purpose under the crash-reporting client:
+//   zavro_crash_helper <data folder> <project address> segv|throw
+#include "core/config/app_config.h"
+#include "core/errors.h"
+#include "core/logging/logger.h"
+#include "services/crash_reporting/setup_crash_reporting.h"
+
+#include <QCoreApplication>
+#include <cstring>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 4)
+        return 2;
+    appState().storeFolder = QString::fromLocal8Bit(argv[1]);
+    appConfig().crashDsn = QString::fromLocal8Bit(argv[2]);
+    appState().pendingToken = QStringLiteral("purchase0token0secret");
+    const bool segv = std::strcmp(argv[3], "segv") == 0;
+    return setupCrashReporting([segv]() -> int {
+        getLogger(QStringLiteral("DownloadService"))
+            .warning(
+                QStringLiteral("Get purchases data error for zvrdl://purchase0token0secret/ at "
+                               "https://store.example/v4/downloader/info?token[]=purchase0token0secret"));
+        getLogger(QStringLiteral("DownloadService"))
+            .finest(QStringLiteral("finest lines stay out of reports"));
+        if (segv) {
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+        }
+        throw FileError(QStringLiteral("cannot open https://cdn.example/a.flac?sig=purchase0token0secret"));
+    });
+}
