@@ -1,0 +1,47 @@
+#pragma once
+
+#include "model/album_model.h"
+#include "model/goodie_model.h"
+#include "model/local/settings.h"
+#include "model/track_model.h"
+
+#include <QString>
+
+// Folder and file names of downloads, built from the naming templates of the settings and the
+// store's data. Every value comes from outside, so each path component that results is made
+// safe on every platform alike: control characters are removed, a component of dots only (or
+// one that nothing is left of) becomes "_", and a Windows device name (CON, NUL, COM1, ...)
+// gets a "_" after it. Built paths therefore stay below their base folder.
+
+// The template (tokens each followed by "|") with the album's and the track's values put in,
+// then cleaned into a relative path. Without a track the track placeholders are empty.
+// A track without trackOriginalTitle raises FormatError.
+QString replaceTags(const QString& templateText, const AlbumModel& album, const TrackModel* track = nullptr);
+
+// A goodie's file name made safe; no trimming.
+QString getValidFilename(const QString& name);
+
+// The album's (no track) or the track's destination folder below the album's baseFolder,
+// "/" only, created with its parents. Errors (no settings, no base folder, a folder that
+// cannot be made) are logged under "DownloadService" and raised as FileError.
+QString getDestinationFolderPath(const Settings* settings, const AlbumModel& album,
+                                 const TrackModel* track = nullptr);
+
+// The album's folder of downloaded originals ("original" in its destination folder), created.
+QString getDownloadFolderPath(const Settings* settings, const AlbumModel& album);
+
+// Longest folder-plus-name length kept as it is, and the longest folder that still leaves room
+// for a shortened name.
+constexpr int kMaxTrackPathLength = 256;
+constexpr int kMaxShortenedPrefix = 248;
+
+// The track's file name from the file template and its extension. When the track's
+// downloadFolder and the name exceed kMaxTrackPathLength characters the name is cut to fit
+// (name start + "(...)" + extension); a folder longer than kMaxShortenedPrefix leaves no room
+// and raises FileError.
+QString getTrackFilename(const QString& fileTemplate, const AlbumModel& album, const TrackModel& track);
+
+// Where a goodie is stored: the album's goodies folder and the goodie's description with the
+// extension of its address (or the address's file name). Raises FileError while the album has
+// no output folder.
+QString getGoodieFilePath(const AlbumModel& album, const GoodieModel& goodie);
