@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -186,6 +187,19 @@ private slots:
             QVERIFY(!r.body.contains("user"));
             QVERIFY(!r.body.contains("server_name"));
         }
+    }
+
+    void recordOfAWorkerThread()
+    {
+        auto reporter = attachedReporter();
+        QThread* worker = QThread::create(
+            [] { getLogger(QStringLiteral("FFMpegHelper")).severe(QStringLiteral("Extraction failed")); });
+        worker->start();
+        QVERIFY(worker->wait(5000));
+        delete worker;
+        QTRY_COMPARE(server->requests(kEnvelopePath).size(), 1);
+        reporter->detach();
+        QCOMPARE(events().first().value("logger").toString(), QStringLiteral("FFMpegHelper"));
     }
 
     void httpExchanges()

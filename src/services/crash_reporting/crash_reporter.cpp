@@ -159,6 +159,8 @@ void CrashReporter::publish(const LogRecord& record)
 {
     if (static_cast<int>(record.level) < static_cast<int>(LogLevel::Info))
         return;
+    if (record.loggerName == QLatin1String("CrashReporting"))
+        return; // a report about reporting could feed itself
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
         std::weak_ptr<CrashReporter> weak = weak_from_this();
