@@ -1,0 +1,46 @@
+#include "core/ffmpeg/ffmpeg_helper.h"
+
+#include "core/errors.h"
+#include "core/logging/logger.h"
+
+FFMpegHelper::FFMpegHelper(std::shared_ptr<FFMpegConfigurator> configurator, QString loggerName)
+    : m_configurator(std::move(configurator)), m_loggerName(std::move(loggerName))
+{
+}
+
+QCoro::Task<std::optional<QString>> FFMpegHelper::runSync(FFMpegCommand command)
+{
+    co_return co_await _runSyncOnWindows(std::move(command));
+}
+
+QCoro::Task<std::optional<QString>> FFMpegHelper::_runSyncOnWindows(FFMpegCommand command)
+{
+    const QString output = command.outputFilepath;
+    const ChildProcessResult result = co_await _startWindowsProcess(std::move(command));
+    if (!result.succeeded()) {
+        getLogger(m_loggerName)
+            .finer(result.crashed ? QStringLiteral("ffmpeg crashed")
+                                  : QStringLiteral("ffmpeg exited with code %1").arg(result.exitCode));
+        co_return std::nullopt;
+    }
+    co_return output;
+}
+
+QCoro::Task<ChildProcessResult> FFMpegHelper::_startWindowsProcess(FFMpegCommand command)
+{
+    if (!m_configurator->binFolder())
+        co_await m_configurator->initialize();
+    const QString executable = m_configurator->ffmpegExecutable();
+    if (executable.isEmpty())
+        throw ProcessError(
+            QStringLiteral("%1 is neither in %2 nor on the search path")
+                .arg(m_configurator->ffmpegName(), m_configurator->binFolder().value_or(QString())));
+
+    ChildProcessRequest request;
+    request.program = executable;
+    request.arguments = command.toCli();
+    request.keepStandardOutput = false;
+    const QString loggerName = m_loggerName;
+    request.onStandardError = [loggerName](const QString& piece) { getLogger(loggerName).finer(piece); };
+    co_return co_await runChildProcess(std::move(request));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/ffmpeg/child_process.h"
+#include "core/ffmpeg/ffmpeg_command.h"
+#include "core/ffmpeg/ffmpeg_configurator.h"
+
+#include <QCoroTask>
+#include <memory>
+#include <optional>
+
+// Runs ffmpeg command lines.
+class FFMpegHelper
+{
+public:
+    explicit FFMpegHelper(std::shared_ptr<FFMpegConfigurator> configurator,
+                          QString loggerName = QStringLiteral("FFMpegHelper"));
+
+    // The output file when ffmpeg exited with 0, none for any other exit. Throws ProcessError
+    // at once when ffmpeg is missing or cannot be started.
+    QCoro::Task<std::optional<QString>> runSync(FFMpegCommand command);
+
+    const std::shared_ptr<FFMpegConfigurator>& configurator() const { return m_configurator; }
+
+private:
+    QCoro::Task<std::optional<QString>> _runSyncOnWindows(FFMpegCommand command);
+    QCoro::Task<ChildProcessResult> _startWindowsProcess(FFMpegCommand command);
+
+    std::shared_ptr<FFMpegConfigurator> m_configurator;
+    QString m_loggerName;
+};

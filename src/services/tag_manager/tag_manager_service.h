@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/service_registry.h"
+#include "services/tag_manager/track_tags.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+// Has the tags and the cover written into converted tracks by the tagger program.
+class TagManagerService : public Service
+{
+    Q_OBJECT
+public:
+    using Service::Service;
+
+    // Writes the tags into the audio file; success and failure are only logged. The cover is
+    // copied next to the file as "folder.jpg" before the call first returns, so the caller,
+    // which does not wait, may delete the cover's folder right after the call.
+    virtual QCoro::Task<> writeTags(QString audioPath, TrackTags tags, std::optional<QString> coverPath) = 0;
+
+    // The installed tagger, installed first if needed; "ERROR" when that fails.
+    virtual QString getExecutablePath() = 0;
+};

@@ -1,0 +1,180 @@
+#include "services/tag_manager/tag_manager_service_impl.h"
+
+#include "core/config/app_config.h"
+#include "core/errors.h"
+#include "core/ffmpeg/child_process.h"
+#include "core/logging/logger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+// The tagger's bytes live in a resource of this static library; naming its initialiser here
+// makes the linker keep it.
+static void initTaggerAsset()
+{
+    Q_INIT_RESOURCE(tagger_asset);
+}
+
+namespace {
+
+const Logger& logger()
+{
+    return getLogger(QStringLiteral("TagManagerService"));
+}
+
+constexpr QFileDevice::Permissions kExecutable =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
+    QFileDevice::WriteUser | QFileDevice::ExeUser | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+    QFileDevice::ReadOther | QFileDevice::ExeOther;
+
+void copyCover(const QString& coverPath, const QString& folder)
+{
+    const QString target = QDir(folder).filePath(QStringLiteral("folder.jpg"));
+    if (QFileInfo(coverPath).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+        return;
+    if (!QFileInfo(coverPath).isFile()) {
+        // A cover whose download failed must not cost the track its tags.
+        logger().warning(QStringLiteral("Cover not found at ") + coverPath +
+                         QStringLiteral(", tagging without it"));
+        return;
+    }
+    if (QFileInfo::exists(target) && !QFile::remove(target))
+        throw FileError(QStringLiteral("Cannot replace ") + target);
+    if (!QFile::copy(coverPath, target))
+        throw FileError(QStringLiteral("Cannot copy the cover to ") + target);
+}
+
+} // namespace
+
+TagManagerServiceImpl::TagManagerServiceImpl(QString dataFolder, QObject* parent)
+    : TagManagerService(parent), m_dataFolder(std::move(dataFolder))
+{
+}
+
+QString TagManagerServiceImpl::assetPath()
+{
+    return QStringLiteral(ZAVRO_TAGGER_ASSET);
+}
+
+QString TagManagerServiceImpl::installedName()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("tagger.exe");
+#else
+    return QStringLiteral("tagger");
+#endif
+}
+
+QString TagManagerServiceImpl::dataFolder() const
+{
+    if (!m_dataFolder.isEmpty())
+        return m_dataFolder;
+    if (!appState().storeFolder.isEmpty())
+        return appState().storeFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+QString TagManagerServiceImpl::getExecutablePath()
+{
+    try {
+        logger().finest(QStringLiteral("Loading asset"));
+        initTaggerAsset();
+        QFile asset(assetPath());
+        if (!asset.open(QIODevice::ReadOnly))
+            throw FileError(QStringLiteral("Cannot load the asset ") + assetPath());
+        const QByteArray bytes = asset.readAll();
+        logger().finest(QStringLiteral("Creating buffer"));
+
+        const QString folder = dataFolder();
+        if (!QDir(folder).exists()) {
+            logger().finest(QStringLiteral("Creating support dir"));
+            if (!QDir().mkpath(folder))
+                throw FileError(QStringLiteral("Cannot create ") + folder);
+        }
+        const QString path = QDir(folder).filePath(installedName());
+        if (QFileInfo::exists(path)) {
+            logger().finest(QStringLiteral("Tagger exists"));
+            return path;
+        }
+        logger().finest(QStringLiteral("Installing tagger in ") + path);
+        // Written aside and renamed: a start that dies midway must not leave a truncated
+        // tagger that every later start would take for installed.
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            throw FileError(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") +
+                            out.errorString());
+        out.setPermissions(kExecutable);
+        if (!out.commit())
+            throw FileError(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") +
+                            out.errorString());
+        logger().finest(QStringLiteral("Tagger installed"));
+        return path;
+    } catch (const std::exception& e) {
+        logger().severe(QStringLiteral("Cannot install the tagger"), e);
+    }
+    return QStringLiteral("ERROR");
+}
+
+QCoro::Task<> TagManagerServiceImpl::writeTags(QString audioPath, TrackTags tags,
+                                               std::optional<QString> coverPath)
+{
+    try {
+        const QFileInfo audio(audioPath);
+        const QString folder = audio.absolutePath();
+        // Done before the first suspension: the caller does not wait and may delete the
+        // cover's folder as soon as this call returns.
+        if (coverPath)
+            copyCover(*coverPath, folder);
+
+        const QString configName = tags.configFileName(audioPath);
+        const QString configPath = QDir(folder).filePath(configName);
+        if (QFileInfo::exists(configPath))
+            QFile::remove(configPath);
+        {
+            QFile config(configPath);
+            if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw FileError(QStringLiteral("Cannot write ") + configPath + QStringLiteral(": ") +
+                                config.errorString());
+            const QByteArray content = tags.configFileContent();
+            if (config.write(content) != content.size() || !config.flush())
+                throw FileError(QStringLiteral("Cannot write ") + configPath + QStringLiteral(": ") +
+                                config.errorString());
+        }
+
+        logger().finest(QStringLiteral("Starting tagger..."));
+        const QString tagger = getExecutablePath();
+        if (!QFileInfo(tagger).isFile()) {
+            logger().severe(QStringLiteral("Tagger not found at ") + tagger +
+                            QStringLiteral(", aborting tag"));
+            co_return;
+        }
+        logger().finest(QStringLiteral("Tagger found in ") + tagger);
+
+        logger().finest(QStringLiteral("Starting process for file ") + audio.fileName() +
+                        QStringLiteral(" in dir ") + folder);
+        ChildProcessRequest request;
+        request.program = tagger;
+        request.arguments = QStringList{QStringLiteral("--config"), configName, audio.fileName()};
+        request.workingDirectory = folder;
+        const ChildProcessResult result = co_await runChildProcess(std::move(request));
+
+        logger().finer(QStringLiteral("Exited process : ") + result.standardOutput);
+        if (!result.succeeded()) {
+            const QString reason = result.standardError.trimmed();
+            logger().severe(reason.isEmpty()
+                                ? QStringLiteral("Tagger exited with code %1").arg(result.exitCode)
+                                : reason);
+        } else {
+            logger().finer(QStringLiteral("Process terminated correctly"));
+        }
+        if (QFileInfo::exists(configPath)) {
+            logger().finer(QStringLiteral("Removing temp file"));
+            QFile::remove(configPath);
+        }
+    } catch (const std::exception& e) {
+        logger().severe(QStringLiteral("Tagging failed for ") + audioPath, e);
+    }
+}

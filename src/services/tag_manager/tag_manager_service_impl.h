@@ -1,0 +1,23 @@
+#pragma once
+
+#include "services/tag_manager/tag_manager_service.h"
+
+class TagManagerServiceImpl : public TagManagerService
+{
+    Q_OBJECT
+public:
+    // dataFolder: where the tagger is installed; empty means the program's data folder.
+    explicit TagManagerServiceImpl(QString dataFolder = {}, QObject* parent = nullptr);
+
+    QCoro::Task<> writeTags(QString audioPath, TrackTags tags, std::optional<QString> coverPath) override;
+    QString getExecutablePath() override;
+
+    // The asset's name inside the program and the installed file's name.
+    static QString assetPath();
+    static QString installedName();
+
+private:
+    QString dataFolder() const;
+
+    QString m_dataFolder;
+};

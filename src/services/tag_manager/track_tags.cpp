@@ -1,0 +1,65 @@
+#include "services/tag_manager/track_tags.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <utility>
+
+namespace {
+
+QString text(const std::optional<QString>& value)
+{
+    QString s = value.value_or(QString());
+    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s;
+}
+
+QString number(const std::optional<qint64>& value)
+{
+    return value ? QString::number(*value) : QString();
+}
+
+} // namespace
+
+QByteArray TrackTags::configFileContent() const
+{
+    const QString track = number(trackNumber);
+    const std::pair<const char*, QString> lines[] = {
+        {"artist", text(artist)},
+        {"title", text(title)},
+        {"album", text(album)},
+        {"year", text(year)},
+        {"track", track},
+        {"genre", text(genre)},
+        {"comment", QString()},
+        {"albumArtist", text(albumArtist)},
+        {"composer", text(composer)},
+        {"copyright", text(copyright)},
+        {"discnumber", number(discNumber)},
+        {"disctotal", discTotal && *discTotal != 0 ? QString::number(*discTotal) : QString()},
+        {"encodedby", QString()},
+        {"isrc", text(isrc)},
+        {"license", QString()},
+        {"picture", QStringLiteral("folder.jpg")},
+        {"trackId", text(trackId)},
+        {"tracknumber", track},
+        {"tracktotal", number(trackTotal)},
+        {"work", text(work)},
+    };
+    QByteArray content;
+    for (const auto& [key, value] : lines) {
+        content += key;
+        content += "=\"";
+        content += value.toUtf8();
+        content += "\"\n";
+    }
+    return content;
+}
+
+QString TrackTags::configFileName(const QString& audioPath) const
+{
+    const QString suffix = QFileInfo(audioPath).suffix();
+    return QString::number(trackNumber.value_or(0)) +
+           (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix) + QStringLiteral(".tag");
+}
