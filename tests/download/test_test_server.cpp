@@ -34,7 +34,7 @@ Fetched fetch(QNetworkAccessManager& nam, const QByteArray& method, const QUrl& 
     Fetched f;
     f.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     f.error = reply->error();
-    f.body = reply->readAll();
+    f.body = reply->isOpen() ? reply->readAll() : QByteArray();
     f.reply = reply;
     reply->deleteLater();
     return f;

@@ -1,0 +1,73 @@
+// Downloads a list of addresses into a folder with DownloadManager at a given limit, and says
+// how many files finished. Used by run.sh, which times it against curl on the same files.
+//
+//     bench_download --limit 2 --out /tmp/dir URL...
+//     bench_download --limit 2 --out /tmp/dir --list urls.txt
+
+#include "core/download/download_manager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+#include <QUrl>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int limit = 2;
+    QString out;
+    QStringList urls;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == "--limit" && i + 1 < args.size()) {
+            limit = args[++i].toInt();
+        } else if (args[i] == "--out" && i + 1 < args.size()) {
+            out = args[++i];
+        } else if (args[i] == "--list" && i + 1 < args.size()) {
+            QFile list(args[++i]);
+            if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
+                std::fprintf(stderr, "cannot read %s\n", qPrintable(list.fileName()));
+                return 2;
+            }
+            QTextStream in(&list);
+            while (!in.atEnd()) {
+                const QString line = in.readLine().trimmed();
+                if (!line.isEmpty())
+                    urls << line;
+            }
+        } else {
+            urls << args[i];
+        }
+    }
+    if (out.isEmpty() || urls.isEmpty() || limit < 1) {
+        std::fprintf(stderr, "usage: bench_download --limit N --out DIR (URL... | --list FILE)\n");
+        return 2;
+    }
+    QDir().mkpath(out);
+
+    DownloadManager manager;
+    manager.setMaxConcurrentDownloads(limit);
+    int finished = 0, failed = 0;
+    QObject::connect(&manager, &DownloadManager::taskStream, &app, [&](std::shared_ptr<DownloadTask> task) {
+        QObject::connect(task.get(), &DownloadTask::stateChanged, &app, [&](DownloadState state) {
+            if (state == DownloadState::finished)
+                ++finished;
+            else if (state == DownloadState::failed || state == DownloadState::canceled)
+                ++failed;
+            if (finished + failed == urls.size())
+                app.quit();
+        });
+    });
+    for (const QString& url : urls) {
+        DownloadJob job;
+        job.url = url;
+        job.path = QDir(out).filePath(QUrl(url).fileName());
+        job.type = DownloadType::goodie;
+        manager.addJob(job);
+    }
+    app.exec();
+    std::printf("finished %d, failed %d\n", finished, failed);
+    return failed == 0 ? 0 : 1;
+}

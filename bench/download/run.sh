@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Serves the same files from a local nginx on 127.0.0.1 and fetches them once with bench_download
+# (DownloadManager) and once with curl --parallel at the same limit, in the same run. Prints wall
+# time, CPU time (user + system) and peak resident memory of both, and their ratios.
+#
+# Workloads: one file of 1 GiB (limit 1), and 40 files of 25 MiB (limit 2).
+# Needs nginx (Debian: nginx-light), curl and GNU time. Generated files stay under $WORK.
+#
+#   bench/download/run.sh                      # uses build/ of the repository
+#   BUILD_DIR=build-x REPEAT=3 WORKLOADS=one bench/download/run.sh
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+BUILD_DIR=${BUILD_DIR:-$ROOT/build}
+case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
+BENCH=${BENCH:-$BUILD_DIR/bench/download/bench_download}
+WORK=${WORK:-/tmp/zavro-bench-download}
+REPEAT=${REPEAT:-1}
+NGINX=${NGINX:-$(command -v nginx || echo /usr/sbin/nginx)}
+
+for tool in "$BENCH" "$NGINX" /usr/bin/time curl cmp; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "missing: $tool (nginx: apt-get install nginx-light; the program: cmake --build $BUILD_DIR --target bench_download)" >&2
+        exit 2
+    fi
+done
+
+mkdir -p "$WORK/www/one" "$WORK/www/many" "$WORK/nginx"
+# Random content, so that nothing along the way can compress it.
+make_file() { # path bytes
+    if [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" != "$2" ]; then
+        head -c "$2" /dev/urandom >"$1"
+    fi
+}
+echo "preparing files in $WORK/www ..."
+make_file "$WORK/www/one/big.bin" $((1024 * 1024 * 1024))
+for i in $(seq -w 1 40); do
+    make_file "$WORK/www/many/part$i.bin" $((25 * 1024 * 1024))
+done
+
+PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cat >"$WORK/nginx/nginx.conf" <<CONF
+worker_processes 2;
+daemon off;
+pid $WORK/nginx/nginx.pid;
+error_log $WORK/nginx/error.log warn;
+events { worker_connections 256; }
+http {
+    access_log off;
+    sendfile on;
+    tcp_nopush on;
+    default_type application/octet-stream;
+    client_body_temp_path $WORK/nginx/body;
+    proxy_temp_path $WORK/nginx/proxy;
+    fastcgi_temp_path $WORK/nginx/fastcgi;
+    uwsgi_temp_path $WORK/nginx/uwsgi;
+    scgi_temp_path $WORK/nginx/scgi;
+    server {
+        listen 127.0.0.1:$PORT;
+        root $WORK/www;
+    }
+}
+CONF
+"$NGINX" -c "$WORK/nginx/nginx.conf" -p "$WORK/nginx" &
+NGINX_PID=$!
+trap 'kill "$NGINX_PID" 2>/dev/null || true; wait "$NGINX_PID" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+    curl -sf -o /dev/null "http://127.0.0.1:$PORT/one/big.bin" -r 0-0 && break
+    sleep 0.1
+done
+
+# Runs a command under GNU time; leaves "wall user sys maxrss_kib" in $WORK/time.txt.
+timed() {
+    /usr/bin/time -f "%e %U %S %M" -o "$WORK/time.txt" "$@" >"$WORK/cmd.log" 2>&1 || {
+        echo "failed: $*" >&2
+        cat "$WORK/cmd.log" >&2
+        exit 1
+    }
+}
+
+# Every fetched file must equal its source.
+verify() { # out-dir src-dir
+    local n=0
+    for f in "$2"/*; do
+        cmp -s "$f" "$1/$(basename "$f")" || { echo "mismatch: $1/$(basename "$f")" >&2; exit 1; }
+        n=$((n + 1))
+    done
+    echo "$n files verified" >>"$WORK/verify.log"
+}
+
+report() { # name ours-times curl-times bytes
+    read -r w1 u1 s1 m1 <<<"$2"
+    read -r w2 u2 s2 m2 <<<"$3"
+    awk -v name="$1" -v w1="$w1" -v u1="$u1" -v s1="$s1" -v m1="$m1" \
+        -v w2="$w2" -v u2="$u2" -v s2="$s2" -v m2="$m2" -v bytes="$4" 'BEGIN {
+        c1 = u1 + s1; c2 = u2 + s2
+        printf "%-22s %12s %12s %12s %12s\n", name, "wall s", "cpu s", "peak MiB", "MiB/s"
+        printf "%-22s %12.2f %12.2f %12.1f %12.0f\n", "  DownloadManager", w1, c1, m1 / 1024, bytes / 1048576 / w1
+        printf "%-22s %12.2f %12.2f %12.1f %12.0f\n", "  curl --parallel", w2, c2, m2 / 1024, bytes / 1048576 / w2
+        printf "%-22s %12.2f %12.2f %12.2f %12.2f\n", "  ratio (ours/curl)", w1 / w2, (c2 > 0 ? c1 / c2 : 0), m1 / m2, w2 / w1
+    }'
+}
+
+run_workload() { # name limit src-subdir
+    local name=$1 limit=$2 sub=$3
+    local urls=() bytes=0
+    for f in "$WORK/www/$sub"/*; do
+        urls+=("http://127.0.0.1:$PORT/$sub/$(basename "$f")")
+        bytes=$((bytes + $(stat -c %s "$f")))
+    done
+    for round in $(seq "$REPEAT"); do
+        rm -rf "$WORK/out"
+        mkdir -p "$WORK/out"
+        timed "$BENCH" --limit "$limit" --out "$WORK/out" "${urls[@]}"
+        local ours
+        ours=$(cat "$WORK/time.txt")
+        verify "$WORK/out" "$WORK/www/$sub"
+
+        rm -rf "$WORK/out"
+        mkdir -p "$WORK/out"
+        timed curl -sS --fail --parallel --parallel-max "$limit" --output-dir "$WORK/out" --remote-name-all "${urls[@]}"
+        local theirs
+        theirs=$(cat "$WORK/time.txt")
+        verify "$WORK/out" "$WORK/www/$sub"
+        rm -rf "$WORK/out"
+
+        report "$name (limit $limit)" "$ours" "$theirs" "$bytes"
+    done
+}
+
+echo "nginx on 127.0.0.1:$PORT, $(curl --version | head -1 | cut -d' ' -f1-2), repeat $REPEAT"
+for w in ${WORKLOADS:-one many}; do
+    case $w in
+    one) run_workload "1 x 1 GiB" 1 one ;;
+    many) run_workload "40 x 25 MiB" 2 many ;;
+    esac
+done

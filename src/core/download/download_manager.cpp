@@ -1,0 +1,157 @@
+#include "core/download/download_manager.h"
+
+#include "core/logging/logger.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const Logger& logger()
+{
+    return getLogger(QStringLiteral("DownloadManager"));
+}
+
+bool isEnd(DownloadState state)
+{
+    return state == DownloadState::finished || state == DownloadState::failed ||
+           state == DownloadState::canceled;
+}
+
+} // namespace
+
+DownloadManager::DownloadManager(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<DownloadState>();
+    qRegisterMetaType<std::shared_ptr<DownloadTask>>();
+}
+
+DownloadManager::~DownloadManager()
+{
+    for (const auto& task : std::as_const(m_runningTasks))
+        task->cancelToken()->cancel(CancelToken::pausedReason);
+}
+
+void DownloadManager::addJob(DownloadJob job)
+{
+    enqueue({std::move(job), 0});
+}
+
+void DownloadManager::enqueue(QueuedJob job)
+{
+    m_queue.append(std::move(job));
+    _startNextTasks();
+}
+
+void DownloadManager::setMaxConcurrentDownloads(int n)
+{
+    m_simultaneousDownload = n;
+    _startNextTasks();
+}
+
+QList<DownloadJob> DownloadManager::queue() const
+{
+    QList<DownloadJob> jobs;
+    for (const auto& queued : m_queue)
+        jobs.append(queued.job);
+    return jobs;
+}
+
+std::shared_ptr<DownloadTask> DownloadManager::getTask(const QString& trackId) const
+{
+    for (const auto& task : m_runningTasks) {
+        if (task->job().type == DownloadType::track && task->job().id == trackId)
+            return task;
+    }
+    return nullptr;
+}
+
+void DownloadManager::_startNextTasks()
+{
+    if (m_queue.isEmpty() || m_isPaused)
+        return;
+    const qsizetype free = m_simultaneousDownload - m_runningTasks.size();
+    for (qsizetype i = 0; i < free && !m_queue.isEmpty(); ++i)
+        _startTask(m_queue.takeFirst());
+}
+
+void DownloadManager::_startTask(QueuedJob queued)
+{
+    auto task = DownloadTask::create(std::make_shared<CancelToken>(), std::move(queued.job), m_tuning);
+    task->m_sizeRequeues = queued.sizeRequeues;
+    // Weak: the connection lives in the task, which must not keep itself alive.
+    std::weak_ptr<DownloadTask> weak = task;
+    connect(task.get(), &DownloadTask::stateReported, this, [this, weak](DownloadState state) {
+        if (auto t = weak.lock())
+            onTaskState(t, state);
+    });
+    m_runningTasks.append(task);
+    emit taskStream(task);
+    task->start();
+}
+
+bool DownloadManager::hasWrongSize(const DownloadTask& task) const
+{
+    const auto length = task.contentLength();
+    const QFileInfo file(task.job().path);
+    return length && file.exists() && file.size() != *length;
+}
+
+void DownloadManager::onTaskState(const std::shared_ptr<DownloadTask>& task, DownloadState state)
+{
+    // While paused, the reports of stopping transfers are ignored; but an end is recorded, so that
+    // resumeAllTasks neither restarts a cancelled task nor fetches a finished file again.
+    if (m_isPaused && !isEnd(state))
+        return;
+    const bool running = m_runningTasks.contains(task);
+    if (state == DownloadState::finished && running && hasWrongSize(*task)) {
+        const QString path = task->job().path;
+        QFile::remove(path);
+        if (task->m_sizeRequeues < m_tuning.maxSizeRequeues) {
+            logger().warning(QStringLiteral("Downloaded file has the wrong size, queued again: ") + path);
+            // The job waits in the queue again; a new task will carry it.
+            task->setState(DownloadState::inQueue);
+            enqueue({task->job(), task->m_sizeRequeues + 1});
+        } else {
+            logger().severe(QStringLiteral("Downloaded file keeps having the wrong size: ") + path);
+            task->setState(DownloadState::failed);
+        }
+    } else {
+        task->setState(state);
+    }
+    if (isEnd(state)) {
+        m_runningTasks.removeOne(task);
+        _startNextTasks();
+    }
+}
+
+void DownloadManager::pauseAllTasks()
+{
+    m_isPaused = true;
+    const auto tasks = m_runningTasks;
+    for (const auto& task : tasks) {
+        if (task->state() != DownloadState::finished)
+            task->pause();
+    }
+}
+
+void DownloadManager::resumeAllTasks()
+{
+    m_isPaused = false;
+    const auto tasks = m_runningTasks;
+    for (const auto& task : tasks) {
+        if (task->state() == DownloadState::paused)
+            task->resume();
+    }
+    _startNextTasks();
+}
+
+void DownloadManager::clearAll()
+{
+    const auto tasks = m_runningTasks;
+    m_runningTasks.clear();
+    m_queue.clear();
+    m_isPaused = false;
+    for (const auto& task : tasks)
+        task->cancel();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/download/download_job.h"
+#include "core/download/download_task.h"
+#include "core/download/download_tuning.h"
+
+#include <QList>
+#include <QObject>
+#include <memory>
+
+// Runs download jobs, at most simultaneousDownload() at a time, first in first out. Jobs enter
+// only through addJob(); each started task is announced once on taskStream, and its observable
+// `state` follows what the task reports. A task counts against the limit from its start until
+// it has reported finished, failed or canceled; a paused task keeps its place.
+class DownloadManager : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DownloadManager(QObject* parent = nullptr);
+    // Stops every transfer; partial files stay.
+    ~DownloadManager() override;
+
+    void addJob(DownloadJob job);
+    // Lowering the limit stops nothing: new jobs start only once fewer than n run.
+    void setMaxConcurrentDownloads(int n);
+    int simultaneousDownload() const { return m_simultaneousDownload; }
+
+    // Pauses every unfinished running task and starts nothing until resumeAllTasks().
+    void pauseAllTasks();
+    // Restarts the paused tasks (each resumes its partial file), then fills the free places.
+    void resumeAllTasks();
+    // Cancels every running task (their partial files are deleted) and forgets the queue.
+    void clearAll();
+
+    // The first running task of a track with this id; jobs still waiting are not found.
+    std::shared_ptr<DownloadTask> getTask(const QString& trackId) const;
+
+    QList<DownloadJob> queue() const;
+    QList<std::shared_ptr<DownloadTask>> runningTasks() const { return m_runningTasks; }
+    bool isPaused() const { return m_isPaused; }
+
+    void setTuning(const DownloadTuning& tuning) { m_tuning = tuning; }
+    const DownloadTuning& tuning() const { return m_tuning; }
+
+signals:
+    // Every task that is started, once.
+    void taskStream(std::shared_ptr<DownloadTask> task);
+
+private:
+    struct QueuedJob
+    {
+        DownloadJob job;
+        int sizeRequeues = 0;
+    };
+
+    void enqueue(QueuedJob job);
+    void _startNextTasks();
+    void _startTask(QueuedJob job);
+    void onTaskState(const std::shared_ptr<DownloadTask>& task, DownloadState state);
+    bool hasWrongSize(const DownloadTask& task) const;
+
+    int m_simultaneousDownload = 2;
+    QList<QueuedJob> m_queue;
+    QList<std::shared_ptr<DownloadTask>> m_runningTasks;
+    bool m_isPaused = false;
+    DownloadTuning m_tuning;
+};

@@ -1,0 +1,460 @@
+#include "core/download/download_task.h"
+
+#include "core/errors.h"
+#include "core/http/network_access.h"
+#include "core/logging/logger.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaEnum>
+#include <QNetworkReply>
+#include <QPointer>
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+const Logger& logger()
+{
+    return getLogger(QStringLiteral("DownloadTask"));
+}
+
+std::optional<qint64> parseLength(const QByteArray& value)
+{
+    bool ok = false;
+    const qint64 n = value.trimmed().toLongLong(&ok);
+    if (!ok || n < 0)
+        return std::nullopt;
+    return n;
+}
+
+// "bytes 1000-4999/5000" -> 1000; -1 when it is not a byte range.
+qint64 contentRangeStart(const QByteArray& value)
+{
+    const QByteArray v = value.trimmed();
+    if (!v.startsWith("bytes "))
+        return -1;
+    const int dash = v.indexOf('-');
+    if (dash < 0)
+        return -1;
+    bool ok = false;
+    const qint64 start = v.mid(6, dash - 6).trimmed().toLongLong(&ok);
+    return ok ? start : -1;
+}
+
+// What a reply failed with, without its address: Qt's error strings quote the whole URL, and
+// signed file addresses carry secrets in their query.
+QString describeFailure(QNetworkReply* reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
+    QString text = QString::fromLatin1(name ? name : "UnknownError");
+    if (status > 0)
+        text += QStringLiteral(", status code %1").arg(status);
+    return text;
+}
+
+std::filesystem::path toFsPath(const QString& path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+} // namespace
+
+// What one request of a run came to.
+struct TransferOutcome
+{
+    int status = 0;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString failure;        // describeFailure() of an error
+    QString rejection;      // a 2xx answer that was not written (the request was aborted)
+    QString fileError;      // the partial file could not be written (the request was aborted)
+    bool rewritten = false; // a resume was answered with the whole body, written from byte 0
+    std::optional<qint64> contentLength;
+};
+
+std::shared_ptr<DownloadTask> DownloadTask::create(std::shared_ptr<CancelToken> cancelToken, DownloadJob job,
+                                                   DownloadTuning tuning)
+{
+    // deleteLater: the last reference may go inside one of the task's own signals.
+    return std::shared_ptr<DownloadTask>(
+        new DownloadTask(std::move(cancelToken), std::move(job), std::move(tuning)),
+        [](DownloadTask* task) { task->deleteLater(); });
+}
+
+DownloadTask::DownloadTask(std::shared_ptr<CancelToken> cancelToken, DownloadJob job, DownloadTuning tuning)
+    : m_job(std::move(job)), m_tuning(std::move(tuning)), m_cancelToken(std::move(cancelToken))
+{
+    report(DownloadState::inQueue);
+}
+
+DownloadTask::~DownloadTask() = default;
+
+void DownloadTask::setState(DownloadState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void DownloadTask::report(DownloadState state)
+{
+    QMetaObject::invokeMethod(
+        this, [this, state] { emit stateReported(state); }, Qt::QueuedConnection);
+}
+
+void DownloadTask::start()
+{
+    run(shared_from_this(), m_cancelToken);
+}
+
+void DownloadTask::cancel()
+{
+    m_isCanceled = true;
+    report(DownloadState::canceled);
+    m_cancelToken->cancel(CancelToken::canceledReason);
+    // A run still going deletes the file itself once it has closed it.
+    if (m_activeRuns == 0)
+        _deleteFile(partialPath());
+}
+
+void DownloadTask::pause()
+{
+    setState(DownloadState::paused);
+    m_isPaused = true;
+    report(DownloadState::paused);
+    // Stopping at once rather than at the next chunk also stops a transfer that receives nothing.
+    m_cancelToken->cancel(CancelToken::pausedReason);
+}
+
+void DownloadTask::resume()
+{
+    setState(DownloadState::downloading);
+    m_isPaused = false;
+    m_cancelToken = std::make_shared<CancelToken>();
+    start();
+}
+
+void DownloadTask::_deleteFile(const QString& path)
+{
+    QFile file(path);
+    if (file.exists() && !file.remove())
+        logger().severe(QStringLiteral("Could not delete the partial file"),
+                        LogError::fromException(FileError(file.errorString())));
+}
+
+bool DownloadTask::reportStopped(const CancelToken& token)
+{
+    if (!token.isCanceled())
+        return false;
+    if (token.reason() == CancelToken::canceledReason) {
+        _deleteFile(partialPath());
+        report(DownloadState::canceled);
+    } else {
+        report(DownloadState::paused);
+    }
+    return true;
+}
+
+// Counts a run as ended when its coroutine finishes, however it finishes.
+class DownloadTask::RunGuard
+{
+public:
+    explicit RunGuard(DownloadTask* task) : m_task(task) { ++m_task->m_activeRuns; }
+    ~RunGuard()
+    {
+        --m_task->m_activeRuns;
+        ++m_task->m_runsEnded;
+        QMetaObject::invokeMethod(m_task, &DownloadTask::runEnded, Qt::QueuedConnection);
+    }
+
+private:
+    DownloadTask* m_task;
+};
+
+QCoro::Task<> DownloadTask::run(std::shared_ptr<DownloadTask> self, std::shared_ptr<CancelToken> token)
+{
+    self->report(DownloadState::downloading);
+    self->m_isPaused = false;
+    self->m_isCanceled = false;
+
+    // Runs of one task take turns: a resume right after a pause must not write the partial file
+    // while the stopped run is still closing it.
+    const int ticket = ++self->m_runsStarted;
+    RunGuard guard(self.get());
+    while (self->m_runsEnded < ticket - 1)
+        co_await qCoro(self.get(), &DownloadTask::runEnded);
+    if (self->reportStopped(*token))
+        co_return;
+    const QUrl url(self->m_job.url);
+    if (!isFetchableUrl(url)) {
+        logger().severe(QStringLiteral("Download address is not http or https, scheme: ") + url.scheme());
+        self->report(DownloadState::failed);
+        co_return;
+    }
+    bool done = false;
+    try {
+        if (QFileInfo::exists(self->partialPath()))
+            done = co_await tryResume(self, token);
+        if (!done)
+            co_await freshTransfer(self, token);
+    } catch (const std::exception& e) {
+        logger().severe(QStringLiteral("Download failed"), e);
+        self->report(DownloadState::failed);
+    }
+}
+
+QNetworkRequest DownloadTask::makeRequest() const
+{
+    QNetworkRequest request{QUrl(m_job.url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    // Byte counts and ranges must refer to the file itself, not to a compressed form of it.
+    request.setRawHeader("Accept-Encoding", "identity");
+    if (m_tuning.stallTimeoutMs > 0)
+        request.setTransferTimeout(m_tuning.stallTimeoutMs);
+    return request;
+}
+
+QCoro::Task<bool> DownloadTask::tryResume(std::shared_ptr<DownloadTask> self,
+                                          std::shared_ptr<CancelToken> token)
+{
+    const qint64 existing = QFileInfo(self->partialPath()).size();
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> head(
+        networkAccessManager().head(self->makeRequest()), [](QNetworkReply* r) { r->deleteLater(); });
+    QObject::connect(token.get(), &CancelToken::canceled, head.get(), &QNetworkReply::abort);
+    if (token->isCanceled())
+        head->abort();
+    co_await head.get();
+    const int headStatus = head->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    notifyHttpFinished(QStringLiteral("HEAD"), head->url(), headStatus);
+    if (self->reportStopped(*token))
+        co_return true;
+    if (head->error() != QNetworkReply::NoError) {
+        logger().severe(QStringLiteral("Resume check failed, downloading from the start"),
+                        LogError::fromException(NetworkError(describeFailure(head.get()))));
+        co_return false;
+    }
+    self->m_contentLength = parseLength(head->rawHeader("Content-Length"));
+    QByteArray validator = head->rawHeader("ETag");
+    if (validator.isEmpty())
+        validator = head->rawHeader("Last-Modified");
+
+    const std::optional<qint64> length = self->m_contentLength;
+    if (!length || *length <= 0 || *length <= existing) {
+        _deleteFile(self->partialPath());
+        co_return false;
+    }
+    self->report(DownloadState::inQueue);
+    const QByteArray range = "bytes=" + QByteArray::number(existing) + '-' + QByteArray::number(*length);
+    const TransferOutcome outcome = co_await transfer(self, token, range, validator, existing);
+    if (self->reportStopped(*token))
+        co_return true;
+    const QString problem = !outcome.fileError.isEmpty()   ? outcome.fileError
+                            : !outcome.rejection.isEmpty() ? outcome.rejection
+                                                           : outcome.failure;
+    if (!problem.isEmpty()) {
+        logger().severe(QStringLiteral("Resume failed, downloading from the start"),
+                        LogError::fromException(NetworkError(problem)));
+        co_return false;
+    }
+    if (outcome.rewritten)
+        self->m_contentLength = outcome.contentLength;
+    const QString renameError = co_await renameWithRetry(self, token);
+    if (self->reportStopped(*token))
+        co_return true;
+    if (!renameError.isEmpty()) {
+        logger().severe(QStringLiteral("Resume failed, downloading from the start"),
+                        LogError::fromException(FileError(renameError)));
+        co_return false;
+    }
+    self->report(DownloadState::finished);
+    co_return true;
+}
+
+QCoro::Task<> DownloadTask::freshTransfer(std::shared_ptr<DownloadTask> self,
+                                          std::shared_ptr<CancelToken> token)
+{
+    const TransferOutcome outcome = co_await transfer(self, token, {}, {}, -1);
+    if (self->reportStopped(*token))
+        co_return;
+    if (!outcome.rejection.isEmpty() || !outcome.fileError.isEmpty()) {
+        const QString text = outcome.rejection.isEmpty() ? outcome.fileError : outcome.rejection;
+        if (outcome.rejection.isEmpty())
+            logger().severe(QStringLiteral("Download failed"), LogError::fromException(FileError(text)));
+        else
+            logger().severe(QStringLiteral("Download failed"), LogError::fromException(NetworkError(text)));
+        self->report(DownloadState::failed);
+        _deleteFile(self->partialPath());
+        co_return;
+    }
+    if (outcome.error != QNetworkReply::NoError) {
+        // The partial file stays: the next attempt resumes it.
+        logger().warning(QStringLiteral("Download failed"),
+                         LogError::fromException(NetworkError(outcome.failure + QStringLiteral(" for ") +
+                                                              redactedUrl(QUrl(self->m_job.url)))));
+        self->report(DownloadState::failed);
+        co_return;
+    }
+    self->m_contentLength = outcome.contentLength;
+    const QString renameError = co_await renameWithRetry(self, token);
+    if (self->reportStopped(*token))
+        co_return;
+    if (!renameError.isEmpty()) {
+        logger().severe(QStringLiteral("Download failed"), LogError::fromException(FileError(renameError)));
+        self->report(DownloadState::failed);
+        _deleteFile(self->partialPath());
+        co_return;
+    }
+    self->report(DownloadState::finished);
+}
+
+namespace {
+
+// The receiving end of one GET: decides from the answer's first bytes whether and how the body
+// goes into the partial file, then writes it chunk by chunk.
+struct Sink
+{
+    QFile file;
+    QByteArray buffer{256 * 1024, Qt::Uninitialized};
+    bool decided = false;
+    bool accepted = false;
+    bool rewritten = false;
+    QString rejection;
+    QString fileError;
+};
+
+void decide(Sink& sink, QNetworkReply* reply, qint64 resumeFrom)
+{
+    if (sink.decided)
+        return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0)
+        return;
+    sink.decided = true;
+    if (status < 200 || status > 299)
+        return; // the reply ends with an error of its own
+    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    if (resumeFrom >= 0 && status == 206) {
+        const qint64 start = contentRangeStart(reply->rawHeader("Content-Range"));
+        if (start != resumeFrom) {
+            sink.rejection = QStringLiteral("Resume answered with a range starting at %1 instead of %2")
+                                 .arg(start)
+                                 .arg(resumeFrom);
+        } else {
+            mode |= QIODevice::Append;
+        }
+    } else if (status == 200) {
+        // Without a range, or with a range the server ignored: the body is the whole file.
+        mode |= QIODevice::Truncate;
+        sink.rewritten = resumeFrom >= 0;
+    } else {
+        sink.rejection = QStringLiteral("Download failed with status code %1").arg(status);
+    }
+    if (sink.rejection.isEmpty()) {
+        if (sink.file.open(mode))
+            sink.accepted = true;
+        else
+            sink.fileError = sink.file.errorString();
+    }
+    if (!sink.accepted)
+        reply->abort();
+}
+
+} // namespace
+
+QCoro::Task<TransferOutcome> DownloadTask::transfer(std::shared_ptr<DownloadTask> self,
+                                                    std::shared_ptr<CancelToken> token, QByteArray range,
+                                                    QByteArray ifRange, qint64 resumeFrom)
+{
+    QNetworkRequest request = self->makeRequest();
+    if (!range.isEmpty()) {
+        request.setRawHeader("range", range);
+        // A file that changed on the server since the partial file was written comes back whole.
+        if (!ifRange.isEmpty())
+            request.setRawHeader("If-Range", ifRange);
+    }
+    auto sink = std::make_shared<Sink>();
+    sink->file.setFileName(self->partialPath());
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        networkAccessManager().get(request), [](QNetworkReply* r) { r->deleteLater(); });
+    QNetworkReply* r = reply.get();
+    // Bounded, so the network thread waits for the disk instead of piling the file up in memory.
+    r->setReadBufferSize(self->m_tuning.readBufferBytes);
+    DownloadTask* task = self.get();
+    QObject::connect(token.get(), &CancelToken::canceled, r, &QNetworkReply::abort);
+    QObject::connect(r, &QNetworkReply::readyRead, r, [sink, r, resumeFrom] {
+        decide(*sink, r, resumeFrom);
+        if (!sink->accepted) {
+            if (r->isOpen())
+                r->skip(r->bytesAvailable());
+            return;
+        }
+        while (r->bytesAvailable() > 0) {
+            const qint64 n = r->read(sink->buffer.data(), sink->buffer.size());
+            if (n <= 0)
+                break;
+            if (sink->file.write(sink->buffer.constData(), n) != n) {
+                sink->fileError = sink->file.errorString();
+                sink->accepted = false;
+                r->abort();
+                return;
+            }
+        }
+    });
+    // Stops the transfer at the next chunk after a pause or cancel, in case nothing else did.
+    QObject::connect(r, &QNetworkReply::downloadProgress, r, [task, token] {
+        if (task->m_isCanceled)
+            token->cancel(CancelToken::canceledReason);
+        else if (task->m_isPaused)
+            token->cancel(CancelToken::pausedReason);
+    });
+    if (token->isCanceled())
+        r->abort();
+    co_await r;
+    QObject::disconnect(r, nullptr, nullptr, nullptr);
+
+    TransferOutcome outcome;
+    outcome.status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    outcome.error = r->error();
+    if (outcome.error == QNetworkReply::NoError)
+        decide(*sink, r, resumeFrom); // an empty body never signals readyRead
+    if (outcome.error != QNetworkReply::NoError)
+        outcome.failure = describeFailure(r);
+    sink->file.close();
+    outcome.rejection = sink->rejection;
+    outcome.fileError = sink->fileError;
+    outcome.rewritten = sink->rewritten;
+    outcome.contentLength = parseLength(r->rawHeader("Content-Length"));
+    notifyHttpFinished(QStringLiteral("GET"), r->url(), outcome.status);
+    co_return outcome;
+}
+
+QCoro::Task<QString> DownloadTask::renameWithRetry(std::shared_ptr<DownloadTask> self,
+                                                   std::shared_ptr<CancelToken> token)
+{
+    const QString from = self->partialPath();
+    const QString to = self->m_job.path;
+    for (int attempt = 0;; ++attempt) {
+        if (!QFileInfo::exists(from))
+            co_return QStringLiteral("The partial file is gone: ") + from;
+        std::error_code ec;
+        // Replaces an existing file of that name in one step, on Windows as well.
+        std::filesystem::rename(toFsPath(from), toFsPath(to), ec);
+        if (!ec)
+            co_return QString();
+        const QString error = QStringLiteral("Could not rename %1 to %2: %3")
+                                  .arg(from, to, QString::fromLocal8Bit(ec.message().c_str()));
+        if (attempt >= self->m_tuning.renameRetryDelaysMs.size())
+            co_return error;
+        logger().warning(QStringLiteral("Rename failed, retrying"),
+                         LogError::fromException(FileError(error)));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(self->m_tuning.renameRetryDelaysMs[attempt]));
+        if (token->isCanceled())
+            co_return QStringLiteral("Stopped while renaming");
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/download/cancel_token.h"
+#include "core/download/download_job.h"
+#include "core/download/download_state.h"
+#include "core/download/download_tuning.h"
+
+#include <QCoroTask>
+#include <QNetworkRequest>
+#include <QObject>
+#include <memory>
+#include <optional>
+
+class DownloadManager;
+struct TransferOutcome;
+
+// One job being carried out. Every state a run reaches is reported on stateReported, always
+// asynchronously and in order; `state` is what the manager and the pause and resume operations
+// made of those reports, and is what the download service follows.
+//
+// Tasks are shared: create them with create() so that a run keeps its task alive while it
+// waits on the network, even after the manager has let go of it.
+class DownloadTask : public QObject, public std::enable_shared_from_this<DownloadTask>
+{
+    Q_OBJECT
+    Q_PROPERTY(DownloadState state READ state NOTIFY stateChanged)
+public:
+    static std::shared_ptr<DownloadTask> create(std::shared_ptr<CancelToken> cancelToken, DownloadJob job,
+                                                DownloadTuning tuning = {});
+    ~DownloadTask() override;
+
+    const DownloadJob& job() const { return m_job; }
+    DownloadState state() const { return m_state; }
+    void setState(DownloadState state);
+    bool isPaused() const { return m_isPaused; }
+    bool isCanceled() const { return m_isCanceled; }
+    // The file's length as the server announced it, once known.
+    std::optional<qint64> contentLength() const { return m_contentLength; }
+    std::shared_ptr<CancelToken> cancelToken() const { return m_cancelToken; }
+    QString partialPath() const { return m_job.path + QStringLiteral(".partial"); }
+
+    // One run: resumes the partial file when there is one, else fetches from the start. Nobody
+    // waits for it; its outcome is the states it reports.
+    void start();
+    // Stops the run, reports canceled and deletes the partial file.
+    void cancel();
+    // Stops the run at once and reports paused; the partial file stays for a resume.
+    void pause();
+    // Clears the pause and starts a new run with a new cancellation handle.
+    void resume();
+
+signals:
+    // The task's state stream.
+    void stateReported(DownloadState state);
+    void stateChanged(DownloadState state);
+    // A run has ended (internal: a new run waits for the previous one before touching the file).
+    void runEnded();
+
+private:
+    DownloadTask(std::shared_ptr<CancelToken> cancelToken, DownloadJob job, DownloadTuning tuning);
+    friend class DownloadManager;
+
+    class RunGuard;
+    void report(DownloadState state);
+    static QCoro::Task<> run(std::shared_ptr<DownloadTask> self, std::shared_ptr<CancelToken> token);
+    static QCoro::Task<bool> tryResume(std::shared_ptr<DownloadTask> self,
+                                       std::shared_ptr<CancelToken> token);
+    static QCoro::Task<> freshTransfer(std::shared_ptr<DownloadTask> self,
+                                       std::shared_ptr<CancelToken> token);
+    static QCoro::Task<TransferOutcome> transfer(std::shared_ptr<DownloadTask> self,
+                                                 std::shared_ptr<CancelToken> token, QByteArray range,
+                                                 QByteArray ifRange, qint64 resumeFrom);
+    // Empty on success, else what went wrong.
+    static QCoro::Task<QString> renameWithRetry(std::shared_ptr<DownloadTask> self,
+                                                std::shared_ptr<CancelToken> token);
+    QNetworkRequest makeRequest() const;
+    // Reports paused or canceled when the run's token was cancelled (deleting the partial file
+    // for a cancel) and tells whether it did.
+    bool reportStopped(const CancelToken& token);
+    // Deletes the file if it exists; a failure is logged and otherwise ignored.
+    static void _deleteFile(const QString& path);
+
+    DownloadJob m_job;
+    DownloadTuning m_tuning;
+    std::shared_ptr<CancelToken> m_cancelToken;
+    DownloadState m_state = DownloadState::inQueue;
+    bool m_isPaused = false;
+    bool m_isCanceled = false;
+    std::optional<qint64> m_contentLength;
+    int m_activeRuns = 0;
+    int m_runsStarted = 0;
+    int m_runsEnded = 0;
+    int m_sizeRequeues = 0; // kept by the manager across the re-queued runs of one job
+};
+
+Q_DECLARE_METATYPE(std::shared_ptr<DownloadTask>)

@@ -1,0 +1,730 @@
+#include "download_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+
+using Handler = TestServer::Handler;
+
+namespace {
+
+// A sink that runs an action the first time a record with this message is published.
+class LogTrigger : public LogSink
+{
+public:
+    LogTrigger(QString message, std::function<void()> action)
+        : m_message(std::move(message)), m_action(std::move(action))
+    {
+    }
+    void publish(const LogRecord& record) override
+    {
+        if (record.message == m_message && m_action) {
+            auto action = std::move(m_action);
+            m_action = nullptr;
+            action();
+        }
+    }
+
+private:
+    QString m_message;
+    std::function<void()> m_action;
+};
+
+// Serves `body` with ranges, announcing `headLength` in HEAD answers: a server whose HEAD
+// disagrees with what its GET delivers.
+Handler lyingHead(QByteArray body, qint64 headLength)
+{
+    return [body, headLength](const TestServer::Request& r) {
+        TestServer::Response answer;
+        if (r.method == "HEAD") {
+            answer.headers.emplaceBack("Content-Length", QByteArray::number(headLength));
+            return answer;
+        }
+        const QByteArray range = r.header("range");
+        if (range.startsWith("bytes=")) {
+            const qint64 from = range.mid(6, range.indexOf('-') - 6).toLongLong();
+            answer.status = 206;
+            answer.headers.emplaceBack("Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                                            QByteArray::number(body.size() - 1) + '/' +
+                                                            QByteArray::number(body.size()));
+            answer.body = body.mid(from);
+        } else {
+            answer.body = body;
+        }
+        return answer;
+    };
+}
+
+} // namespace
+
+class TestDownloadManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void freshTransferWritesFile();
+    void resume_data();
+    void resume();
+    void partialNotShorterStartsAfresh_data();
+    void partialNotShorterStartsAfresh();
+    void failedTransfers_data();
+    void failedTransfers();
+    void droppedConnectionResumesLater();
+    void sizeMismatchIsQueuedAgainWithinBound_data();
+    void sizeMismatchIsQueuedAgainWithinBound();
+    void limitOfTwoWithFiveJobs();
+    void raisingAndLoweringTheLimit();
+    void pauseAndResume();
+    void cancel_data();
+    void cancel();
+    void cancelWhilePausedIsNotRestarted();
+    void clearAllCancelsEverything_data();
+    void clearAllCancelsEverything();
+    void getTaskFindsOnlyRunningTracks();
+    void unfetchableAddressFailsAtOnce_data();
+    void unfetchableAddressFailsAtOnce();
+    void fileSystemFailures_data();
+    void fileSystemFailures();
+    void renameIsRetried_data();
+    void renameIsRetried();
+
+private:
+    DownloadJob job(const QString& route, const QString& name, DownloadType type = DownloadType::track,
+                    std::optional<QString> id = std::nullopt) const;
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DownloadManager> m_manager;
+    std::unique_ptr<TaskRecorder> m_recorder;
+    std::shared_ptr<LogCapture> m_log;
+    QByteArray m_source;
+};
+
+void TestDownloadManager::init()
+{
+    m_server = std::make_unique<TestServer>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_manager = std::make_unique<DownloadManager>();
+    DownloadTuning tuning;
+    tuning.stallTimeoutMs = 500;
+    tuning.renameRetryDelaysMs = {5, 10, 20};
+    m_manager->setTuning(tuning);
+    m_recorder = std::make_unique<TaskRecorder>(*m_manager);
+    m_log = LogCapture::attach();
+    m_source = sampleBytes(5000);
+    m_server->serveBytes("/f", m_source);
+}
+
+void TestDownloadManager::cleanup()
+{
+    LogHub::instance().removeSink(m_log);
+    m_recorder.reset();
+    m_manager.reset();
+    m_server.reset();
+    m_dir.reset();
+}
+
+DownloadJob TestDownloadManager::job(const QString& route, const QString& name, DownloadType type,
+                                     std::optional<QString> id) const
+{
+    DownloadJob j;
+    j.url = m_server->url(route + QStringLiteral("?token=secret")).toString();
+    j.path = path(name);
+    j.type = type;
+    j.id = id;
+    return j;
+}
+
+void TestDownloadManager::freshTransferWritesFile()
+{
+    m_manager->addJob(job("/f", "a.flac"));
+    QCOMPARE(m_recorder->count(), 1);
+    QTRY_VERIFY(m_recorder->ended(0));
+    QCOMPARE(m_recorder->reportedNames(0), QStringList({"inQueue", "downloading", "finished"}));
+    QCOMPARE(m_recorder->tasks[0]->state(), DownloadState::finished);
+    QCOMPARE(m_recorder->tasks[0]->contentLength(), std::optional<qint64>(5000));
+    QCOMPARE(readFileBytes(path("a.flac")), m_source);
+    QVERIFY(!QFile::exists(path("a.flac.partial")));
+    QVERIFY(m_manager->runningTasks().isEmpty());
+
+    const auto requests = m_server->requests("/f");
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].method, QByteArray("GET"));
+    QVERIFY(!requests[0].hasHeader("range"));
+    QCOMPARE(requests[0].header("accept-encoding"), QByteArray("identity"));
+    QVERIFY(!m_log->contains("secret"));
+}
+
+void TestDownloadManager::resume_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QByteArray>("expectedIfRange");
+    QTest::addColumn<bool>("fellBackToFresh");
+
+    // A server that honours the range: only the missing bytes are fetched and appended.
+    QTest::newRow("206 appends") << "206" << QByteArray() << false;
+    QTest::newRow("206 with etag sends If-Range") << "etag" << QByteArray("\"v1\"") << false;
+    QTest::newRow("206 with date sends If-Range")
+        << "date" << QByteArray("Tue, 01 Dec 2026 10:00:00 GMT") << false;
+    // A server that ignores the range answers 200 with the whole file: written from byte 0.
+    QTest::newRow("200 ignores range") << "ignore" << QByteArray() << false;
+    // The file changed between HEAD and GET: If-Range no longer matches, the whole new file comes.
+    QTest::newRow("changed file comes whole") << "changed" << QByteArray("\"v1\"") << false;
+    // A 206 that starts elsewhere than the partial file ends is not appended.
+    QTest::newRow("206 at wrong offset") << "offset" << QByteArray() << true;
+    // A 416 (the server disagrees about the length) falls back to a fresh transfer.
+    QTest::newRow("416") << "416" << QByteArray() << true;
+}
+
+void TestDownloadManager::resume()
+{
+    QFETCH(QString, mode);
+    QFETCH(QByteArray, expectedIfRange);
+    QFETCH(bool, fellBackToFresh);
+
+    QByteArray expected = m_source;
+    auto& route = m_server->route("/f");
+    // The partial file holds the first 1000 bytes, except where the server is to send everything:
+    // there its bytes are wrong, so an append would show.
+    QByteArray partial = m_source.left(1000);
+    if (mode == "etag" || mode == "changed")
+        route.etag = "\"v1\"";
+    if (mode == "date")
+        route.lastModified = "Tue, 01 Dec 2026 10:00:00 GMT";
+    if (mode == "ignore") {
+        route.ignoreRange = true;
+        partial = QByteArray(1000, 'x');
+    }
+    if (mode == "changed") {
+        partial = QByteArray(1000, 'x');
+        expected = sampleBytes(5000, 9);
+        connect(m_server.get(), &TestServer::requestReceived, this,
+                [this, expected](const TestServer::Request& r) {
+                    if (r.method == "GET") {
+                        auto& changed = m_server->route("/f");
+                        changed.body = expected;
+                        changed.etag = "\"v2\"";
+                    }
+                });
+    }
+    if (mode == "offset") {
+        partial = QByteArray(1000, 'x');
+        m_server->serveHandler("/f", [this](const TestServer::Request& r) {
+            TestServer::Response answer{200, {}, m_source};
+            if (r.hasHeader("range")) {
+                answer.status = 206;
+                answer.headers.emplaceBack("Content-Range", "bytes 0-4999/5000");
+            }
+            if (r.method == "HEAD") {
+                answer.body.clear();
+                answer.headers.emplaceBack("Content-Length", "5000");
+            }
+            return answer;
+        });
+    }
+    if (mode == "416") {
+        partial = QByteArray(1000, 'x');
+        m_server->serveHandler("/f", [this](const TestServer::Request& r) {
+            if (r.hasHeader("range"))
+                return TestServer::Response{416, {{"Content-Range", "bytes */5000"}}, {}};
+            TestServer::Response answer{200, {}, m_source};
+            if (r.method == "HEAD") {
+                answer.body.clear();
+                answer.headers.emplaceBack("Content-Length", "5000");
+            }
+            return answer;
+        });
+    }
+    QVERIFY(writeFileBytes(path("a.flac.partial"), partial));
+
+    m_manager->addJob(job("/f", "a.flac"));
+    QTRY_VERIFY(m_recorder->ended(0));
+    QCOMPARE(m_recorder->reportedNames(0), QStringList({"inQueue", "downloading", "inQueue", "finished"}));
+    QCOMPARE(readFileBytes(path("a.flac")), expected);
+    QVERIFY(!QFile::exists(path("a.flac.partial")));
+
+    const auto requests = m_server->requests("/f");
+    QCOMPARE(requests.size(), fellBackToFresh ? 3 : 2);
+    QCOMPARE(requests[0].method, QByteArray("HEAD"));
+    QCOMPARE(requests[1].method, QByteArray("GET"));
+    QCOMPARE(requests[1].header("range"), QByteArray("bytes=1000-5000"));
+    QCOMPARE(requests[1].header("if-range"), expectedIfRange);
+    if (fellBackToFresh) {
+        QVERIFY(!requests[2].hasHeader("range"));
+        QCOMPARE(m_log->count("Resume failed, downloading from the start", LogLevel::Severe), 1);
+    }
+}
+
+void TestDownloadManager::partialNotShorterStartsAfresh_data()
+{
+    QTest::addColumn<int>("partialLength");
+    QTest::addColumn<bool>("headWithoutLength");
+    QTest::newRow("as long as announced") << 5000 << false;
+    QTest::newRow("longer than announced") << 6000 << false;
+    QTest::newRow("HEAD without content-length") << 1000 << true;
+}
+
+void TestDownloadManager::partialNotShorterStartsAfresh()
+{
+    QFETCH(int, partialLength);
+    QFETCH(bool, headWithoutLength);
+    m_server->route("/f").omitContentLength = headWithoutLength;
+    QVERIFY(writeFileBytes(path("a.flac.partial"), QByteArray(partialLength, 'x')));
+
+    m_manager->addJob(job("/f", "a.flac"));
+    QTRY_VERIFY(m_recorder->ended(0));
+    QCOMPARE(m_recorder->reportedNames(0), QStringList({"inQueue", "downloading", "finished"}));
+    QCOMPARE(readFileBytes(path("a.flac")), m_source);
+    const auto requests = m_server->requests("/f");
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[0].method, QByteArray("HEAD"));
+    QVERIFY(!requests[1].hasHeader("range"));
+}
+
+void TestDownloadManager::failedTransfers_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QByteArray>("partialBefore"); // empty: no partial file
+    QTest::addColumn<bool>("partialKept");
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("206 on a fresh transfer")
+        << "206" << QByteArray() << false << "Download failed with status code 206";
+    QTest::newRow("404 keeps the partial file") << "404" << QByteArray(1000, 'p') << true << QString();
+    QTest::newRow("500 keeps the partial file") << "500" << QByteArray(1000, 'p') << true << QString();
+    QTest::newRow("404 without partial file") << "404" << QByteArray() << false << QString();
+    QTest::newRow("length announced too long") << "longer" << QByteArray() << false << QString();
+    QTest::newRow("stall before headers") << "stallBefore" << QByteArray() << false << QString();
+    QTest::newRow("stall after headers") << "stallAfter" << QByteArray() << false << QString();
+    QTest::newRow("connection refused") << "refused" << QByteArray() << false << QString();
+}
+
+void TestDownloadManager::failedTransfers()
+{
+    QFETCH(QString, fault);
+    QFETCH(QByteArray, partialBefore);
+    QFETCH(bool, partialKept);
+    QFETCH(QString, logged);
+
+    auto& route = m_server->route("/f");
+    QString url = "/f";
+    if (fault == "206") {
+        m_server->serveHandler("/f", [](const TestServer::Request&) {
+            return TestServer::Response{206, {{"Content-Range", "bytes 0-9/10"}}, "0123456789"};
+        });
+    } else if (fault == "404" || fault == "500") {
+        route.failFirst = 2; // the HEAD of the resume check, then the GET
+        route.failStatus = fault.toInt();
+    } else if (fault == "longer") {
+        route.announcedLength = 9000;
+    } else if (fault == "stallBefore") {
+        route.stall = TestServer::Stall::BeforeHeaders;
+    } else if (fault == "stallAfter") {
+        route.stall = TestServer::Stall::AfterHeaders;
+    }
+    if (!partialBefore.isEmpty())
+        QVERIFY(writeFileBytes(path("a.flac.partial"), partialBefore));
+    DownloadJob j = job(url, "a.flac");
+    if (fault == "refused") {
+        TestServer closed;
+        j.url = closed.url("/f").toString();
+    } // the server is gone here: nothing listens on its port
+
+    m_manager->addJob(j);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(0), 5000);
+    const QStringList states = m_recorder->reportedNames(0);
+    QCOMPARE(states.last(), QString("failed"));
+    QCOMPARE(states.first(), QString("inQueue"));
+    QCOMPARE(m_recorder->tasks[0]->state(), DownloadState::failed);
+    QVERIFY(!QFile::exists(path("a.flac")));
+    QVERIFY(m_manager->runningTasks().isEmpty());
+    if (partialKept)
+        QCOMPARE(readFileBytes(path("a.flac.partial")), partialBefore);
+    else if (fault == "longer")
+        QCOMPARE(readFileBytes(path("a.flac.partial")), m_source); // kept for a resume
+    else
+        QVERIFY(!QFile::exists(path("a.flac.partial")));
+    if (!logged.isEmpty())
+        QVERIFY2(m_log->contains(logged), qPrintable(logged));
+    QVERIFY(!m_log->contains("secret"));
+}
+
+void TestDownloadManager::droppedConnectionResumesLater()
+{
+    m_server->route("/f").closeAfterBytes = 3000;
+    m_server->route("/f").chunkSize = 500;
+    m_manager->addJob(job("/f", "a.flac"));
+    QTRY_VERIFY(m_recorder->ended(0));
+    QCOMPARE(m_recorder->reportedNames(0), QStringList({"inQueue", "downloading", "failed"}));
+    QCOMPARE(readFileBytes(path("a.flac.partial")), m_source.left(3000));
+    QVERIFY(!QFile::exists(path("a.flac")));
+
+    // The service retries with a new job for the same file: it resumes from byte 3000.
+    m_server->route("/f").closeAfterBytes = -1;
+    m_manager->addJob(job("/f", "a.flac"));
+    QTRY_VERIFY(m_recorder->ended(1));
+    QCOMPARE(m_recorder->reportedNames(1), QStringList({"inQueue", "downloading", "inQueue", "finished"}));
+    QCOMPARE(readFileBytes(path("a.flac")), m_source);
+    QCOMPARE(m_server->requests("/f").last().header("range"), QByteArray("bytes=3000-5000"));
+}
+
+void TestDownloadManager::sizeMismatchIsQueuedAgainWithinBound_data()
+{
+    QTest::addColumn<bool>("everyRunResumes");
+    QTest::addColumn<int>("tasks");
+    QTest::addColumn<QString>("lastState");
+    // The second run finds no partial file, fetches afresh and gets a consistent answer.
+    QTest::newRow("mismatch once") << false << 2 << "finished";
+    // Each run resumes and finds the file shorter than announced: after 3 re-queues it fails.
+    QTest::newRow("mismatch every time") << true << 4 << "failed";
+}
+
+void TestDownloadManager::sizeMismatchIsQueuedAgainWithinBound()
+{
+    QFETCH(bool, everyRunResumes);
+    QFETCH(int, tasks);
+    QFETCH(QString, lastState);
+    const QByteArray actual = sampleBytes(3000);
+    m_server->serveHandler("/f", lyingHead(actual, 5000));
+    QVERIFY(writeFileBytes(path("a.flac.partial"), actual.left(1000)));
+    if (everyRunResumes) {
+        connect(m_manager.get(), &DownloadManager::taskStream, this,
+                [this, actual](std::shared_ptr<DownloadTask>) {
+                    writeFileBytes(path("a.flac.partial"), actual.left(1000));
+                });
+    }
+    m_manager->addJob(job("/f", "a.flac"));
+    QTRY_VERIFY(m_recorder->count() == tasks && m_recorder->ended(tasks - 1));
+    QTest::qWait(50);
+    QCOMPARE(m_recorder->count(), tasks);
+    for (int i = 0; i < tasks - 1; ++i) {
+        // Each run reported finished, but the manager did not take it: the job waits again.
+        QCOMPARE(m_recorder->reported.value(m_recorder->tasks[i].get()).last(), DownloadState::finished);
+        QCOMPARE(m_recorder->tasks[i]->state(), DownloadState::inQueue);
+    }
+    QCOMPARE(downloadStateName(m_recorder->tasks[tasks - 1]->state()), lastState);
+    if (lastState == "finished") {
+        QCOMPARE(readFileBytes(path("a.flac")), actual);
+    } else {
+        QVERIFY(!QFile::exists(path("a.flac")));
+        QCOMPARE(m_log->count("Downloaded file has the wrong size, queued again: " + path("a.flac")), 3);
+    }
+    QVERIFY(m_manager->runningTasks().isEmpty());
+    QVERIFY(m_manager->queue().isEmpty());
+}
+
+void TestDownloadManager::limitOfTwoWithFiveJobs()
+{
+    // f0 fails, f1 is cancelled, the others finish: each end lets the next job in.
+    for (int i = 2; i < 5; ++i) {
+        auto& r = m_server->serveBytes(QStringLiteral("/f%1").arg(i), m_source);
+        r.chunkSize = 500;
+        r.chunkDelayMs = 15;
+    }
+    m_server->serveBytes("/f0", {}).failFirst = 1;
+    m_server->route("/f0").failStatus = 404;
+    m_server->serveBytes("/f1", m_source).chunkDelayMs = 1000;
+    m_server->route("/f1").chunkSize = 100;
+
+    for (int i = 0; i < 5; ++i)
+        m_manager->addJob(job(QStringLiteral("/f%1").arg(i), QStringLiteral("%1.flac").arg(i)));
+    QCOMPARE(m_recorder->events, QStringList({"start /f0", "start /f1"}));
+    QCOMPARE(m_manager->runningTasks().size(), 2);
+    QCOMPARE(m_manager->queue().size(), 3);
+    QCOMPARE(m_manager->queue().first().path, path("2.flac"));
+
+    QTRY_COMPARE(m_recorder->count(), 3); // f0 failed, f2 took its place
+    QTRY_VERIFY(QFile::exists(path("1.flac.partial")));
+    m_recorder->tasks[1]->cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder->count() == 5 && m_recorder->ended(2) && m_recorder->ended(3) &&
+                                 m_recorder->ended(4),
+                             10000);
+
+    // Starts in the order added, each (after the first two) right after an end.
+    QStringList starts;
+    int running = 0;
+    for (int i = 0; i < m_recorder->events.size(); ++i) {
+        const QString e = m_recorder->events[i];
+        if (e.startsWith("start")) {
+            starts << e.mid(6);
+            ++running;
+            QVERIFY2(running <= 2, qPrintable(m_recorder->events.join(", ")));
+            if (starts.size() > 2)
+                QVERIFY2(m_recorder->events[i - 1].startsWith("end"),
+                         qPrintable(m_recorder->events.join(", ")));
+        } else {
+            --running;
+        }
+    }
+    QCOMPARE(starts, QStringList({"/f0", "/f1", "/f2", "/f3", "/f4"}));
+    QVERIFY(m_recorder->events.contains("end /f0 failed"));
+    QVERIFY(m_recorder->events.contains("end /f1 canceled"));
+    for (int i = 2; i < 5; ++i)
+        QCOMPARE(readFileBytes(path(QStringLiteral("%1.flac").arg(i))), m_source);
+}
+
+void TestDownloadManager::raisingAndLoweringTheLimit()
+{
+    m_manager->setTuning({60000, {5}, 3});
+    m_server->route("/f").stall = TestServer::Stall::BeforeHeaders;
+    for (int i = 0; i < 6; ++i)
+        m_manager->addJob(job("/f", QStringLiteral("%1.flac").arg(i)));
+    QCOMPARE(m_recorder->count(), 2);
+
+    m_manager->setMaxConcurrentDownloads(4);
+    QCOMPARE(m_recorder->count(), 4);
+    QCOMPARE(m_manager->runningTasks().size(), 4);
+    QCOMPARE(m_manager->queue().size(), 2);
+
+    m_manager->setMaxConcurrentDownloads(1);
+    QTRY_COMPARE(m_server->requests("/f").size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QTRY_COMPARE(m_recorder->tasks[i]->state(), DownloadState::downloading);
+    }
+    // Ending running tasks one by one starts nothing until none runs.
+    for (int i = 0; i < 3; ++i) {
+        m_recorder->tasks[i]->cancel();
+        QTRY_COMPARE(m_manager->runningTasks().size(), 3 - i);
+        QCOMPARE(m_recorder->count(), 4);
+    }
+    m_recorder->tasks[3]->cancel();
+    QTRY_COMPARE(m_recorder->count(), 5);
+    QCOMPARE(m_manager->runningTasks().size(), 1);
+    QCOMPARE(m_manager->queue().size(), 1);
+}
+
+void TestDownloadManager::pauseAndResume()
+{
+    const QByteArray big = sampleBytes(60000, 3);
+    auto& slow = m_server->serveBytes("/slow", big);
+    slow.chunkSize = 1000;
+    slow.chunkDelayMs = 10;
+    m_manager->addJob(job("/slow", "a.flac"));
+    QTRY_VERIFY(QFileInfo(path("a.flac.partial")).size() >= 3000);
+
+    m_manager->pauseAllTasks();
+    QCOMPARE(m_recorder->tasks[0]->state(), DownloadState::paused);
+    // Jobs added while paused wait.
+    m_manager->addJob(job("/f", "b.flac"));
+    m_manager->addJob(job("/f", "c.flac"));
+    QTRY_COMPARE(m_recorder->reportedNames(0), QStringList({"inQueue", "downloading", "paused", "paused"}));
+    const qint64 kept = QFileInfo(path("a.flac.partial")).size();
+    QTest::qWait(100);
+    QCOMPARE(QFileInfo(path("a.flac.partial")).size(), kept);
+    QCOMPARE(m_recorder->count(), 1);
+    QCOMPARE(m_manager->queue().size(), 2);
+    QCOMPARE(m_recorder->tasks[0]->state(), DownloadState::paused);
+    QCOMPARE(m_manager->runningTasks().size(), 1);
+
+    m_manager->resumeAllTasks();
+    QCOMPARE(m_recorder->count(), 2); // b fills the second place, c waits
+    QCOMPARE(m_manager->queue().size(), 1);
+    QTRY_VERIFY(m_recorder->count() == 3 && m_recorder->ended(0) && m_recorder->ended(1) &&
+                m_recorder->ended(2));
+    QCOMPARE(m_recorder->reportedNames(0), QStringList({"inQueue", "downloading", "paused", "paused",
+                                                        "downloading", "inQueue", "finished"}));
+    QCOMPARE(readFileBytes(path("a.flac")), big);
+    QCOMPARE(readFileBytes(path("b.flac")), m_source);
+    QCOMPARE(readFileBytes(path("c.flac")), m_source);
+    const auto slowRequests = m_server->requests("/slow");
+    QCOMPARE(slowRequests.last().header("range"), "bytes=" + QByteArray::number(kept) + "-60000");
+}
+
+void TestDownloadManager::cancel_data()
+{
+    QTest::addColumn<bool>("resuming");
+    QTest::addColumn<QStringList>("states");
+    QTest::newRow("during a fresh transfer")
+        << false << QStringList({"inQueue", "downloading", "canceled", "canceled"});
+    QTest::newRow("during a resume") << true
+                                     << QStringList(
+                                            {"inQueue", "downloading", "inQueue", "canceled", "canceled"});
+}
+
+void TestDownloadManager::cancel()
+{
+    QFETCH(bool, resuming);
+    QFETCH(QStringList, states);
+    auto& slow = m_server->serveBytes("/slow", sampleBytes(60000));
+    slow.chunkSize = 1000;
+    slow.chunkDelayMs = 20;
+    if (resuming)
+        QVERIFY(writeFileBytes(path("a.flac.partial"), sampleBytes(60000).left(1000)));
+    m_manager->setMaxConcurrentDownloads(1);
+    m_manager->addJob(job("/slow", "a.flac"));
+    m_manager->addJob(job("/f", "b.flac"));
+    QTRY_VERIFY(QFileInfo(path("a.flac.partial")).size() >= 3000);
+
+    m_recorder->tasks[0]->cancel();
+    QTRY_VERIFY(m_recorder->ended(0));
+    QTRY_COMPARE(m_recorder->reportedNames(0), states);
+    QVERIFY(!QFile::exists(path("a.flac.partial")));
+    QVERIFY(!QFile::exists(path("a.flac")));
+    // The freed place goes to the waiting job.
+    QTRY_VERIFY(m_recorder->count() == 2 && m_recorder->ended(1));
+    QCOMPARE(readFileBytes(path("b.flac")), m_source);
+}
+
+void TestDownloadManager::cancelWhilePausedIsNotRestarted()
+{
+    auto& slow = m_server->serveBytes("/slow", sampleBytes(60000));
+    slow.chunkSize = 1000;
+    slow.chunkDelayMs = 20;
+    m_manager->addJob(job("/slow", "a.flac"));
+    QTRY_VERIFY(QFileInfo(path("a.flac.partial")).size() > 0);
+    m_manager->pauseAllTasks();
+    m_recorder->tasks[0]->cancel();
+    QTRY_VERIFY(m_manager->runningTasks().isEmpty());
+    QCOMPARE(m_recorder->tasks[0]->state(), DownloadState::canceled);
+    const int requests = m_server->requests("/slow").size();
+    m_manager->resumeAllTasks();
+    QTest::qWait(100);
+    QCOMPARE(m_server->requests("/slow").size(), requests);
+    QCOMPARE(m_recorder->tasks[0]->state(), DownloadState::canceled);
+    QVERIFY(!QFile::exists(path("a.flac.partial")));
+}
+
+void TestDownloadManager::clearAllCancelsEverything_data()
+{
+    QTest::addColumn<bool>("pausedFirst");
+    QTest::newRow("while running") << false;
+    QTest::newRow("while paused") << true;
+}
+
+void TestDownloadManager::clearAllCancelsEverything()
+{
+    QFETCH(bool, pausedFirst);
+    auto& slow = m_server->serveBytes("/slow", sampleBytes(60000));
+    slow.chunkSize = 1000;
+    slow.chunkDelayMs = 20;
+    for (int i = 0; i < 4; ++i)
+        m_manager->addJob(job("/slow", QStringLiteral("%1.flac").arg(i)));
+    QTRY_VERIFY(QFileInfo(path("0.flac.partial")).size() > 0 && QFileInfo(path("1.flac.partial")).size() > 0);
+    if (pausedFirst)
+        m_manager->pauseAllTasks();
+
+    m_manager->clearAll();
+    QVERIFY(m_manager->queue().isEmpty());
+    QVERIFY(m_manager->runningTasks().isEmpty());
+    QVERIFY(!m_manager->isPaused());
+    for (int i = 0; i < 2; ++i) {
+        QTRY_VERIFY(m_recorder->ended(i));
+        QCOMPARE(m_recorder->reported.value(m_recorder->tasks[i].get()).last(), DownloadState::canceled);
+        QCOMPARE(m_recorder->tasks[i]->state(), DownloadState::canceled);
+        QTRY_VERIFY(!QFile::exists(path(QStringLiteral("%1.flac.partial").arg(i))));
+    }
+    // A new job starts at once.
+    m_manager->addJob(job("/f", "new.flac"));
+    QCOMPARE(m_recorder->count(), 3);
+    QTRY_VERIFY(m_recorder->ended(2));
+    QCOMPARE(readFileBytes(path("new.flac")), m_source);
+}
+
+void TestDownloadManager::getTaskFindsOnlyRunningTracks()
+{
+    m_server->route("/f").stall = TestServer::Stall::BeforeHeaders;
+    m_manager->setTuning({60000, {5}, 3});
+    m_manager->setMaxConcurrentDownloads(2);
+    m_manager->addJob(job("/f", "g.pdf", DownloadType::goodie, QString("7")));
+    m_manager->addJob(job("/f", "t1.flac", DownloadType::track, QString("7")));
+    m_manager->addJob(job("/f", "t2.flac", DownloadType::track, QString("8")));
+
+    const auto found = m_manager->getTask("7");
+    QVERIFY(found);
+    QCOMPARE(found->job().path, path("t1.flac"));
+    QVERIFY(!m_manager->getTask("8")); // still queued
+    QVERIFY(!m_manager->getTask("9"));
+}
+
+void TestDownloadManager::unfetchableAddressFailsAtOnce_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("file") << "file:///etc/passwd";
+    QTest::newRow("ftp") << "ftp://127.0.0.1/f";
+    QTest::newRow("qrc") << "qrc:/f";
+    QTest::newRow("no scheme") << "/f";
+}
+
+void TestDownloadManager::unfetchableAddressFailsAtOnce()
+{
+    QFETCH(QString, url);
+    DownloadJob j = job("/f", "a.flac");
+    j.url = url;
+    m_manager->addJob(j);
+    QTRY_VERIFY(m_recorder->ended(0));
+    QCOMPARE(m_recorder->reportedNames(0), QStringList({"inQueue", "downloading", "failed"}));
+    QVERIFY(m_log->contains("Download address is not http or https"));
+    QVERIFY(!QFile::exists(path("a.flac")));
+    QVERIFY(!QFile::exists(path("a.flac.partial")));
+}
+
+void TestDownloadManager::fileSystemFailures_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("folder missing") << "missing";
+    QTest::newRow("folder removed before the answer") << "removed";
+    QTest::newRow("disk full") << "full";
+}
+
+void TestDownloadManager::fileSystemFailures()
+{
+    QFETCH(QString, fault);
+    DownloadJob j = job("/f", "sub/a.flac");
+    if (fault == "removed") {
+        QVERIFY(QDir().mkpath(path("sub")));
+        connect(m_server.get(), &TestServer::requestReceived, this,
+                [this] { QDir(path("sub")).removeRecursively(); });
+    }
+    if (fault == "full") {
+        if (!QFile::exists("/dev/full"))
+            QSKIP("needs /dev/full");
+        QVERIFY(QDir().mkpath(path("sub")));
+        // Every write to the partial file fails with "no space left on device".
+        QVERIFY(QFile::link("/dev/full", path("sub/a.flac.partial")));
+    }
+    m_manager->addJob(j);
+    QTRY_VERIFY(m_recorder->ended(0));
+    QCOMPARE(m_recorder->reportedNames(0).last(), QString("failed"));
+    QVERIFY(!QFile::exists(path("sub/a.flac")));
+    QVERIFY(!QFileInfo(path("sub/a.flac.partial")).isSymLink());
+    QVERIFY(m_log->count("Download failed", LogLevel::Severe) >= 1);
+}
+
+void TestDownloadManager::renameIsRetried_data()
+{
+    QTest::addColumn<bool>("freedInTime");
+    QTest::newRow("target freed after the first failure") << true;
+    QTest::newRow("target never freed") << false;
+}
+
+void TestDownloadManager::renameIsRetried()
+{
+    QFETCH(bool, freedInTime);
+    // A non-empty folder where the file should go makes the rename fail, like a file held open
+    // by a scanner on Windows.
+    QVERIFY(writeFileBytes(path("a.flac/held"), "x"));
+    auto trigger = std::make_shared<LogTrigger>("Rename failed, retrying",
+                                                [this] { QDir(path("a.flac")).removeRecursively(); });
+    if (freedInTime)
+        LogHub::instance().addSink(trigger);
+    m_manager->addJob(job("/f", "a.flac"));
+    QTRY_VERIFY(m_recorder->ended(0));
+    LogHub::instance().removeSink(trigger);
+    if (freedInTime) {
+        QCOMPARE(m_recorder->reportedNames(0).last(), QString("finished"));
+        QCOMPARE(readFileBytes(path("a.flac")), m_source);
+        QCOMPARE(m_log->count("Rename failed, retrying"), 1);
+    } else {
+        QCOMPARE(m_recorder->reportedNames(0).last(), QString("failed"));
+        QCOMPARE(m_log->count("Rename failed, retrying"), 3);
+        QVERIFY(QFileInfo(path("a.flac")).isDir());
+        QVERIFY(!QFile::exists(path("a.flac.partial")));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestDownloadManager)
+#include "test_download_manager.moc"
