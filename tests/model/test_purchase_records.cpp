@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "services/model/purchase_link.h"
 #include "services/model/purchase_records.h"
 #include "support/test_utils.h"
 
@@ -28,6 +29,44 @@ class TestPurchaseRecords : public QObject
 {
     Q_OBJECT
 private slots:
+    void tokenFromUrl_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("token");
+        QTest::newRow("link") << "zvrdl://0a1b2c/"
+                              << "0a1b2c";
+        QTest::newRow("no closing slash") << "zvrdl://0a1b2c"
+                                          << "0a1b2";
+        QTest::newRow("scheme only") << "zvrdl://"
+                                     << "tokenre";
+        QTest::newRow("empty") << ""
+                               << "tokenre";
+        QTest::newRow("nine characters") << "zvrdl://a"
+                                         << "";
+        QTest::newRow("comma") << "zvrdl://a,b/"
+                               << "a%2Cb";
+        QTest::newRow("blank") << "zvrdl://a b/"
+                               << "a%20b";
+        QTest::newRow("percent") << "zvrdl://50%/"
+                                 << "50%25";
+        QTest::newRow("query characters") << "zvrdl://a&b=c#d?/"
+                                          << "a%26b%3Dc%23d%3F";
+        QTest::newRow("inner slash and brackets") << "zvrdl://a/[b]/"
+                                                  << "a%2F%5Bb%5D";
+        QTest::newRow("unreserved stay") << "zvrdl://AZaz09-_.!~*'()/"
+                                         << "AZaz09-_.!~*'()";
+        QTest::newRow("utf-8, upper-case hex")
+            << QString::fromUtf8("zvrdl://\xC3\xA9\xE2\x82\xAC/") << "%C3%A9%E2%82%AC";
+        QTest::newRow("other scheme, same rule") << "http://xyzabc/"
+                                                 << "yzabc";
+    }
+    void tokenFromUrl()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, token);
+        QCOMPARE(getTokenFromUrl(url), token);
+    }
+
     void readsAReply()
     {
         const Token token = Token::fromJson(fixture().at(0));
