@@ -3,6 +3,7 @@
 //
 //     bench_download --limit 2 --out /tmp/dir URL...
 //     bench_download --limit 2 --out /tmp/dir --list urls.txt
+//     bench_download --read-buffer 1048576 ...   (bytes a transfer may hold in memory)
 
 #include "core/download/download_manager.h"
 
@@ -17,12 +18,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int limit = 2;
+    qint64 readBuffer = 0;
     QString out;
     QStringList urls;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == "--limit" && i + 1 < args.size()) {
             limit = args[++i].toInt();
+        } else if (args[i] == "--read-buffer" && i + 1 < args.size()) {
+            readBuffer = args[++i].toLongLong();
         } else if (args[i] == "--out" && i + 1 < args.size()) {
             out = args[++i];
         } else if (args[i] == "--list" && i + 1 < args.size()) {
@@ -49,6 +53,11 @@ int main(int argc, char** argv)
 
     DownloadManager manager;
     manager.setMaxConcurrentDownloads(limit);
+    if (readBuffer > 0) {
+        DownloadTuning tuning = manager.tuning();
+        tuning.readBufferBytes = readBuffer;
+        manager.setTuning(tuning);
+    }
     int finished = 0, failed = 0;
     QObject::connect(&manager, &DownloadManager::taskStream, &app, [&](std::shared_ptr<DownloadTask> task) {
         QObject::connect(task.get(), &DownloadTask::stateChanged, &app, [&](DownloadState state) {

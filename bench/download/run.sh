@@ -7,7 +7,7 @@
 # Needs nginx (Debian: nginx-light), curl and GNU time. Generated files stay under $WORK.
 #
 #   bench/download/run.sh                      # uses build/ of the repository
-#   BUILD_DIR=build-x REPEAT=3 WORKLOADS=one bench/download/run.sh
+#   BUILD_DIR=build-x REPEAT=3 WORKLOADS=one BENCH_ARGS="--read-buffer 1048576" bench/download/run.sh
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -111,7 +111,7 @@ run_workload() { # name limit src-subdir
     for round in $(seq "$REPEAT"); do
         rm -rf "$WORK/out"
         mkdir -p "$WORK/out"
-        timed "$BENCH" --limit "$limit" --out "$WORK/out" "${urls[@]}"
+        timed "$BENCH" ${BENCH_ARGS:-} --limit "$limit" --out "$WORK/out" "${urls[@]}"
         local ours
         ours=$(cat "$WORK/time.txt")
         verify "$WORK/out" "$WORK/www/$sub"

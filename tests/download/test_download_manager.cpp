@@ -78,6 +78,8 @@ private slots:
     void limitOfTwoWithFiveJobs();
     void raisingAndLoweringTheLimit();
     void pauseAndResume();
+    void pauseStopsAStalledTransferAtOnce();
+    void pauseAndResumeInOneGo();
     void cancel_data();
     void cancel();
     void cancelWhilePausedIsNotRestarted();
@@ -532,6 +534,43 @@ void TestDownloadManager::pauseAndResume()
     QCOMPARE(readFileBytes(path("c.flac")), m_source);
     const auto slowRequests = m_server->requests("/slow");
     QCOMPARE(slowRequests.last().header("range"), "bytes=" + QByteArray::number(kept) + "-60000");
+}
+
+void TestDownloadManager::pauseStopsAStalledTransferAtOnce()
+{
+    m_manager->setTuning({60000, {5}, 3});
+    m_server->route("/f").stall = TestServer::Stall::AfterHeaders;
+    m_manager->addJob(job("/f", "a.flac"));
+    QTRY_COMPARE(m_server->requests("/f").size(), 1);
+    m_manager->pauseAllTasks();
+    // No chunk will ever arrive, yet the transfer stops now, not after the stall limit.
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->reportedNames(0),
+                              QStringList({"inQueue", "downloading", "paused", "paused"}), 2000);
+
+    m_server->route("/f").stall = TestServer::Stall::None;
+    m_manager->resumeAllTasks();
+    QTRY_VERIFY(m_recorder->ended(0));
+    QCOMPARE(m_recorder->tasks[0]->state(), DownloadState::finished);
+    QCOMPARE(readFileBytes(path("a.flac")), m_source);
+}
+
+void TestDownloadManager::pauseAndResumeInOneGo()
+{
+    // The resumed run must not touch the partial file before the stopped run has let go of it.
+    const QByteArray big = sampleBytes(200000, 5);
+    auto& slow = m_server->serveBytes("/slow", big);
+    slow.chunkSize = 2000;
+    slow.chunkDelayMs = 2;
+    m_manager->addJob(job("/slow", "a.flac"));
+    for (int i = 0; i < 5; ++i) {
+        QTRY_VERIFY(QFileInfo(path("a.flac.partial")).size() > 0);
+        m_manager->pauseAllTasks();
+        m_manager->resumeAllTasks();
+        QTest::qWait(20);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(0), 10000);
+    QCOMPARE(m_recorder->tasks[0]->state(), DownloadState::finished);
+    QCOMPARE(readFileBytes(path("a.flac")), big);
 }
 
 void TestDownloadManager::cancel_data()
