@@ -1,5 +1,8 @@
 #include "services/tag_manager/track_tags.h"
 
+#include "model/album_model.h"
+#include "model/track_model.h"
+
 #include <QFileInfo>
 #include <QStringList>
 #include <utility>
@@ -62,4 +65,25 @@ QString TrackTags::configFileName(const QString& audioPath) const
     const QString suffix = QFileInfo(audioPath).suffix();
     return QString::number(trackNumber.value_or(0)) +
            (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix) + QStringLiteral(".tag");
+}
+
+TrackTags TrackTags::fromModels(const AlbumModel& album, const TrackModel& track)
+{
+    TrackTags tags;
+    tags.artist = track.trackArtist.value_or(QString());
+    tags.title = track.trackTitle;
+    tags.album = album.title;
+    tags.albumArtist = album.artist;
+    tags.year = track.releaseDate.value_or(QString());
+    tags.trackNumber = track.trackNumber;
+    tags.trackTotal = album.trackCount;
+    tags.discNumber = track.trackDisc;
+    tags.discTotal = album.cdCount;
+    tags.genre = track.trackGenre.value_or(QString());
+    tags.composer = track.trackComposer.value_or(QString());
+    tags.copyright = track.copyright.value_or(QString());
+    tags.isrc = track.isrc.value_or(QString());
+    tags.trackId = track.trackId;
+    tags.work = track.trackWork;
+    return tags;
 }

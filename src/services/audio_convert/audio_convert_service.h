@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/service_registry.h"
+#include "services/audio_convert/convert_job.h"
+
+#include <QCoroTask>
+
+// Converts downloaded tracks into their chosen format with ffmpeg, one at a time.
+class AudioConvertService : public Service
+{
+    Q_OBJECT
+public:
+    using Service::Service;
+
+    // Queues the job; it is published on converted() once its conversion has ended.
+    virtual void addToConvertionQueue(ConvertJob job) = 0;
+    // Converts one track now. Always gives the job back, never fails: outputPath is set only
+    // when ffmpeg ran to a successful end.
+    virtual QCoro::Task<ConvertJob> convert(ConvertJob job) = 0;
+    // Drops the queued jobs; the one under way finishes and is still published.
+    virtual void clearConvertionQueue() = 0;
+
+signals:
+    void converted(const ConvertJob& job);
+};

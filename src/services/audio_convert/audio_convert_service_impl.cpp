@@ -1,0 +1,131 @@
+#include "services/audio_convert/audio_convert_service_impl.h"
+
+#include "core/errors.h"
+#include "core/logging/logger.h"
+#include "model/album_model.h"
+#include "model/track_model.h"
+#include "services/analytics/analitycs_service.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const Logger& logger()
+{
+    // The download flow's logger: conversion lines belong to the same story.
+    return getLogger(QStringLiteral("DownloadService"));
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+AudioConvertServiceImpl::AudioConvertServiceImpl(std::shared_ptr<FFMpegConfigurator> configurator,
+                                                 QObject* parent)
+    : AudioConvertService(parent),
+      m_configurator(configurator ? std::move(configurator) : FFMpegConfigurator::createDefault()),
+      m_helper(std::make_unique<FFMpegHelper>(m_configurator, QStringLiteral("FFMpegHelper"))),
+      m_analytics(ServiceRegistry::instance().find<AnalitycsService>())
+{
+    connect(&m_queue, &ConvertQueue::converted, this, &AudioConvertService::converted);
+}
+
+QCoro::Task<> AudioConvertServiceImpl::onInit()
+{
+    co_await m_configurator->initialize();
+}
+
+void AudioConvertServiceImpl::addToConvertionQueue(ConvertJob job)
+{
+    m_queue.add([this, job]() { return convert(job); });
+}
+
+void AudioConvertServiceImpl::clearConvertionQueue()
+{
+    m_queue.clear();
+}
+
+std::optional<QString> AudioConvertServiceImpl::convertedPath(const TrackModel& track,
+                                                              const AudioFormat& format)
+{
+    const std::optional<QString> output = track.outputFullPath();
+    if (!output || !track.extension || track.extension->isEmpty())
+        return std::nullopt;
+    const qsizetype slash = output->lastIndexOf(QLatin1Char('/'));
+    const QString folder = output->left(slash + 1);
+    QString name = output->mid(slash + 1);
+    name.replace(*track.extension, QLatin1Char('.') + format.extension);
+    return folder + name;
+}
+
+FFMpegCommand AudioConvertServiceImpl::buildCommand(const TrackModel& track, const AudioFormat& format,
+                                                    const QString& input, const QString& output)
+{
+    FFMpegCommand command;
+    command.inputs.push_back(FFMpegInput::asset(input));
+    command.args.push_back(std::make_shared<LogLevelArgument>(QStringLiteral("info")));
+    command.args.push_back(std::make_shared<OverwriteArgument>());
+    if (format.bitrate)
+        command.args.push_back(std::make_shared<AudioBitrateArgument>(320));
+    const bool is24Bit = track.bitDepth == 24;
+    if (format.name == QLatin1String("WAV") && is24Bit) {
+        command.args.push_back(std::make_shared<AudioCodecArgument>(QStringLiteral("pcm_s24le")));
+        command.args.push_back(std::make_shared<AudioSamplingArgument>(QStringLiteral("0")));
+    }
+    if (format.name == QLatin1String("AIFF") && is24Bit)
+        command.args.push_back(std::make_shared<AudioCodecArgument>(QStringLiteral("pcm_s24be")));
+    if (format.name == QLatin1String("ALAC")) {
+        command.args.push_back(std::make_shared<CopyVideoCodecArgument>());
+        command.args.push_back(std::make_shared<AudioCodecArgument>(QStringLiteral("alac")));
+    }
+    if (format.name == QLatin1String("AAC"))
+        command.args.push_back(std::make_shared<AudioCodecArgument>(QStringLiteral("aac")));
+    command.outputFilepath = output;
+    return command;
+}
+
+QCoro::Task<ConvertJob> AudioConvertServiceImpl::convert(ConvertJob job)
+{
+    const std::shared_ptr<TrackModel> track = job.track;
+    if (!track || !track->downloadFullPath())
+        co_return job;
+    job.outputPath.reset();
+    std::optional<QString> output;
+    const QString input = *track->downloadFullPath();
+    try {
+        const QString formatName = track->selectedFormat.value_or(QString());
+        const std::optional<AudioFormat> format = AudioFormat::findByName(formatName);
+        if (!format)
+            throw FormatError(QStringLiteral("No output format named \"%1\"").arg(formatName));
+        output = convertedPath(*track, *format);
+        if (!output)
+            throw FileError(QStringLiteral("Track %1 has no output path or extension").arg(track->trackId));
+        const std::optional<QString> written =
+            co_await m_helper->runSync(buildCommand(*track, *format, input, *output));
+        if (!written)
+            throw ProcessError(QStringLiteral("ffmpeg could not convert %1 to %2").arg(input, *output));
+        job.track = track;
+        job.outputPath = *output;
+        co_return job;
+    } catch (const std::exception& e) {
+        // Whatever ffmpeg left there is unfinished: a later step would take it for the track.
+        if (output && QFileInfo::exists(*output) && !sameFile(*output, input))
+            QFile::remove(*output);
+        reportFailure(*track, e);
+    }
+    co_return job;
+}
+
+void AudioConvertServiceImpl::reportFailure(const TrackModel& track, const std::exception& error)
+{
+    if (m_analytics)
+        m_analytics->trackDownloadStep(track.selectedFormat.value_or(QString()), track.quality(),
+                                       track.trackId, track.isrc.value_or(QString()),
+                                       QStringLiteral("Converting"), QStringLiteral("Failed"));
+    logger().severe(QStringLiteral("Conversion failed"), error);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/ffmpeg/ffmpeg_command.h"
+#include "core/ffmpeg/ffmpeg_configurator.h"
+#include "core/ffmpeg/ffmpeg_helper.h"
+#include "services/audio_convert/audio_convert_service.h"
+#include "services/audio_convert/audio_format.h"
+#include "services/audio_convert/convert_queue.h"
+
+#include <memory>
+
+class AnalitycsService;
+struct TrackModel;
+
+class AudioConvertServiceImpl : public AudioConvertService
+{
+    Q_OBJECT
+public:
+    // configurator: where ffmpeg is found; none means the one this platform uses.
+    explicit AudioConvertServiceImpl(std::shared_ptr<FFMpegConfigurator> configurator = nullptr,
+                                     QObject* parent = nullptr);
+
+    QCoro::Task<> onInit() override;
+    void addToConvertionQueue(ConvertJob job) override;
+    QCoro::Task<ConvertJob> convert(ConvertJob job) override;
+    void clearConvertionQueue() override;
+
+    // The converted file: the track's output path with its extension replaced by the format's
+    // in the file name (every occurrence there); folders are left as they are, since they
+    // already exist under their own names. None while the track lacks a path or an extension.
+    static std::optional<QString> convertedPath(const TrackModel& track, const AudioFormat& format);
+    // The command line for one track.
+    static FFMpegCommand buildCommand(const TrackModel& track, const AudioFormat& format,
+                                      const QString& input, const QString& output);
+
+    const ConvertQueue& queue() const { return m_queue; }
+
+private:
+    void reportFailure(const TrackModel& track, const std::exception& error);
+
+    ConvertQueue m_queue;
+    std::shared_ptr<FFMpegConfigurator> m_configurator;
+    std::unique_ptr<FFMpegHelper> m_helper;
+    std::shared_ptr<AnalitycsService> m_analytics;
+};

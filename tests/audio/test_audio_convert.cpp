@@ -1,0 +1,377 @@
+// Conversion through the real ffmpeg. A thin wrapper in front of it records every command
+// line it receives, so the tests see exactly what the service ran and what ffmpeg made of it.
+
+#include "audio_fixtures.h"
+#include "core/ffmpeg/ffmpeg_configurator.h"
+#include "model/album_model.h"
+#include "model/track_model.h"
+#include "services/analytics/analitycs_service.h"
+#include "services/audio_convert/audio_convert_service_impl.h"
+#include "support/test_utils.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class RecordingAnalytics : public AnalitycsService
+{
+public:
+    void trackSettings(bool, const QString&, const QString&, const QString&, const QString&, const QString&,
+                       const QString&, int, const QString&, bool, bool, bool) override
+    {
+    }
+    void trackDownloadStep(const QString& format, const QString& quality, const QString& id,
+                           const QString& isrc, const QString& step, const QString& status) override
+    {
+        steps << QStringList{format, quality, id, isrc, step, status};
+    }
+    QList<QStringList> steps;
+};
+
+// One ffmpeg run as the wrapper saw it.
+struct Invocation
+{
+    QStringList args;
+    int exitCode = -1;
+};
+
+bool writeScript(const QString& path, const QByteArray& body)
+{
+    if (!writeFileBytes(path, "#!/bin/sh\n" + body))
+        return false;
+    return QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
+}
+
+QList<Invocation> readInvocations(const QString& logPath)
+{
+    QList<Invocation> runs;
+    for (const QString& line : QString::fromUtf8(readFileBytes(logPath)).split('\n', Qt::SkipEmptyParts)) {
+        if (line == "start")
+            runs.append(Invocation());
+        else if (line.startsWith("arg:") && !runs.isEmpty())
+            runs.last().args << line.mid(4);
+        else if (line.startsWith("end ") && !runs.isEmpty())
+            runs.last().exitCode = line.mid(4).toInt();
+    }
+    return runs;
+}
+
+std::shared_ptr<TrackModel> makeTrack(const QString& downloadFolder, const QString& outputFolder,
+                                      const QString& format, int bitDepth, int number = 1)
+{
+    auto track = std::make_shared<TrackModel>();
+    track->trackId = QString::number(1000 + number);
+    track->trackTitle = QStringLiteral("Tone %1").arg(number);
+    track->trackNumber = number;
+    track->isrc = QStringLiteral("USABC19000%1").arg(number, 2, 10, QLatin1Char('0'));
+    track->extension = QStringLiteral(".flac");
+    track->downloadFolder = downloadFolder;
+    track->outputFolder = outputFolder;
+    track->downloadFilename = QStringLiteral("%1 - Tone.flac").arg(number, 2, 10, QLatin1Char('0'));
+    track->selectedFormat = format;
+    track->bitDepth = bitDepth;
+    track->samplingRate = 44100;
+    return track;
+}
+
+} // namespace
+
+class TestAudioConvert : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void convertsIntoEachFormat_data();
+    void convertsIntoEachFormat();
+    void doubledExtensionKeepsTheFolder();
+    void queueRunsOneAtATimeInOrder();
+    void clearingLetsTheRunningOneFinish();
+    void unknownFormatIsAFailedConversion();
+    void brokenFFMpegIsAFailedConversion_data();
+    void brokenFFMpegIsAFailedConversion();
+
+private:
+    std::shared_ptr<AudioConvertServiceImpl>
+    makeService(std::shared_ptr<FFMpegConfigurator> configurator = {});
+    ConvertJob makeJob(const QString& format, int bitDepth, int number = 1);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_download, m_output, m_wrapperDir, m_log;
+    std::shared_ptr<RecordingAnalytics> m_analytics;
+    std::shared_ptr<AlbumModel> m_album;
+};
+
+void TestAudioConvert::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_download = m_dir->filePath("download");
+    m_output = m_dir->filePath("output");
+    m_wrapperDir = m_dir->filePath("wrapper");
+    m_log = m_dir->filePath("ffmpeg.log");
+    QVERIFY(QDir().mkpath(m_download) && QDir().mkpath(m_output) && QDir().mkpath(m_wrapperDir));
+    const QString real = QStandardPaths::findExecutable("ffmpeg");
+    QVERIFY2(!real.isEmpty(), "ffmpeg must be installed");
+    QVERIFY(writeScript(m_wrapperDir + "/ffmpeg",
+                        QStringLiteral("log='%1'\necho start >> \"$log\"\n"
+                                       "for a in \"$@\"; do printf 'arg:%s\\n' \"$a\" >> \"$log\"; done\n"
+                                       "'%2' \"$@\"\nrc=$?\necho \"end $rc\" >> \"$log\"\nexit $rc\n")
+                            .arg(m_log, real)
+                            .toUtf8()));
+    QVERIFY(writeScript(m_wrapperDir + "/ffprobe", "exit 0\n"));
+    for (int n = 1; n <= 3; ++n)
+        QVERIFY(audio::makeTone(
+            QStringLiteral("%1/%2 - Tone.flac").arg(m_download).arg(n, 2, 10, QLatin1Char('0'))));
+    m_analytics = std::make_shared<RecordingAnalytics>();
+    ServiceRegistry::instance().put<AnalitycsService>(m_analytics);
+    m_album = std::make_shared<AlbumModel>();
+    m_album->id = "a1";
+    m_album->title = "Album";
+}
+
+void TestAudioConvert::cleanup()
+{
+    ServiceRegistry::instance().clear();
+    m_dir.reset();
+}
+
+std::shared_ptr<AudioConvertServiceImpl>
+TestAudioConvert::makeService(std::shared_ptr<FFMpegConfigurator> configurator)
+{
+    if (!configurator) {
+        FFMpegConfiguratorOptions options;
+        options.dataFolder = m_dir->filePath("data"); // nothing installed there
+        options.tempRoot = m_dir->filePath("tmp");
+        options.searchPaths = QStringList{m_wrapperDir};
+        configurator = std::make_shared<FFMpegLinuxConfigurator>(options);
+    }
+    auto service = std::make_shared<AudioConvertServiceImpl>(configurator);
+    awaitTask(service->onInit());
+    return service;
+}
+
+ConvertJob TestAudioConvert::makeJob(const QString& format, int bitDepth, int number)
+{
+    return ConvertJob{m_album, makeTrack(m_download, m_output, format, bitDepth, number), std::nullopt};
+}
+
+void TestAudioConvert::convertsIntoEachFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("bitDepth");
+    QTest::addColumn<QStringList>("options"); // between "-y" and the output
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("codec");
+
+    QTest::newRow("FLAC") << "FLAC" << 24 << QStringList{} << "flac"
+                          << "flac";
+    QTest::newRow("ALAC") << "ALAC" << 16 << QStringList{"-c:v", "copy", "-c:a", "alac"} << "m4a"
+                          << "alac";
+    QTest::newRow("AIFF 24") << "AIFF" << 24 << QStringList{"-c:a", "pcm_s24be"} << "aif"
+                             << "pcm_s24be";
+    QTest::newRow("AIFF 16") << "AIFF" << 16 << QStringList{} << "aif"
+                             << "pcm_s16be";
+    QTest::newRow("WAV 24") << "WAV" << 24 << QStringList{"-c:a", "pcm_s24le", "-ar", "0"} << "wav"
+                            << "pcm_s24le";
+    QTest::newRow("WAV 16") << "WAV" << 16 << QStringList{} << "wav"
+                            << "pcm_s16le";
+    QTest::newRow("WMA") << "WMA" << 24 << QStringList{} << "wma"
+                         << "wmav2";
+    QTest::newRow("MP3") << "MP3" << 24 << QStringList{"-b:a", "320k"} << "mp3"
+                         << "mp3";
+    QTest::newRow("AAC") << "AAC" << 16 << QStringList{"-b:a", "320k", "-c:a", "aac"} << "m4a"
+                         << "aac";
+}
+
+void TestAudioConvert::convertsIntoEachFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(int, bitDepth);
+    QFETCH(QStringList, options);
+    QFETCH(QString, extension);
+    QFETCH(QString, codec);
+
+    auto logs = LogCapture::attach();
+    auto service = makeService();
+    const ConvertJob job = awaitTask(service->convert(makeJob(format, bitDepth)));
+
+    const QString in = m_download + "/01 - Tone.flac";
+    const QString out = m_output + "/01 - Tone." + extension;
+    QCOMPARE(job.outputPath, std::optional<QString>(out));
+    QVERIFY(QFileInfo(out).size() > 0);
+    QCOMPARE(audio::probeAudio(out, "codec_name"), codec);
+
+    const auto runs = readInvocations(m_log);
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs[0].args, QStringList({"-i", in, "-loglevel", "info", "-y"}) + options + QStringList{out});
+    QVERIFY(m_analytics->steps.isEmpty());
+    // ffmpeg's own report reaches the log at level finer.
+    bool sawStderr = false;
+    for (const auto& r : logs->records)
+        sawStderr = sawStderr || (r.loggerName == "FFMpegHelper" && r.level == LogLevel::Finer &&
+                                  r.message.contains("Output #0"));
+    QVERIFY(sawStderr);
+    LogHub::instance().removeSink(logs);
+}
+
+void TestAudioConvert::doubledExtensionKeepsTheFolder()
+{
+    // A folder named after the extension exists under its own name; only the file's name changes.
+    const QString folder = m_dir->filePath("Best of.flac");
+    QVERIFY(QDir().mkpath(folder));
+    auto service = makeService();
+    ConvertJob job = makeJob("MP3", 16);
+    job.track->outputFolder = folder;
+    QCOMPARE(AudioConvertServiceImpl::convertedPath(*job.track, *AudioFormat::findByName("MP3")),
+             std::optional<QString>(folder + "/01 - Tone.mp3"));
+    job.track->downloadFilename = "01 - Tone.flac.flac";
+    QVERIFY(QFile::copy(m_download + "/01 - Tone.flac", m_download + "/01 - Tone.flac.flac"));
+    const ConvertJob done = awaitTask(service->convert(job));
+    QCOMPARE(done.outputPath, std::optional<QString>(folder + "/01 - Tone.mp3.mp3"));
+    QVERIFY(QFileInfo::exists(*done.outputPath));
+
+    // ALAC and AAC share ".m4a".
+    QCOMPARE(AudioConvertServiceImpl::convertedPath(*job.track, *AudioFormat::findByName("ALAC")),
+             std::optional<QString>(folder + "/01 - Tone.m4a.m4a"));
+    QCOMPARE(AudioConvertServiceImpl::convertedPath(*job.track, *AudioFormat::findByName("AAC")),
+             std::optional<QString>(folder + "/01 - Tone.m4a.m4a"));
+}
+
+void TestAudioConvert::queueRunsOneAtATimeInOrder()
+{
+    auto service = makeService();
+    QSignalSpy spy(service.get(), &AudioConvertService::converted);
+    for (int n = 1; n <= 3; ++n)
+        service->addToConvertionQueue(makeJob("FLAC", 16, n));
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 3, 60000);
+
+    QStringList published;
+    for (const auto& args : spy) {
+        const auto job = args.at(0).value<ConvertJob>();
+        QVERIFY(job.outputPath && QFileInfo::exists(*job.outputPath));
+        published << job.track->trackId;
+    }
+    QCOMPARE(published, (QStringList{"1001", "1002", "1003"}));
+
+    // The log holds start, args, end for each run: a second start before an end would mean overlap.
+    const QStringList lines = QString::fromUtf8(readFileBytes(m_log)).split('\n', Qt::SkipEmptyParts);
+    QStringList markers;
+    for (const auto& line : lines)
+        if (line == "start" || line.startsWith("end "))
+            markers << line;
+    QCOMPARE(markers, (QStringList{"start", "end 0", "start", "end 0", "start", "end 0"}));
+    const auto runs = readInvocations(m_log);
+    for (int n = 0; n < 3; ++n)
+        QCOMPARE(runs[n].args.at(1), QStringLiteral("%1/0%2 - Tone.flac").arg(m_download).arg(n + 1));
+    QVERIFY(!service->queue().running());
+}
+
+void TestAudioConvert::clearingLetsTheRunningOneFinish()
+{
+    auto service = makeService();
+    QSignalSpy spy(service.get(), &AudioConvertService::converted);
+    for (int n = 1; n <= 3; ++n)
+        service->addToConvertionQueue(makeJob("WAV", 16, n));
+    QVERIFY(service->queue().running());
+    QCOMPARE(service->queue().pendingCount(), std::size_t(2));
+    service->clearConvertionQueue();
+
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 30000);
+    QTRY_VERIFY(!service->queue().running());
+    QTest::qWait(200);
+    QCOMPARE(spy.size(), 1);
+    const auto job = spy.at(0).at(0).value<ConvertJob>();
+    QCOMPARE(job.track->trackId, "1001");
+    QVERIFY(job.outputPath && QFileInfo::exists(*job.outputPath));
+    QCOMPARE(readInvocations(m_log).size(), 1);
+
+    // The queue starts again with the next job.
+    service->addToConvertionQueue(makeJob("WAV", 16, 3));
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 30000);
+    QCOMPARE(spy.at(1).at(0).value<ConvertJob>().track->trackId, "1003");
+}
+
+void TestAudioConvert::unknownFormatIsAFailedConversion()
+{
+    auto service = makeService();
+    QSignalSpy spy(service.get(), &AudioConvertService::converted);
+    ConvertJob job = makeJob("OGG", 24);
+    service->addToConvertionQueue(job);
+    QTRY_COMPARE(spy.size(), 1);
+    const auto published = spy.at(0).at(0).value<ConvertJob>();
+    QVERIFY(!published.outputPath);
+    QCOMPARE(published.track, job.track);
+    QCOMPARE(m_analytics->steps, (QList<QStringList>{{"OGG", "24Bit - 44.1kHz", "1001", "USABC1900001",
+                                                      "Converting", "Failed"}}));
+    QVERIFY(readInvocations(m_log).isEmpty());
+
+    // A track that was never downloaded comes back untouched, without a report.
+    ConvertJob notDownloaded = makeJob("FLAC", 16);
+    notDownloaded.track->downloadFolder.reset();
+    QVERIFY(!awaitTask(service->convert(notDownloaded)).outputPath);
+    QCOMPARE(m_analytics->steps.size(), 1);
+}
+
+void TestAudioConvert::brokenFFMpegIsAFailedConversion_data()
+{
+    QTest::addColumn<QByteArray>("script"); // the installed ffmpeg; empty: none at all
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<bool>("garbageInput");
+
+    QTest::newRow("real ffmpeg, input is no audio") << QByteArray() << true << true;
+    QTest::newRow("exits non-zero after writing")
+        << QByteArray("for a; do out=$a; done\nprintf partial > \"$out\"\nexit 3\n") << true << false;
+    QTest::newRow("crashes") << QByteArray(
+                                    "for a; do out=$a; done\nprintf partial > \"$out\"\nkill -SEGV $$\n")
+                             << true << false;
+    QTest::newRow("cannot start") << QByteArray("exit 0\n") << false << false;
+    QTest::newRow("missing") << QByteArray("none") << false << false;
+}
+
+void TestAudioConvert::brokenFFMpegIsAFailedConversion()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(bool, executable);
+    QFETCH(bool, garbageInput);
+
+    std::shared_ptr<FFMpegConfigurator> configurator;
+    if (!script.isEmpty()) {
+        FFMpegConfiguratorOptions options;
+        options.dataFolder = m_dir->filePath("data");
+        options.tempRoot = m_dir->filePath("tmp");
+        options.searchPaths = QStringList{m_dir->filePath("empty")};
+        configurator = std::make_shared<FFMpegLinuxConfigurator>(options);
+        awaitTask(configurator->initialize());
+        if (script != "none") {
+            QVERIFY(QDir().mkpath(*configurator->binFolder()));
+            const QString exe = *configurator->binFolder() + "/ffmpeg";
+            if (executable)
+                QVERIFY(writeScript(exe, script));
+            else
+                QVERIFY(writeFileBytes(exe, "#!/bin/sh\n" + script));
+        }
+    }
+    if (garbageInput)
+        QVERIFY(writeFileBytes(m_download + "/01 - Tone.flac", "this is not audio"));
+
+    auto logs = LogCapture::attach();
+    auto service = makeService(configurator);
+    // A program that cannot start must fail at once, not after a process time-out.
+    const ConvertJob job = awaitTask(service->convert(makeJob("MP3", 16)), 10000);
+    QVERIFY(!job.outputPath);
+    QVERIFY(!QFileInfo::exists(m_output + "/01 - Tone.mp3"));   // nothing half-written stays
+    QVERIFY(QFileInfo::exists(m_download + "/01 - Tone.flac")); // the download is kept
+    QCOMPARE(m_analytics->steps.size(), 1);
+    QCOMPARE(m_analytics->steps[0].mid(4), (QStringList{"Converting", "Failed"}));
+    QCOMPARE(logs->count("Conversion failed", LogLevel::Severe), 1);
+    LogHub::instance().removeSink(logs);
+}
+
+QTEST_GUILESS_MAIN(TestAudioConvert)
+#include "test_audio_convert.moc"
