@@ -33,7 +33,8 @@ constexpr QFileDevice::Permissions kExecutable =
 void copyCover(const QString& coverPath, const QString& folder)
 {
     const QString target = QDir(folder).filePath(QStringLiteral("folder.jpg"));
-    if (QFileInfo(coverPath).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+    const QString canonicalCover = QFileInfo(coverPath).canonicalFilePath();
+    if (!canonicalCover.isEmpty() && canonicalCover == QFileInfo(target).canonicalFilePath())
         return;
     if (!QFileInfo(coverPath).isFile()) {
         // A cover whose download failed must not cost the track its tags.
