@@ -26,12 +26,16 @@ mkdir -p "$WINEPREFIX"
 wineserver -p
 # Stops only the server of this prefix (and what runs in it).
 trap 'wineserver -k 2>/dev/null || true' EXIT
+# Boots the prefix (creating it the first time) and starts wine's own background processes now,
+# with their output in a log: started by the first test instead, they would inherit that test's
+# output pipe and CTest would wait for them until the test's time runs out.
+boot=()
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    # A new prefix reports every folder it has yet to create; keep that out of the test output.
-    if ! wineboot --init >"$BUILD_DIR/wineboot.log" 2>&1; then
-        cat "$BUILD_DIR/wineboot.log"
-        exit 1
-    fi
+    boot=(--init)
+fi
+if ! wineboot "${boot[@]}" </dev/null >"$BUILD_DIR/wineboot.log" 2>&1; then
+    cat "$BUILD_DIR/wineboot.log"
+    exit 1
 fi
 
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"

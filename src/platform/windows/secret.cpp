@@ -2,11 +2,13 @@
 
 #include "platform/windows/text.h"
 
+// clang-format off
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <wincrypt.h>
 #include <windows.h>
+#include <wincrypt.h> // needs the types of windows.h
+// clang-format on
 
 #include <climits>
 #include <cwchar>

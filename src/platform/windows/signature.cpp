@@ -1,13 +1,15 @@
 #include "platform/windows/signature.h"
 
+// The order matters: wintrust.h needs the types of wincrypt.h, softpub.h those of wintrust.h.
+// clang-format off
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
-// The order matters: wintrust.h needs the types of wincrypt.h, softpub.h those of wintrust.h.
-#include <softpub.h>
 #include <wincrypt.h>
 #include <wintrust.h>
+#include <softpub.h>
+// clang-format on
 
 #include <vector>
 
