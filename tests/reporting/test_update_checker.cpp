@@ -288,6 +288,21 @@ private slots:
         QCOMPARE(readFileBytes(marker), QByteArray("ran\n"));
     }
 
+    void installerThatCannotStart()
+    {
+        // Signed by the publisher, but nothing the system can run.
+        const QByteArray notAProgram = "MZ\x90\x00 not an executable here";
+        serveManifest("1.3.0");
+        server->serveBytes(QStringLiteral("/files/setup.exe"), notAProgram);
+        server->serveBytes(QStringLiteral("/files/setup.exe.sig"), publisher.sign(notAProgram));
+        prompt->answers = {true, false};
+        awaitTask(checker->checkUpdates(), 10000);
+        QCOMPARE(logs->count(QStringLiteral("Starting update package"), LogLevel::Finest), 1);
+        QCOMPARE(logs->count(QStringLiteral("Update package not started"), LogLevel::Severe), 1);
+        QVERIFY(exitCodes.isEmpty());
+        QCOMPARE(prompt->asked, 2);
+    }
+
     void cancelDoesNothing()
     {
         serveManifest("1.3.0");

@@ -33,33 +33,39 @@ QString replyError(QNetworkReply& reply, const QUrl& url)
 }
 
 // Resumes when the process has ended or could not start at all; QCoro's own process
-// awaiter misses the latter and would wait forever. Resumes through a queued call, never
-// inside the signal.
+// awaiter misses the latter and would wait forever. Connected before the process starts, as
+// a failure may be reported inside start(); resumes through a queued call, never inside the
+// signal.
 class ProcessEnd
 {
 public:
-    explicit ProcessEnd(QProcess* process) : m_process(process) {}
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
+    explicit ProcessEnd(QProcess* process) : m_state(std::make_shared<State>())
     {
-        auto fired = std::make_shared<bool>(false);
-        auto resume = [fired, handle, process = m_process]() {
-            if (*fired)
+        auto finish = [state = m_state, process]() {
+            if (state->done)
                 return;
-            *fired = true;
-            QMetaObject::invokeMethod(
-                process, [handle]() { handle.resume(); }, Qt::QueuedConnection);
+            state->done = true;
+            if (state->handle)
+                QMetaObject::invokeMethod(
+                    process, [h = state->handle]() { h.resume(); }, Qt::QueuedConnection);
         };
-        QObject::connect(m_process, &QProcess::finished, m_process, resume);
-        QObject::connect(m_process, &QProcess::errorOccurred, m_process, [resume](QProcess::ProcessError e) {
+        QObject::connect(process, &QProcess::finished, process, finish);
+        QObject::connect(process, &QProcess::errorOccurred, process, [finish](QProcess::ProcessError e) {
             if (e == QProcess::FailedToStart)
-                resume();
+                finish();
         });
     }
+    bool await_ready() const noexcept { return m_state->done; }
+    void await_suspend(std::coroutine_handle<> handle) { m_state->handle = handle; }
     void await_resume() const noexcept {}
 
 private:
-    QProcess* m_process;
+    struct State
+    {
+        bool done = false;
+        std::coroutine_handle<> handle;
+    };
+    std::shared_ptr<State> m_state;
 };
 
 QCoro::Task<> runToEnd(QString program)
