@@ -13,6 +13,15 @@ cmake -S src/platform/windows -B "$BUILD_DIR" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 
+# No Qt for mingw-w64 comes with the packages, so the Qt adapter of the layer is not linked here;
+# it is compiled for Windows against the Linux Qt headers instead, which catches what would break
+# its build on Windows.
+QT_HEADERS=$(qmake6 -query QT_INSTALL_HEADERS)
+for source in src/platform/windows/platform_windows_qt.cpp src/platform/platform.cpp; do
+    x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Werror -DUNICODE -D_UNICODE \
+        -Isrc -isystem "$QT_HEADERS" -isystem "$QT_HEADERS/QtCore" "$source"
+done
+
 export WINEPREFIX="$BUILD_DIR/wineprefix"
 export WINEARCH=win64
 export WINEDEBUG=-all
