@@ -136,3 +136,29 @@ QCoro::Task<> DatabaseServiceImpl::saveHistoryAlbumTexts(QStringList albumTexts)
     m_store->write(QStringLiteral("history"), History::fromAlbumTexts(albumTexts).toJson());
     co_return;
 }
+
+QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> DatabaseServiceImpl::getHistory()
+{
+    const QStringList texts = co_await getHistoryAlbumTexts();
+    std::vector<std::shared_ptr<AlbumModel>> albums;
+    albums.reserve(texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        try {
+            albums.push_back(std::make_shared<AlbumModel>(AlbumModel::fromJson(texts[i])));
+        } catch (const FormatError& e) {
+            throw FormatError(QStringLiteral("history.albums[%1]: %2").arg(i).arg(e.message()));
+        }
+    }
+    co_return albums;
+}
+
+QCoro::Task<> DatabaseServiceImpl::saveHistory(std::vector<std::shared_ptr<AlbumModel>> albums)
+{
+    QStringList texts;
+    texts.reserve(qsizetype(albums.size()));
+    for (const auto& album : albums) {
+        if (album)
+            texts.append(album->toJson());
+    }
+    co_await saveHistoryAlbumTexts(texts);
+}

@@ -22,6 +22,8 @@ public:
 
     QCoro::Task<QStringList> getHistoryAlbumTexts() override;
     QCoro::Task<> saveHistoryAlbumTexts(QStringList albumTexts) override;
+    QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> getHistory() override;
+    QCoro::Task<> saveHistory(std::vector<std::shared_ptr<AlbumModel>> albums) override;
 
     LocalStore& store() { return *m_store; }
 

@@ -1,0 +1,166 @@
+#include "core/errors.h"
+#include "services/database/database_service_impl.h"
+#include "services/database/local_store.h"
+#include "support/test_utils.h"
+
+#include <QtTest>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr qint64 kNowMs = 1'700'000'000'000;
+
+std::shared_ptr<AlbumModel> storedAlbum(const QString& storeId)
+{
+    const json reply =
+        json::parse(readFileBytes(QStringLiteral(ZAVRO_MODEL_FIXTURES "/purchase_reply.json")).toStdString());
+    Token token = Token::fromJson(reply.at(0));
+    Album record = token.metadata.albums.at(0);
+    record.id = storeId;
+    // Texts that need escaping at every level: quotes, backslashes, a line break, non-ASCII.
+    record.title = QString::fromUtf8("Songs \"Live\" \\ Caf\xC3\xA9 \xF0\x9F\x8E\xB5");
+    const ManualClock clock(kNowMs * 1000);
+    auto album = std::make_shared<AlbumModel>(AlbumModel::create(record, 1, QStringLiteral("FLAC"),
+                                                                 QStringLiteral("C:\\Music"), record.goodies,
+                                                                 token.purchase.at(0), clock));
+    Track first = token.metadata.tracks.at(0);
+    first.copyright = QStringLiteral("(P) 2019\nLabel");
+    auto track = std::make_shared<TrackModel>(
+        TrackModel::create(first, album->artist, QStringLiteral("https://cdn.example/501.flac?sig=x&e=1"),
+                           QStringLiteral("tt-501"), QStringLiteral(".flac"), album->format, album->genre,
+                           album->releaseDate, token.purchase.at(0)));
+    track->currentState = ProductState::finished;
+    track->downloadFolder = QStringLiteral("C:/Music/Quartet X/Songs/original");
+    track->downloadFilename = QStringLiteral("1-Suite No. 2I. Allegro.flac");
+    track->downloadDate = kNowMs + 10;
+    album->tracks.push_back(track);
+    album->tracks.push_back(std::make_shared<TrackModel>(
+        TrackModel::create(token.metadata.tracks.at(1), std::nullopt, std::nullopt, std::nullopt,
+                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt)));
+    album->currentState = ProductState::inprogress;
+    album->outputFolder = QStringLiteral("C:/Music/Quartet X/Songs/");
+    album->downloadDate = kNowMs + 5;
+    return album;
+}
+
+QStringList keysOf(const json& map)
+{
+    QStringList keys;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        keys << QString::fromStdString(it.key());
+    return keys;
+}
+
+struct OpenStore
+{
+    explicit OpenStore(const QString& folder) : store(std::make_shared<LocalStore>(folder))
+    {
+        store->initialize();
+        db = std::make_unique<DatabaseServiceImpl>(store, nullptr);
+    }
+    std::shared_ptr<LocalStore> store;
+    std::unique_ptr<DatabaseServiceImpl> db;
+};
+
+} // namespace
+
+class TestHistoryStore : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The exact bytes of a store file holding one album: key order, nesting and escaping
+    // are what users have on disk, so this must not drift.
+    void storedTextIsStable()
+    {
+        QTemporaryDir dir;
+        OpenStore s(dir.path());
+        awaitTask(s.db->saveHistory({storedAlbum(QStringLiteral("alb-7"))}));
+        awaitTask(s.store->whenFlushed());
+        const QByteArray golden =
+            readFileBytes(QStringLiteral(ZAVRO_MODEL_FIXTURES "/history_store.golden.json"));
+        QVERIFY(!golden.isEmpty());
+        const QByteArray written = readFileBytes(s.store->mainPath());
+        if (written != golden) {
+            writeFileBytes(dir.filePath(QStringLiteral("written.json")), written);
+            dir.setAutoRemove(false);
+            QFAIL(qPrintable(QStringLiteral("stored text differs from the golden file; written: %1")
+                                 .arg(dir.filePath(QStringLiteral("written.json")))));
+        }
+    }
+
+    void storedTextNesting()
+    {
+        QTemporaryDir dir;
+        OpenStore s(dir.path());
+        awaitTask(
+            s.db->saveHistory({storedAlbum(QStringLiteral("alb-7")), storedAlbum(QStringLiteral("alb-8"))}));
+        awaitTask(s.store->whenFlushed());
+        const json file = json::parse(readFileBytes(s.store->mainPath()).toStdString());
+        // file -> "history" text -> {"albums": text} -> array of texts -> album maps
+        const json history = json::parse(file.at("history").get<std::string>());
+        QCOMPARE(keysOf(history), QStringList{QStringLiteral("albums")});
+        const json albums = json::parse(history.at("albums").get<std::string>());
+        QCOMPARE(albums.size(), size_t(2));
+        const json first = json::parse(albums.at(0).get<std::string>());
+        QCOMPARE(first.at("zavroId"), json("alb-7"));
+        QCOMPARE(json::parse(albums.at(1).get<std::string>()).at("zavroId"), json("alb-8"));
+        QCOMPARE(keysOf(first).first(), QStringLiteral("id"));
+        QCOMPARE(keysOf(first).last(), QStringLiteral("isPreorder"));
+        QCOMPARE(first.at("tracks").at(0).at("currentState"), json("ProductState.finished"));
+    }
+
+    void roundTripThroughANewStart()
+    {
+        QTemporaryDir dir;
+        const std::vector<std::shared_ptr<AlbumModel>> saved = {storedAlbum(QStringLiteral("alb-7")),
+                                                                storedAlbum(QStringLiteral("alb-8"))};
+        saved[0]->tracks[0]->retryCount = 2;
+        {
+            OpenStore s(dir.path());
+            awaitTask(s.db->saveHistory(saved));
+            awaitTask(s.store->whenFlushed());
+        }
+        OpenStore again(dir.path());
+        const auto read = awaitTask(again.db->getHistory());
+        QCOMPARE(read.size(), saved.size());
+        for (size_t i = 0; i < saved.size(); ++i)
+            QCOMPARE(QString::fromStdString(read[i]->toMap().dump()),
+                     QString::fromStdString(saved[i]->toMap().dump()));
+        QCOMPARE(read[0]->tracks[0]->retryCount, 0);
+        QCOMPARE(read[0]->title, saved[0]->title);
+        QCOMPARE(read[0]->tracks[0]->copyright, saved[0]->tracks[0]->copyright);
+    }
+
+    void emptyHistories()
+    {
+        QTemporaryDir dir;
+        OpenStore s(dir.path());
+        QVERIFY(awaitTask(s.db->getHistory()).empty()); // no entry
+        s.store->write(QStringLiteral("history"), QStringLiteral("{\"albums\":null}"));
+        QVERIFY(awaitTask(s.db->getHistory()).empty());
+        awaitTask(s.db->saveHistory({}));
+        QCOMPARE(*s.store->read(QStringLiteral("history")), QStringLiteral("{\"albums\":\"[]\"}"));
+        QVERIFY(awaitTask(s.db->getHistory()).empty());
+    }
+
+    void unreadableAlbumFailsTheHistory()
+    {
+        QTemporaryDir dir;
+        OpenStore s(dir.path());
+        json bad = storedAlbum(QStringLiteral("alb-8"))->toMap();
+        bad["tracks"][1]["currentState"] = "ProductState.done";
+        awaitTask(s.db->saveHistoryAlbumTexts(
+            {storedAlbum(QStringLiteral("alb-7"))->toJson(), QString::fromStdString(bad.dump())}));
+        try {
+            awaitTask(s.db->getHistory());
+            QFAIL("a damaged history was read");
+        } catch (const FormatError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("history.albums[1]: tracks[1].currentState")),
+                     qPrintable(e.message()));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistoryStore)
+#include "test_history_store.moc"
