@@ -21,6 +21,10 @@ QCoro::Task<> ConvertQueue::_execute()
             emit converted(job);
         } catch (const std::exception& e) {
             getLogger(QStringLiteral("DownloadService")).severe(QStringLiteral("Conversion failed"), e);
+        } catch (...) {
+            getLogger(QStringLiteral("DownloadService"))
+                .severe(QStringLiteral("Conversion failed"),
+                        LogError::fromText(QStringLiteral("unknown error")));
         }
     }
     isRunning = false;
