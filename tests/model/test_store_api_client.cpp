@@ -326,6 +326,18 @@ private slots:
                                  awaitTask(client({60s, 300ms})._getPurchaseData({QStringLiteral("t")})));
     }
 
+    void slowReplyOnALiveConnectionIsNotCutOff()
+    {
+        // About a second of trickling data: longer than the connect time-out, never silent
+        // for as long as the receive time-out.
+        TestServer::Route& route =
+            server->serveJson(QStringLiteral("/v4/downloader/info"), "[" + QByteArray(400, ' ') + "]");
+        route.chunkSize = 16;
+        route.chunkDelayMs = 40;
+        const auto tokens = awaitTask(client({300ms, 2s})._getPurchaseData({QStringLiteral("t")}));
+        QVERIFY(tokens && tokens->empty());
+    }
+
     void noConnectionMeansTimeOut()
     {
         FullListenQueue unreachable;
