@@ -1,0 +1,158 @@
+#include "services/download/album_list_model.h"
+
+#include "model/product_state.h"
+
+int AlbumListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant AlbumListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= count())
+        return {};
+    const AlbumModel& a = *m_albums[size_t(index.row())];
+    auto text = [](const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); };
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole:
+        return a.title;
+    case IdRole:
+        return a.id;
+    case ZavroIdRole:
+        return a.zavroId;
+    case ArtistRole:
+        return text(a.artist);
+    case CoverRole:
+        return text(a.cover);
+    case StateRole:
+        return productStateName(a.currentState);
+    case FormatRole:
+        return text(a.format);
+    case QualityRole:
+        return a.quality();
+    case SizeRole:
+        return text(a.size);
+    case TrackCountRole:
+        return int(a.tracks.size());
+    case CdCountRole:
+        return a.cdCount;
+    case OutputFolderRole:
+        return text(a.outputFolder);
+    case IsExpandedRole:
+        return a.isExpanded;
+    }
+    return {};
+}
+
+QHash<int, QByteArray> AlbumListModel::roleNames() const
+{
+    return {{IdRole, "albumId"},
+            {ZavroIdRole, "zavroId"},
+            {TitleRole, "title"},
+            {ArtistRole, "artist"},
+            {CoverRole, "cover"},
+            {StateRole, "state"},
+            {FormatRole, "format"},
+            {QualityRole, "quality"},
+            {SizeRole, "size"},
+            {TrackCountRole, "trackCount"},
+            {CdCountRole, "cdCount"},
+            {OutputFolderRole, "outputFolder"},
+            {IsExpandedRole, "isExpanded"}};
+}
+
+int AlbumListModel::indexOfId(const QString& id) const
+{
+    for (size_t i = 0; i < m_albums.size(); ++i) {
+        if (m_albums[i]->id == id)
+            return int(i);
+    }
+    return -1;
+}
+
+int AlbumListModel::indexOf(const AlbumModel* album) const
+{
+    for (size_t i = 0; i < m_albums.size(); ++i) {
+        if (m_albums[i].get() == album)
+            return int(i);
+    }
+    return -1;
+}
+
+std::shared_ptr<AlbumModel> AlbumListModel::findById(const QString& id) const
+{
+    const int row = indexOfId(id);
+    return row < 0 ? nullptr : m_albums[size_t(row)];
+}
+
+void AlbumListModel::append(std::vector<std::shared_ptr<AlbumModel>> albums)
+{
+    if (albums.empty())
+        return;
+    beginInsertRows({}, count(), count() + int(albums.size()) - 1);
+    for (auto& a : albums)
+        m_albums.push_back(std::move(a));
+    endInsertRows();
+    Q_EMIT countChanged();
+}
+
+void AlbumListModel::removeAt(int row)
+{
+    if (row < 0 || row >= count())
+        return;
+    beginRemoveRows({}, row, row);
+    m_albums.erase(m_albums.begin() + row);
+    endRemoveRows();
+    Q_EMIT countChanged();
+}
+
+bool AlbumListModel::remove(const AlbumModel* album)
+{
+    const int row = indexOf(album);
+    removeAt(row);
+    return row >= 0;
+}
+
+void AlbumListModel::removeIf(const std::function<bool(const AlbumModel&)>& predicate)
+{
+    for (int row = count() - 1; row >= 0; --row) {
+        if (predicate(*m_albums[size_t(row)]))
+            removeAt(row);
+    }
+}
+
+void AlbumListModel::clear()
+{
+    if (m_albums.empty())
+        return;
+    beginResetModel();
+    m_albums.clear();
+    endResetModel();
+    Q_EMIT countChanged();
+}
+
+bool AlbumListModel::refreshAlbum(const std::shared_ptr<AlbumModel>& album)
+{
+    const int row = indexOfId(album->id);
+    if (row < 0)
+        return false;
+    m_albums[size_t(row)] = album;
+    const QModelIndex i = index(row);
+    Q_EMIT dataChanged(i, i);
+    return true;
+}
+
+void AlbumListModel::refreshAll()
+{
+    if (!m_albums.empty())
+        Q_EMIT dataChanged(index(0), index(count() - 1));
+}
+
+void AlbumListModel::setOrder(std::vector<std::shared_ptr<AlbumModel>> albums)
+{
+    beginResetModel();
+    m_albums = std::move(albums);
+    endResetModel();
+    Q_EMIT countChanged();
+}

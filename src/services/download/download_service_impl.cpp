@@ -1,0 +1,806 @@
+#include "services/download/download_service_impl.h"
+
+#include "core/errors.h"
+#include "core/http/network_access.h"
+#include "model/file_utils.h"
+#include "model/naming.h"
+#include "services/audio_convert/audio_convert_service.h"
+#include "services/tag_manager/tag_manager_service.h"
+#include "services/tag_manager/track_tags.h"
+
+#include <QCoroTimer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+const Logger& log()
+{
+    return getLogger(QStringLiteral("DownloadService"));
+}
+
+qint64 nowMillis()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+bool isOneOf(ProductState s, std::initializer_list<ProductState> states)
+{
+    return std::find(states.begin(), states.end(), s) != states.end();
+}
+
+ProductState mapState(DownloadState state)
+{
+    switch (state) {
+    case DownloadState::inQueue:
+        return ProductState::pending;
+    case DownloadState::downloading:
+        return ProductState::downloading;
+    case DownloadState::paused:
+        return ProductState::paused;
+    case DownloadState::failed:
+        return ProductState::error;
+    case DownloadState::finished:
+        return ProductState::downloaded;
+    case DownloadState::canceled:
+        return ProductState::canceled;
+    }
+    return ProductState::error;
+}
+
+QString extensionForMimeType(const std::optional<QString>& mimeType)
+{
+    if (mimeType == QStringLiteral("audio/flac"))
+        return QStringLiteral(".flac");
+    if (mimeType == QStringLiteral("audio/mp3"))
+        return QStringLiteral(".mp3");
+    if (mimeType == QStringLiteral("audio/wav"))
+        return QStringLiteral(".wav");
+    if (mimeType == QStringLiteral("audio/alac"))
+        return QStringLiteral(".m4a");
+    return QStringLiteral(".flac");
+}
+
+std::optional<Purchase> purchaseFor(const Token& token, const std::optional<QString>& id)
+{
+    if (id) {
+        for (const Purchase& p : token.purchase) {
+            if (p.id == *id)
+                return p;
+        }
+    }
+    if (!token.purchase.empty())
+        return token.purchase.front();
+    return std::nullopt;
+}
+
+std::shared_ptr<TrackModel> findTrack(const AlbumModel& album, const QString& trackId)
+{
+    for (const auto& t : album.tracks) {
+        if (t->trackId == trackId)
+            return t;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+DownloadServiceImpl::DownloadServiceImpl(Dependencies deps, QObject* parent)
+    : DownloadService(parent), m_deps(std::move(deps))
+{
+    m_manager.setMaxConcurrentDownloads(2);
+    if (!m_deps.user)
+        m_deps.user = std::make_shared<LoggingUserInteraction>();
+}
+
+DownloadServiceImpl::~DownloadServiceImpl() = default;
+
+const Settings* DownloadServiceImpl::settings() const
+{
+    return m_deps.database ? m_deps.database->settings.get() : nullptr;
+}
+
+QCoro::Task<> DownloadServiceImpl::onInit()
+{
+    const Settings* s = settings();
+    const int limit = s && s->simultaneousDownload ? *s->simultaneousDownload : 2;
+    m_manager.setMaxConcurrentDownloads(limit);
+    setConcurrentDownloads(limit);
+    connect(&m_manager, &DownloadManager::taskStream, this, &DownloadServiceImpl::downloadStateChanged,
+            Qt::UniqueConnection);
+    m_savedConcurrentDownloads = concurrentDownloads();
+    if (m_deps.converter)
+        connect(m_deps.converter.get(), &AudioConvertService::converted, this,
+                &DownloadServiceImpl::trackConverted, Qt::UniqueConnection);
+    co_return;
+}
+
+// ---- intake ---------------------------------------------------------------------------------
+
+QCoro::Task<> DownloadServiceImpl::updateOrderProducts(QString token)
+{
+    QPointer<DownloadServiceImpl> self(this);
+    setIsLoading(true);
+    const QStringList tokens(token); // g++ 12 rejects a braced list inside co_await
+    auto result = co_await getPurchasedFiles(tokens);
+    if (!self)
+        co_return;
+    if (!result) {
+        setIsLoading(false);
+        co_await m_deps.user->showDownloadingError();
+        co_return;
+    }
+    std::vector<std::shared_ptr<AlbumModel>> fresh;
+    for (auto& album : *result) {
+        if (m_awaitingQueue.indexOfId(album->id) < 0)
+            fresh.push_back(album);
+    }
+    m_awaitingQueue.append(std::move(fresh));
+    refreshListCount();
+    try {
+        m_deps.user->showDownloadsPage();
+    } catch (...) {
+    }
+    setIsLoading(false);
+}
+
+QCoro::Task<std::optional<std::vector<std::shared_ptr<AlbumModel>>>>
+DownloadServiceImpl::getPurchasedFiles(QStringList tokens)
+{
+    using Result = std::optional<std::vector<std::shared_ptr<AlbumModel>>>;
+    QPointer<DownloadServiceImpl> self(this);
+    setIsLoading(true);
+    log().finest(QStringLiteral("getPurchasedFiles"));
+    std::optional<std::vector<Token>> replies;
+    try {
+        replies = co_await m_deps.store->_getPurchaseData(tokens);
+    } catch (const std::exception& e) {
+        log().severe(QStringLiteral("Get purchases data error"), e);
+    }
+    if (!self)
+        co_return Result();
+    if (!replies) {
+        setIsLoading(false);
+        co_return Result();
+    }
+    try {
+        const Settings* s = settings();
+        if (!s || !s->defaultAudioFormat || !s->storageLocation)
+            throw FormatError(QStringLiteral("settings without defaultAudioFormat or storageLocation"));
+        const QString format = *s->defaultAudioFormat;
+        const QString base = *s->storageLocation;
+        std::vector<std::shared_ptr<AlbumModel>> albums;
+        for (const Token& token : *replies) {
+            if (token.metadata.tracks.empty()) {
+                log().severe(QStringLiteral("No track detected in token"));
+                setIsLoading(false);
+                co_return Result();
+            }
+            if (token.metadata.albums.empty()) {
+                log().severe(QStringLiteral("No audio detected in token"));
+                setIsLoading(false);
+                co_return Result();
+            }
+            for (const Album& album : token.metadata.albums) {
+                qint64 cdCount = 0;
+                for (const Track& track : token.metadata.tracks) {
+                    if (album.id && track.album.id == album.id)
+                        cdCount = std::max(cdCount, track.trackDisc.value_or(1));
+                }
+                if (cdCount == 0)
+                    cdCount = 1;
+                albums.push_back(std::make_shared<AlbumModel>(AlbumModel::create(
+                    album, int(cdCount), format, base, album.goodies, purchaseFor(token, album.id))));
+            }
+            for (const Audio& audio : token.audios) {
+                const Track* track = nullptr;
+                for (const Track& t : token.metadata.tracks) {
+                    if (audio.trackId && t.id == audio.trackId) {
+                        track = &t;
+                        break;
+                    }
+                }
+                if (!track)
+                    continue;
+                std::shared_ptr<AlbumModel> model;
+                for (const auto& a : albums) {
+                    if (track->album.id && a->zavroId == *track->album.id) {
+                        model = a;
+                        break;
+                    }
+                }
+                if (!model)
+                    throw FormatError(
+                        QStringLiteral("the album of track %1 is not in the purchase")
+                            .arg(track->id ? QString::number(*track->id) : QStringLiteral("?")));
+                const auto purchase = purchaseFor(token, model->zavroId);
+                QStringList names;
+                for (const Composer& artist : model->albumData.artists) {
+                    if (artist.name && !names.contains(*artist.name))
+                        names.append(*artist.name);
+                }
+                model->tracks.push_back(std::make_shared<TrackModel>(
+                    TrackModel::create(*track, names.join(QLatin1Char(',')), audio.url, audio.trackToken,
+                                       extensionForMimeType(audio.mimeType), format, model->genre,
+                                       model->releaseDate, purchase)));
+            }
+        }
+        std::vector<std::shared_ptr<AlbumModel>> result;
+        for (auto& a : albums) {
+            if (!a->tracks.empty())
+                result.push_back(a);
+        }
+        setIsLoading(false);
+        co_return Result(std::move(result));
+    } catch (const std::exception& e) {
+        log().severe(QStringLiteral("Get purchased files error"), e);
+    }
+    setIsLoading(false);
+    co_return Result();
+}
+
+void DownloadServiceImpl::refreshListCount()
+{
+    int awaiting = 0, finished = 0, queued = 0, inProgress = 0;
+    for (const auto& a : m_awaitingQueue.albums()) {
+        if (a->currentState == ProductState::idle)
+            ++awaiting;
+    }
+    for (const auto& a : m_downloadQueue.albums()) {
+        const ProductState s = a->currentState;
+        if (isOneOf(s, {ProductState::finished, ProductState::canceled}))
+            ++finished;
+        if (isOneOf(s,
+                    {ProductState::idle, ProductState::pending, ProductState::paused, ProductState::error}))
+            ++queued;
+        if (!isOneOf(s, {ProductState::idle, ProductState::paused, ProductState::finished,
+                         ProductState::error, ProductState::canceled}))
+            ++inProgress;
+    }
+    setAwaitingCount(awaiting);
+    setFinishedCount(finished);
+    setQueuedCount(queued);
+    setInProgressCount(inProgress);
+    if (inProgress == 0 && m_isThrottled) {
+        m_manager.setMaxConcurrentDownloads(m_savedConcurrentDownloads);
+        setConcurrentDownloads(m_savedConcurrentDownloads);
+        m_isThrottled = false;
+    }
+}
+
+void DownloadServiceImpl::sortByTitle()
+{
+    auto albums = m_downloadQueue.albums();
+    std::stable_sort(albums.begin(), albums.end(),
+                     [](const auto& a, const auto& b) { return a->title < b->title; });
+    if (m_sortedAscending)
+        std::reverse(albums.begin(), albums.end());
+    m_sortedAscending = !m_sortedAscending;
+    m_downloadQueue.setOrder(std::move(albums));
+}
+
+QCoro::Task<> DownloadServiceImpl::removeAlbum(std::shared_ptr<AlbumModel> album)
+{
+    for (const auto& track : album->tracks)
+        co_await removeTrack(track);
+    m_downloadQueue.remove(album.get());
+    m_awaitingQueue.remove(album.get());
+    refreshListCount();
+    co_await saveHistory();
+}
+
+QCoro::Task<> DownloadServiceImpl::removeTrack(std::shared_ptr<TrackModel> track)
+{
+    if (auto task = m_manager.getTask(track->trackId))
+        task->cancel();
+    co_return;
+}
+
+QCoro::Task<> DownloadServiceImpl::saveHistory()
+{
+    QStringList texts;
+    for (const auto& album : m_downloadQueue.albums())
+        texts.append(album->toJson());
+    if (m_deps.database)
+        co_await m_deps.database->saveHistoryAlbumTexts(texts);
+}
+
+// ---- downloads ------------------------------------------------------------------------------
+
+QCoro::Task<> DownloadServiceImpl::downloadProducts()
+{
+    QPointer<DownloadServiceImpl> self(this);
+    setDownloadsPaused(false);
+    auto ready = [](const AlbumModel& a) {
+        return isOneOf(a.currentState, {ProductState::idle, ProductState::paused, ProductState::error,
+                                        ProductState::canceled});
+    };
+    // The queue may change while an album is being started; each album is looked at again when
+    // the walk reaches it.
+    const auto snapshot = m_downloadQueue.albums();
+    for (const auto& album : snapshot) {
+        if (!self)
+            co_return;
+        if (m_downloadQueue.indexOf(album.get()) < 0 || !ready(*album))
+            continue;
+        int sameStoreAlbum = 0;
+        for (const auto& other : m_downloadQueue.albums()) {
+            if (ready(*other) && other->zavroId == album->zavroId)
+                ++sameStoreAlbum;
+        }
+        if (sameStoreAlbum > 1) {
+            if (!m_isThrottled)
+                m_savedConcurrentDownloads = concurrentDownloads();
+            co_await updateConcurrentDl(1);
+            m_isThrottled = true;
+        }
+        try {
+            co_await downloadProduct(album);
+        } catch (const std::exception& e) {
+            // The album's folders could not be made: the albums after it are not started.
+            log().severe(QStringLiteral("Download products error"), e);
+            if (!self)
+                co_return;
+            album->currentState = ProductState::error;
+            for (const auto& t : album->tracks) {
+                if (isOneOf(t->currentState, {ProductState::idle, ProductState::pending}))
+                    t->currentState = ProductState::error;
+            }
+            m_downloadQueue.refreshAlbum(album);
+            refreshListCount();
+            announce(album);
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<> DownloadServiceImpl::downloadProduct(std::shared_ptr<AlbumModel> album)
+{
+    QPointer<DownloadServiceImpl> self(this);
+    album->downloadFolder = getDownloadFolderPath(settings(), *album);
+    album->outputFolder = getDestinationFolderPath(settings(), *album, nullptr);
+    bool full = false;
+    try {
+        full = co_await isDriveFull(*album->downloadFolder);
+    } catch (const std::exception& e) {
+        log().warning(QStringLiteral("Free disk space unknown"), e);
+    }
+    if (!self)
+        co_return;
+    if (full) {
+        m_deps.user->showNotEnoughDiskSpace(album->title);
+        album->currentState = ProductState::error;
+        for (const auto& t : album->tracks)
+            t->currentState = ProductState::error;
+        m_downloadQueue.refreshAlbum(album);
+        refreshListCount();
+        announce(album);
+        co_return;
+    }
+    co_await downloadCover(album);
+    const auto tracks = album->tracks;
+    for (const auto& track : tracks) {
+        co_await downloadFile(album, track);
+        if (!self)
+            co_return;
+    }
+    co_await downloadGoodies(album);
+}
+
+QCoro::Task<> DownloadServiceImpl::downloadCover(std::shared_ptr<AlbumModel> album)
+{
+    const auto path = album->coverTmpPath();
+    if (!album->cover || !path)
+        co_return;
+    if (!isFetchableUrl(QUrl(*album->cover))) {
+        log().warning(QStringLiteral("Cover address is not http(s); not fetched: ") +
+                      redactedUrl(QUrl(*album->cover)));
+        co_return;
+    }
+    m_manager.addJob(DownloadJob{*album->cover, *path, DownloadType::cover, album, std::nullopt});
+}
+
+QCoro::Task<bool> DownloadServiceImpl::downloadFile(std::shared_ptr<AlbumModel> album,
+                                                    std::shared_ptr<TrackModel> track)
+{
+    if (!isOneOf(track->currentState, {ProductState::idle, ProductState::error}))
+        co_return false;
+    if (!track->downloadUrl) {
+        log().severe(QStringLiteral("Download url not set"));
+        co_return false;
+    }
+    const Settings* s = settings();
+    std::shared_ptr<AlbumModel> queued;
+    std::shared_ptr<TrackModel> queuedTrack;
+    try {
+        const QString output = getDestinationFolderPath(s, *album, track.get());
+        const QString download = getDownloadFolderPath(s, *album);
+        queued = m_downloadQueue.findById(album->id);
+        if (!queued)
+            co_return false;
+        queuedTrack = findTrack(*queued, track->trackId);
+        if (!queuedTrack)
+            co_return false;
+        queuedTrack->downloadFolder = download;
+        queuedTrack->outputFolder = output;
+        queuedTrack->downloadFilename =
+            getTrackFilename(s && s->fileStructure ? *s->fileStructure : Settings::defaultFileStructure,
+                             *queued, *queuedTrack);
+    } catch (const std::exception& e) {
+        // A name that cannot be made (no room left under a long folder) fails this track only.
+        log().severe(QStringLiteral("Track file name error"), e);
+        auto target = queuedTrack ? queuedTrack : track;
+        target->currentState = ProductState::error;
+        if (queued)
+            startDetached(_refreshAlbumState(queued), QStringLiteral("DownloadService"),
+                          QStringLiteral("Album refresh failed"));
+        co_return false;
+    }
+    if (isOneOf(queued->currentState, {ProductState::idle, ProductState::error})) {
+        queued->currentState = ProductState::pending;
+        queued->downloadDate = nowMillis();
+    }
+    queuedTrack->currentState = ProductState::pending;
+    queuedTrack->downloadDate = nowMillis();
+    if (!QFileInfo::exists(*queuedTrack->downloadFolder))
+        QDir().mkpath(*queuedTrack->downloadFolder);
+    m_manager.addJob(DownloadJob{*queuedTrack->downloadUrl, *queuedTrack->downloadFullPath(),
+                                 DownloadType::track, queued, queuedTrack->trackId});
+    refreshListCount();
+    announce(queued);
+    co_return true;
+}
+
+QCoro::Task<> DownloadServiceImpl::downloadGoodies(std::shared_ptr<AlbumModel> album)
+{
+    const Settings* s = settings();
+    if (album->goodies.empty() || !s || !s->goodiesDownload.value_or(false))
+        co_return;
+    if (const auto folder = album->goodiesFolder(); folder && !QFileInfo::exists(*folder))
+        QDir().mkdir(*folder);
+    for (const auto& goodie : album->goodies) {
+        if (!goodie->url || !goodie->id)
+            continue;
+        try {
+            const QString path = getGoodieFilePath(*album, *goodie);
+            if (goodie->url->startsWith(QStringLiteral("//static")))
+                goodie->url = QStringLiteral("https:") + *goodie->url;
+            if (!isFetchableUrl(QUrl(*goodie->url))) {
+                log().severe(QStringLiteral("Goodie address is not http(s): ") +
+                             redactedUrl(QUrl(*goodie->url)));
+                goodie->currentState = ProductState::error;
+                continue;
+            }
+            m_manager.addJob(
+                DownloadJob{*goodie->url, path, DownloadType::goodie, album, QString::number(*goodie->id)});
+        } catch (const std::exception& e) {
+            log().severe(QStringLiteral("Goodie download error"), e);
+            goodie->currentState = ProductState::error;
+        }
+    }
+}
+
+void DownloadServiceImpl::downloadStateChanged(std::shared_ptr<DownloadTask> task)
+{
+    std::weak_ptr<DownloadTask> weak = task;
+    connect(task.get(), &DownloadTask::stateChanged, this, [this, weak](DownloadState state) {
+        if (auto t = weak.lock())
+            startDetached(onTaskState(t, state), QStringLiteral("DownloadService"),
+                          QStringLiteral("Download state handling failed"));
+    });
+}
+
+QCoro::Task<> DownloadServiceImpl::onTaskState(std::shared_ptr<DownloadTask> task, DownloadState state)
+{
+    QPointer<DownloadServiceImpl> self(this);
+    const DownloadJob job = task->job();
+    const auto album = job.album;
+    if (!album)
+        co_return;
+    ProductState mapped = mapState(state);
+    switch (job.type) {
+    case DownloadType::track: {
+        const auto t = findTrack(*album, job.id.value_or(QString()));
+        if (!t)
+            co_return;
+        t->currentState = mapped;
+        album->currentState = mapped;
+        if (mapped == ProductState::downloaded) {
+            reportStep(*t, QStringLiteral("Downloading"), QStringLiteral("Done"));
+            t->currentState = ProductState::converting;
+            if (m_deps.converter)
+                m_deps.converter->addToConvertionQueue(ConvertJob{album, t, std::nullopt});
+        } else if (mapped == ProductState::error) {
+            if (t->retryCount >= 3) {
+                reportStep(*t, QStringLiteral("Downloading"), QStringLiteral("Failed"));
+            } else {
+                reportStep(*t, QStringLiteral("Downloading"), QStringLiteral("Retry"));
+                announce(album);
+                co_await QCoro::sleepFor(m_retryDelay);
+                if (!self)
+                    co_return;
+                t->retryCount += 1;
+                startDetached(retryDownload(album, t), QStringLiteral("DownloadService"),
+                              QStringLiteral("Retry failed"));
+            }
+        }
+        break;
+    }
+    case DownloadType::goodie: {
+        std::shared_ptr<GoodieModel> g;
+        for (const auto& candidate : album->goodies) {
+            if (candidate->id && QString::number(*candidate->id) == job.id)
+                g = candidate;
+        }
+        if (!g)
+            co_return;
+        if (mapped == ProductState::downloaded) {
+            g->size = QString::number(QFileInfo(job.path).size());
+            mapped = ProductState::finished;
+        }
+        g->currentState = mapped;
+        album->currentState = mapped;
+        break;
+    }
+    case DownloadType::cover: {
+        const Settings* s = settings();
+        if (!s || !s->coverDownload.value_or(false))
+            co_return;
+        const auto coverPath = album->coverPath();
+        if (state == DownloadState::finished && coverPath && QFileInfo::exists(job.path) &&
+            !QFileInfo::exists(*coverPath))
+            QFile::copy(job.path, *coverPath);
+        break;
+    }
+    }
+    co_await _refreshAlbumState(album);
+}
+
+QCoro::Task<> DownloadServiceImpl::retryDownload(std::shared_ptr<AlbumModel> album,
+                                                 std::shared_ptr<TrackModel> track)
+{
+    QPointer<DownloadServiceImpl> self(this);
+    track->currentState = ProductState::idle;
+    track->retryCount += 1;
+    try {
+        if (track->token) {
+            const QStringList tokens(*track->token);
+            // Without a fresh address the retry goes on with the old one: giving up here would
+            // leave the track idle with nothing left to move it on.
+            try {
+                auto url = co_await m_deps.store->getTrackToken(tokens);
+                if (url)
+                    track->downloadUrl = *url;
+            } catch (const std::exception& e) {
+                log().severe(QStringLiteral("Retry download error"), e);
+            }
+            if (!self)
+                co_return;
+        }
+        co_await downloadFile(album, track);
+    } catch (const std::exception& e) {
+        log().severe(QStringLiteral("Retry download error"), e);
+        track->currentState = ProductState::error;
+    }
+}
+
+QCoro::Task<> DownloadServiceImpl::retryAlbum(QString id)
+{
+    const auto album = m_downloadQueue.findById(id);
+    if (!album)
+        co_return;
+    for (const auto& t : album->tracks) {
+        if (t->currentState == ProductState::error)
+            t->currentState = ProductState::idle;
+    }
+    co_await downloadProducts();
+}
+
+QCoro::Task<> DownloadServiceImpl::updateConcurrentDl(int n)
+{
+    m_manager.setMaxConcurrentDownloads(n);
+    setConcurrentDownloads(n);
+    co_return;
+}
+
+QCoro::Task<> DownloadServiceImpl::pauseAllDownloads()
+{
+    setDownloadsPaused(true);
+    m_manager.pauseAllTasks();
+    refreshListCount();
+    co_return;
+}
+
+QCoro::Task<> DownloadServiceImpl::resumeAllDownloads()
+{
+    setDownloadsPaused(false);
+    m_manager.resumeAllTasks();
+    refreshListCount();
+    co_return;
+}
+
+QCoro::Task<> DownloadServiceImpl::clearQueued()
+{
+    setDownloadsPaused(false);
+    m_manager.clearAll();
+    if (m_deps.converter)
+        m_deps.converter->clearConvertionQueue();
+    m_downloadQueue.clear();
+    m_awaitingQueue.clear();
+    refreshListCount();
+    co_await saveHistory();
+}
+
+QCoro::Task<> DownloadServiceImpl::clearFinished()
+{
+    m_downloadQueue.removeIf([](const AlbumModel& a) {
+        return isOneOf(a.currentState, {ProductState::finished, ProductState::canceled, ProductState::error});
+    });
+    refreshListCount();
+    co_await saveHistory();
+}
+
+// ---- completion -----------------------------------------------------------------------------
+
+void DownloadServiceImpl::reportStep(const TrackModel& track, const QString& step, const QString& status)
+{
+    if (m_deps.analytics)
+        m_deps.analytics->trackDownloadStep(track.selectedFormat.value_or(QString()), track.quality(),
+                                            track.trackId, track.isrc.value_or(QString()), step, status);
+}
+
+void DownloadServiceImpl::announce(const std::shared_ptr<AlbumModel>& album)
+{
+    Q_EMIT albumChanged(album);
+}
+
+void DownloadServiceImpl::trackConverted(ConvertJob job)
+{
+    const auto t = job.track;
+    const auto a = job.album;
+    if (!t || !a)
+        return;
+    if (!job.outputPath || !QFileInfo::exists(*job.outputPath)) {
+        reportStep(*t, QStringLiteral("Converting"), QStringLiteral("Failed"));
+        if (const auto downloaded = t->downloadFullPath())
+            QFile::remove(*downloaded);
+        t->currentState = ProductState::error;
+    } else if (writeTags(a, t, *job.outputPath)) {
+        t->size = QString::number(QFileInfo(*job.outputPath).size());
+        reportStep(*t, QStringLiteral("Converting"), QStringLiteral("Done"));
+        t->currentState = ProductState::finished;
+        reportStep(*t, QStringLiteral("Finish"), QStringLiteral("Done"));
+    } else {
+        reportStep(*t, QStringLiteral("Adding MetaData"), QStringLiteral("Failed"));
+        t->currentState = ProductState::error;
+    }
+    startDetached(_refreshAlbumState(a), QStringLiteral("DownloadService"),
+                  QStringLiteral("Album refresh failed"));
+}
+
+bool DownloadServiceImpl::writeTags(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track,
+                                    QString path)
+{
+    try {
+        auto tagger = m_deps.tagManager ? m_deps.tagManager() : nullptr;
+        if (!tagger)
+            throw ZavroError(QStringLiteral("no tag writer registered"));
+        // The tag writer copies the cover before this call returns, so the album's download
+        // folder may be deleted right after.
+        startDetached(tagger->writeTags(path, TrackTags::fromModels(*album, *track), album->coverTmpPath()),
+                      QStringLiteral("TagManagerService"), QStringLiteral("Tag writing failed"));
+        reportStep(*track, QStringLiteral("Adding MetaData"), QStringLiteral("Done"));
+        return true;
+    } catch (const std::exception& e) {
+        reportStep(*track, QStringLiteral("Adding MetaData"), QStringLiteral("Failed"));
+        log().severe(QStringLiteral("Write tags error"), e);
+        return false;
+    }
+}
+
+bool DownloadServiceImpl::isOwnDownloadFolder(const AlbumModel& album)
+{
+    if (!album.downloadFolder || !album.baseFolder || album.baseFolder->isEmpty())
+        return false;
+    const QFileInfo folder(*album.downloadFolder);
+    if (folder.fileName() != QLatin1String("original") || folder.isSymLink())
+        return false;
+    const QString base = QFileInfo(*album.baseFolder).canonicalFilePath();
+    const QString path = folder.canonicalFilePath();
+    return !base.isEmpty() && !path.isEmpty() && path.startsWith(base + QLatin1Char('/'));
+}
+
+QCoro::Task<ProductState> DownloadServiceImpl::_getAlbumState(std::shared_ptr<AlbumModel> album)
+{
+    bool allPending = true;
+    const Settings* s = settings();
+    if (s && s->goodiesDownload.value_or(false)) {
+        for (const auto& g : album->goodies) {
+            if (g->currentState != ProductState::pending)
+                allPending = false;
+            if (g->currentState == ProductState::error)
+                co_return ProductState::error;
+        }
+    }
+    for (const auto& t : album->tracks) {
+        if (t->currentState != ProductState::pending)
+            allPending = false;
+        if (t->currentState == ProductState::error)
+            co_return ProductState::error;
+    }
+    if (allPending)
+        co_return ProductState::pending;
+    for (const auto& t : album->tracks) {
+        if (t->currentState != ProductState::finished)
+            co_return ProductState::inprogress;
+    }
+    // The same store album queued twice shares its folder of originals: it goes only with
+    // the last of them, or the other one would lose the files it is still working on.
+    bool shared = false;
+    for (const auto& other : m_downloadQueue.albums()) {
+        if (other.get() != album.get() && other->downloadFolder == album->downloadFolder &&
+            other->currentState != ProductState::finished)
+            shared = true;
+    }
+    if (!shared && album->downloadFolder && QFileInfo::exists(*album->downloadFolder)) {
+        if (isOwnDownloadFolder(*album))
+            QDir(*album->downloadFolder).removeRecursively();
+        else
+            log().warning(QStringLiteral("Not deleting a download folder the program did not make: ") +
+                          *album->downloadFolder);
+    }
+    co_return ProductState::finished;
+}
+
+QCoro::Task<> DownloadServiceImpl::_refreshAlbumState(std::shared_ptr<AlbumModel> album)
+{
+    QPointer<DownloadServiceImpl> self(this);
+    try {
+        album->currentState = co_await _getAlbumState(album);
+        if (album->currentState == ProductState::finished) {
+            qint64 total = 0;
+            auto add = [&total](const std::optional<QString>& size) {
+                bool ok = false;
+                const qint64 v = size.value_or(QString()).toLongLong(&ok);
+                if (!ok)
+                    throw FormatError(QStringLiteral("size is no number"));
+                total += v;
+            };
+            for (const auto& t : album->tracks) {
+                if (t->currentState == ProductState::finished)
+                    add(t->size);
+            }
+            for (const auto& g : album->goodies) {
+                if (g->currentState == ProductState::finished)
+                    add(g->size);
+            }
+            album->size = QString::number(total);
+        }
+        co_await saveHistory();
+        if (!self)
+            co_return;
+        if (!m_downloadQueue.refreshAlbum(album))
+            co_return;
+        refreshListCount();
+        announce(album);
+    } catch (const std::exception& e) {
+        log().finest(QStringLiteral("Album refresh skipped: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<> DownloadServiceImpl::resetState()
+{
+    for (const auto& album : m_downloadQueue.albums()) {
+        if (isOneOf(album->currentState, {ProductState::inprogress, ProductState::pending}))
+            album->currentState = ProductState::idle;
+        for (const auto& t : album->tracks) {
+            if (!isOneOf(t->currentState,
+                         {ProductState::finished, ProductState::error, ProductState::canceled}))
+                t->currentState = ProductState::idle;
+        }
+    }
+    co_return;
+}

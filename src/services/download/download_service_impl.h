@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/download/download_manager.h"
+#include "services/analytics/analitycs_service.h"
+#include "services/audio_convert/convert_job.h"
+#include "services/database/database_service.h"
+#include "services/download/download_service.h"
+#include "services/download/user_interaction.h"
+#include "services/model/store_api_client.h"
+
+#include <QPointer>
+#include <chrono>
+
+class AudioConvertService;
+class TagManagerService;
+
+class DownloadServiceImpl : public DownloadService
+{
+    Q_OBJECT
+public:
+    struct Dependencies
+    {
+        std::shared_ptr<DatabaseService> database;
+        std::shared_ptr<AnalitycsService> analytics;
+        std::shared_ptr<AudioConvertService> converter;
+        std::shared_ptr<StoreApiClient> store;
+        std::shared_ptr<UserInteraction> user;
+        // Looked up at the first tagging, so the tag writer is only built when needed.
+        std::function<std::shared_ptr<TagManagerService>()> tagManager;
+    };
+
+    explicit DownloadServiceImpl(Dependencies deps, QObject* parent = nullptr);
+    ~DownloadServiceImpl() override;
+
+    QCoro::Task<> onInit() override;
+
+    QCoro::Task<> updateOrderProducts(QString token) override;
+    QCoro::Task<std::optional<std::vector<std::shared_ptr<AlbumModel>>>>
+    getPurchasedFiles(QStringList tokens) override;
+    void refreshListCount() override;
+    void sortByTitle() override;
+    QCoro::Task<> removeAlbum(std::shared_ptr<AlbumModel> album) override;
+    QCoro::Task<> removeTrack(std::shared_ptr<TrackModel> track) override;
+    QCoro::Task<> saveHistory() override;
+
+    QCoro::Task<> downloadProducts() override;
+    QCoro::Task<> downloadProduct(std::shared_ptr<AlbumModel> album);
+    QCoro::Task<> downloadCover(std::shared_ptr<AlbumModel> album);
+    QCoro::Task<bool> downloadFile(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track);
+    QCoro::Task<> downloadGoodies(std::shared_ptr<AlbumModel> album);
+    QCoro::Task<> retryDownload(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track);
+    QCoro::Task<> retryAlbum(QString id) override;
+    QCoro::Task<> updateConcurrentDl(int n) override;
+    QCoro::Task<> pauseAllDownloads() override;
+    QCoro::Task<> resumeAllDownloads() override;
+    QCoro::Task<> clearQueued() override;
+    QCoro::Task<> clearFinished() override;
+
+    void trackConverted(ConvertJob job);
+    bool writeTags(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track, QString path);
+    QCoro::Task<ProductState> _getAlbumState(std::shared_ptr<AlbumModel> album);
+    QCoro::Task<> _refreshAlbumState(std::shared_ptr<AlbumModel> album);
+    QCoro::Task<> resetState() override;
+
+    DownloadManager& downloadManager() { return m_manager; }
+    bool isThrottled() const { return m_isThrottled; }
+    int savedConcurrentDownloads() const { return m_savedConcurrentDownloads; }
+    // The wait before an automatic retry; 5 seconds unless a test shortens it.
+    void setRetryDelay(std::chrono::milliseconds delay) { m_retryDelay = delay; }
+
+private:
+    const Settings* settings() const;
+    void downloadStateChanged(std::shared_ptr<DownloadTask> task);
+    QCoro::Task<> onTaskState(std::shared_ptr<DownloadTask> task, DownloadState state);
+    void reportStep(const TrackModel& track, const QString& step, const QString& status);
+    void announce(const std::shared_ptr<AlbumModel>& album);
+    // The folder of downloaded originals may be deleted only when the program built it for
+    // this album: named "original" and inside the album's base folder.
+    static bool isOwnDownloadFolder(const AlbumModel& album);
+
+    Dependencies m_deps;
+    DownloadManager m_manager;
+    bool m_sortedAscending = false;
+    bool m_isThrottled = false;
+    int m_savedConcurrentDownloads = 2;
+    std::chrono::milliseconds m_retryDelay{5000};
+};

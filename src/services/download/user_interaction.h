@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/service_registry.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+// Everything the pipeline says to the user or asks of them. The window shows dialogs and
+// toasts, a headless run prints lines, tests record the calls.
+class UserInteraction
+{
+public:
+    virtual ~UserInteraction() = default;
+
+    // The purchase data of a token could not be fetched. Done when the user closed it.
+    virtual QCoro::Task<bool> showDownloadingError() = 0;
+    // The chosen destination folder cannot be used.
+    virtual QCoro::Task<bool> showFolderNotWritableError() = 0;
+    // Not enough free disk space for an album; nobody waits for it.
+    virtual void showNotEnoughDiskSpace(const QString& albumTitle) = 0;
+    // Albums were added to the download queue.
+    virtual void showAddedToQueue(int count) = 0;
+    // The platform's folder picker; none when the user cancels.
+    virtual QCoro::Task<std::optional<QString>> pickFolder() = 0;
+    // Brings the downloads page forward (the main window's menu); may do nothing.
+    virtual void showDownloadsPage() = 0;
+};
+
+// Writes every message to the log and answers as a user who only presses OK would: for runs
+// without a window.
+class LoggingUserInteraction : public UserInteraction
+{
+public:
+    QCoro::Task<bool> showDownloadingError() override;
+    QCoro::Task<bool> showFolderNotWritableError() override;
+    void showNotEnoughDiskSpace(const QString& albumTitle) override;
+    void showAddedToQueue(int count) override;
+    QCoro::Task<std::optional<QString>> pickFolder() override;
+    void showDownloadsPage() override {}
+};

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "persist/recording_analytics.h"
+#include "services/audio_convert/audio_convert_service.h"
+#include "services/database/database_service_impl.h"
+#include "services/download/download_service_impl.h"
+#include "services/tag_manager/tag_manager_service.h"
+#include "support/test_server.h"
+#include "views/awaiting/awaiting_controller.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <nlohmann/json.hpp>
+
+// Converts by copying the downloaded file into the track's output folder under the output
+// name, or fails on demand, and publishes each job on the next turn of the loop.
+class FakeConverter : public AudioConvertService
+{
+    Q_OBJECT
+public:
+    bool fail = false;
+    QStringList handed; // track ids in the order they were handed over
+    void addToConvertionQueue(ConvertJob job) override;
+    QCoro::Task<ConvertJob> convert(ConvertJob job) override;
+    void clearConvertionQueue() override { ++clears; }
+    int clears = 0;
+};
+
+// Records every tag request and does what the real writer promises before it first returns:
+// copy the cover next to the audio file.
+class FakeTagger : public TagManagerService
+{
+    Q_OBJECT
+public:
+    struct Call
+    {
+        QString audioPath;
+        TrackTags tags;
+        std::optional<QString> cover;
+    };
+    std::vector<Call> calls;
+    QCoro::Task<> writeTags(QString audioPath, TrackTags tags, std::optional<QString> coverPath) override;
+    QString getExecutablePath() override { return QStringLiteral("tagger"); }
+};
+
+class RecordingUser : public UserInteraction
+{
+public:
+    int downloadingErrors = 0;
+    int folderErrors = 0;
+    QStringList diskFull;
+    QList<int> toasts;
+    std::optional<QString> nextPick;
+    QCoro::Task<bool> showDownloadingError() override
+    {
+        ++downloadingErrors;
+        co_return true;
+    }
+    QCoro::Task<bool> showFolderNotWritableError() override
+    {
+        ++folderErrors;
+        co_return true;
+    }
+    void showNotEnoughDiskSpace(const QString& title) override { diskFull.append(title); }
+    void showAddedToQueue(int count) override { toasts.append(count); }
+    QCoro::Task<std::optional<QString>> pickFolder() override { co_return nextPick; }
+    void showDownloadsPage() override {}
+};
+
+// Builds the store's purchase reply for tests.
+struct PurchaseBuilder
+{
+    nlohmann::ordered_json token;
+    explicit PurchaseBuilder(const QString& purchaseToken = QStringLiteral("tok"));
+    // An album "alb-<n>" with store id n.
+    PurchaseBuilder& album(int n, const QString& title, const QString& coverUrl = {},
+                           const nlohmann::ordered_json& goodies = nlohmann::ordered_json::array());
+    // A metadata track of album n, with or without a disc number.
+    PurchaseBuilder& track(int trackId, int albumN, int position, std::optional<int> disc = 1);
+    PurchaseBuilder& audio(int trackId, const QString& url,
+                           const QString& mimeType = QStringLiteral("audio/flac"),
+                           const QString& trackToken = {});
+    nlohmann::ordered_json build() const { return token; }
+};
+
+QByteArray replyOf(std::initializer_list<nlohmann::ordered_json> tokens);
+
+// A data folder, a store, the real engine and the store client against a loopback server,
+// with a recording analytics service, fake converter and tagger and a recording user.
+struct ServiceFixture
+{
+    QTemporaryDir dir;
+    TestServer server;
+    std::shared_ptr<LocalStore> store;
+    std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
+    std::shared_ptr<DatabaseServiceImpl> database;
+    std::shared_ptr<FakeConverter> converter = std::make_shared<FakeConverter>();
+    std::shared_ptr<FakeTagger> tagger = std::make_shared<FakeTagger>();
+    std::shared_ptr<RecordingUser> user = std::make_shared<RecordingUser>();
+    std::shared_ptr<DownloadServiceImpl> service;
+
+    ServiceFixture();
+    QString musicFolder() const { return dir.filePath(QStringLiteral("Music")); }
+    Settings& settings() { return *database->settings; }
+    std::unique_ptr<AwaitingController> awaiting();
+    // Takes the reply in through the store client and the intake, as a link would.
+    void intake(const QByteArray& reply, const QString& token = QStringLiteral("tok"));
+    // Moves the awaiting albums to the download queue with the music folder as destination.
+    void addToQueue();
+    // The album's state names of the stored history, in queue order.
+    QStringList storedAlbumStates();
+    nlohmann::ordered_json storedAlbum(int index);
+    bool waitForAlbums(std::initializer_list<ProductState> states, int timeoutMs = 20000);
+};

@@ -1,0 +1,529 @@
+#include "services/service_fixture.h"
+#include "support/test_utils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QtTest>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+QByteArray randomBytes(int size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator gen(seed);
+    for (auto& b : bytes)
+        b = char(gen.generate() & 0xff);
+    return bytes;
+}
+
+// One album "Songs" (store id 1) of two tracks on disc 1 with a cover and a booklet, served.
+QByteArray serveOneAlbum(TestServer& server, const QString& token = QStringLiteral("tok"))
+{
+    server.serveBytes(QStringLiteral("/files/11.flac"), randomBytes(40000, 11));
+    server.serveBytes(QStringLiteral("/files/12.flac"), randomBytes(30000, 12));
+    server.serveBytes(QStringLiteral("/img/cover.jpg"), randomBytes(2000, 1));
+    server.serveBytes(QStringLiteral("/goodies/booklet.pdf"), randomBytes(5000, 2));
+    const json goodies =
+        json::array({json{{"id", 55},
+                          {"file_format_id", 21},
+                          {"name", "Booklet"},
+                          {"description", "Digital Booklet"},
+                          {"url", server.url("/goodies/booklet.pdf?sig=g").toString().toStdString()},
+                          {"original_url", nullptr}}});
+    PurchaseBuilder b(token);
+    b.album(1, QStringLiteral("Songs"), server.url(QStringLiteral("/img/cover.jpg")).toString(), goodies)
+        .track(11, 1, 1)
+        .track(12, 1, 2)
+        .audio(11, server.url(QStringLiteral("/files/11.flac?sig=a")).toString(), "audio/flac", "tt-11")
+        .audio(12, server.url(QStringLiteral("/files/12.flac?sig=b")).toString(), "audio/flac", "tt-12");
+    return replyOf({b.build()});
+}
+
+QStringList stepsOf(const RecordingAnalytics& analytics, const QString& trackId)
+{
+    QStringList steps;
+    for (const QString& s : analytics.steps) {
+        if (s.endsWith(QLatin1Char('/') + trackId))
+            steps.append(s.chopped(trackId.size() + 1));
+    }
+    return steps;
+}
+
+} // namespace
+
+class TestDownloadService : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void intakeBuildsAlbums();
+    void cdCount_data();
+    void cdCount();
+    void intakeFailures_data();
+    void intakeFailures();
+    void sameTokenTwiceGivesTwoEntries();
+    void removingLastTrackOrDiscRemovesAlbum();
+    void firstFormatChoiceAppliesToAllWaitingAlbums();
+    void addToQueue();
+    void addToQueueRefusesUnwritableFolder();
+    void albumCompletes();
+    void trackFailsThreeTimesThenRetryAlbumOnce();
+    void retryGoesOnWithoutFreshAddress();
+    void staticGoodieAddressIsCompleted();
+    void failedConversionRemovesDownload();
+    void sameStoreAlbumTwiceThrottles();
+    void resetStateAfterRestartFetchesOnlyUnfinished();
+    void albumStatePrecedence_data();
+    void albumStatePrecedence();
+    void foreignDownloadFolderIsNeverDeleted();
+};
+
+void TestDownloadService::intakeBuildsAlbums()
+{
+    ServiceFixture f;
+    PurchaseBuilder b;
+    b.album(1, "With audio").album(2, "Without audio");
+    b.track(11, 1, 1).track(12, 1, 2).track(13, 1, 1, 2).track(21, 2, 1);
+    b.audio(11, "http://x/11", "audio/alac")
+        .audio(12, "http://x/12", "audio/ogg")
+        .audio(13, "http://x/13", "audio/mp3");
+    f.intake(replyOf({b.build()}));
+    auto* queue = f.service->awaitingQueue();
+    QCOMPARE(queue->count(), 1);
+    const auto album = queue->at(0);
+    QCOMPARE(album->zavroId, QStringLiteral("alb-1"));
+    QCOMPARE(album->cdCount, 2);
+    QCOMPARE(album->tracks.size(), size_t(3));
+    QCOMPARE(album->tracks[0]->extension, std::optional<QString>(".m4a"));
+    QCOMPARE(album->tracks[1]->extension, std::optional<QString>(".flac"));
+    QCOMPARE(album->tracks[2]->extension, std::optional<QString>(".mp3"));
+    QCOMPARE(album->tracks[0]->trackArtist, std::optional<QString>("Band,Guest"));
+    QCOMPARE(album->tracks[0]->selectedFormat, std::optional<QString>("FLAC"));
+    QCOMPARE(f.service->awaitingCount(), 1);
+    QVERIFY(!f.service->isLoading());
+    // The intake is not history: nothing is written.
+    awaitTask(f.store->whenFlushed());
+    QVERIFY(!f.store->read(QStringLiteral("history")));
+    // The token reached the store as the key token[].
+    QCOMPARE(f.server.requests(QStringLiteral("/v4/downloader/info")).last().query.queryItemValue("token[]"),
+             QStringLiteral("tok"));
+}
+
+void TestDownloadService::cdCount_data()
+{
+    QTest::addColumn<QList<int>>("discs"); // 0: no disc number
+    QTest::addColumn<int>("cdCount");
+    QTest::newRow("1, 1, 2") << QList<int>{1, 1, 2} << 2;
+    QTest::newRow("none") << QList<int>{0, 0} << 1;
+    QTest::newRow("3 only") << QList<int>{3} << 3;
+}
+
+void TestDownloadService::cdCount()
+{
+    QFETCH(QList<int>, discs);
+    QFETCH(int, cdCount);
+    ServiceFixture f;
+    PurchaseBuilder b;
+    b.album(1, "A");
+    for (int i = 0; i < discs.size(); ++i) {
+        b.track(100 + i, 1, i + 1, discs[i] ? std::optional<int>(discs[i]) : std::nullopt);
+        b.audio(100 + i, "http://x/t");
+    }
+    f.intake(replyOf({b.build()}));
+    QCOMPARE(f.service->awaitingQueue()->at(0)->cdCount, cdCount);
+}
+
+void TestDownloadService::intakeFailures_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("status");
+    PurchaseBuilder good;
+    good.album(1, "A").track(11, 1, 1).audio(11, "http://x/11");
+    PurchaseBuilder empty(QStringLiteral("second"));
+    PurchaseBuilder orphan;
+    orphan.album(1, "A").track(11, 2, 1).audio(11, "http://x/11");
+    QTest::newRow("second token without tracks") << replyOf({good.build(), empty.build()}) << 200;
+    QTest::newRow("audio of a missing album") << replyOf({orphan.build()}) << 200;
+    QTest::newRow("token rejected") << QByteArray("{\"error\":\"unknown\"}") << 404;
+    QTest::newRow("not json") << QByteArray("<html>") << 200;
+    QTest::newRow("wrong shape") << QByteArray("[{\"metadata\":5}]") << 200;
+}
+
+void TestDownloadService::intakeFailures()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, status);
+    ServiceFixture f;
+    f.server.serveJson(QStringLiteral("/v4/downloader/info"), reply, status);
+    awaitTask(f.service->updateOrderProducts(QStringLiteral("tok")));
+    QCOMPARE(f.service->awaitingQueue()->count(), 0);
+    QCOMPARE(f.user->downloadingErrors, 1);
+    QVERIFY(!f.service->isLoading());
+}
+
+void TestDownloadService::sameTokenTwiceGivesTwoEntries()
+{
+    ServiceFixture f;
+    PurchaseBuilder b;
+    b.album(1, "A").track(11, 1, 1).audio(11, "http://x/11");
+    f.intake(replyOf({b.build()}));
+    QTest::qWait(2); // ids carry the creation time in milliseconds
+    f.intake(replyOf({b.build()}));
+    auto* queue = f.service->awaitingQueue();
+    QCOMPARE(queue->count(), 2);
+    QVERIFY(queue->at(0)->id != queue->at(1)->id);
+    QCOMPARE(queue->at(0)->zavroId, queue->at(1)->zavroId);
+    QCOMPARE(f.service->awaitingCount(), 2);
+}
+
+void TestDownloadService::removingLastTrackOrDiscRemovesAlbum()
+{
+    ServiceFixture f;
+    PurchaseBuilder b;
+    b.album(1, "A").album(2, "B");
+    b.track(11, 1, 1).track(12, 1, 2).track(21, 2, 1, 1).track(22, 2, 1, 2);
+    b.audio(11, "http://x/11").audio(12, "http://x/12").audio(21, "http://x/21").audio(22, "http://x/22");
+    f.intake(replyOf({b.build()}));
+    auto controller = f.awaiting();
+    auto* queue = f.service->awaitingQueue();
+    const auto a = queue->at(0);
+    const auto bAlbum = queue->at(1);
+    awaitTask(controller->removeTrack(a, a->tracks[0]));
+    QCOMPARE(queue->count(), 2);
+    QCOMPARE(a->tracks.size(), size_t(1));
+    awaitTask(controller->removeTrack(a, a->tracks[0]));
+    QCOMPARE(queue->count(), 1);
+    awaitTask(controller->removeCd(bAlbum, 2));
+    QCOMPARE(bAlbum->tracks.size(), size_t(1));
+    awaitTask(controller->removeCd(bAlbum, 1));
+    QCOMPARE(queue->count(), 0);
+    QCOMPARE(f.service->awaitingCount(), 0);
+}
+
+void TestDownloadService::firstFormatChoiceAppliesToAllWaitingAlbums()
+{
+    ServiceFixture f;
+    PurchaseBuilder b;
+    b.album(1, "A")
+        .album(2, "B")
+        .track(11, 1, 1)
+        .track(21, 2, 1)
+        .audio(11, "http://x/11")
+        .audio(21, "http://x/21");
+    f.intake(replyOf({b.build()}));
+    auto controller = f.awaiting();
+    QVERIFY(controller->isFirstLaunch());
+    auto* queue = f.service->awaitingQueue();
+    awaitTask(controller->updateAlbumFormat(queue->at(0), QStringLiteral("MP3")));
+    QCOMPARE(queue->at(0)->format, std::optional<QString>("MP3"));
+    QCOMPARE(queue->at(1)->format, std::optional<QString>("MP3"));
+    QCOMPARE(queue->at(1)->tracks[0]->selectedFormat, std::optional<QString>("MP3"));
+    QCOMPARE(f.settings().defaultAudioFormat, std::optional<QString>("MP3"));
+    QCOMPARE(f.settings().isFirstLaunch, std::optional<bool>(false));
+    QCOMPARE(f.analytics->settingsEvents.size(), 1);
+    // Later choices change one album only.
+    awaitTask(controller->updateAlbumFormat(queue->at(1), QStringLiteral("WAV")));
+    QCOMPARE(queue->at(0)->format, std::optional<QString>("MP3"));
+    QCOMPARE(queue->at(1)->format, std::optional<QString>("WAV"));
+    QCOMPARE(f.settings().defaultAudioFormat, std::optional<QString>("MP3"));
+}
+
+void TestDownloadService::addToQueue()
+{
+    ServiceFixture f;
+    const QByteArray reply = serveOneAlbum(f.server);
+    f.intake(reply);
+    f.addToQueue();
+    QCOMPARE(f.service->awaitingQueue()->count(), 0);
+    QCOMPARE(f.service->downloadQueue()->count(), 1);
+    QCOMPARE(f.service->downloadQueue()->at(0)->baseFolder, std::optional<QString>(f.musicFolder()));
+    QCOMPARE(f.service->downloadQueue()->at(0)->currentState, ProductState::idle);
+    QCOMPARE(f.user->toasts, QList<int>{1});
+    QCOMPARE(f.analytics->steps,
+             (QStringList{QStringLiteral("Add2Queue/Ready/11"), QStringLiteral("Add2Queue/Ready/12")}));
+    QCOMPARE(f.storedAlbumStates(), QStringList{QStringLiteral("ProductState.idle")});
+    QVERIFY(f.server.requests(QStringLiteral("/files/11.flac")).isEmpty()); // nothing running: nothing starts
+
+    // With downloads running, albums added later start at once.
+    f.server.route(QStringLiteral("/files/11.flac")).chunkDelayMs = 50;
+    f.server.route(QStringLiteral("/files/11.flac")).chunkSize = 1000;
+    awaitTask(f.service->downloadProducts());
+    QTRY_VERIFY(f.service->inProgressCount() > 0);
+    QTest::qWait(2);
+    f.intake(reply);
+    f.addToQueue();
+    QCOMPARE(f.service->downloadQueue()->at(1)->currentState, ProductState::pending);
+}
+
+void TestDownloadService::addToQueueRefusesUnwritableFolder()
+{
+    ServiceFixture f;
+    f.intake(serveOneAlbum(f.server));
+    auto controller = f.awaiting();
+    const QString file = f.dir.filePath(QStringLiteral("a-file"));
+    QVERIFY(writeFileBytes(file, "x"));
+    controller->setSelectedFolder(file + QStringLiteral("/sub"));
+    awaitTask(controller->addToQueue());
+    QCOMPARE(f.user->folderErrors, 1);
+    QCOMPARE(f.service->awaitingQueue()->count(), 1);
+    QCOMPARE(f.service->downloadQueue()->count(), 0);
+}
+
+void TestDownloadService::albumCompletes()
+{
+    ServiceFixture f;
+    f.intake(serveOneAlbum(f.server));
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    QVERIFY(f.waitForAlbums({ProductState::finished}));
+    const auto album = f.service->downloadQueue()->at(0);
+    qint64 expectedSize = 0;
+    for (const auto& t : album->tracks) {
+        QCOMPARE(t->currentState, ProductState::finished);
+        const QString out =
+            QDir(*t->outputFolder).filePath(QFileInfo(*t->downloadFilename).completeBaseName() + ".conv");
+        QVERIFY2(QFileInfo::exists(out), qPrintable(out));
+        QCOMPARE(t->size, std::optional<QString>(QString::number(QFileInfo(out).size())));
+        expectedSize += QFileInfo(out).size();
+    }
+    const auto& goodie = album->goodies.at(0);
+    QCOMPARE(goodie->currentState, ProductState::finished);
+    QCOMPARE(goodie->size, std::optional<QString>("5000"));
+    expectedSize += 5000;
+    QCOMPARE(album->size, std::optional<QString>(QString::number(expectedSize)));
+    QVERIFY(QDir(*album->goodiesFolder()).entryList(QDir::Files).size() == 1);
+    // The originals are gone; the cover is in the album folder because cover storage is on.
+    QVERIFY(!QFileInfo::exists(*album->downloadFolder));
+    QVERIFY(QFileInfo::exists(*album->coverPath()));
+    QCOMPARE(f.tagger->calls.size(), size_t(2));
+    QCOMPARE(f.tagger->calls[0].tags.album, std::optional<QString>("Songs"));
+    QCOMPARE(f.tagger->calls[0].cover, album->coverTmpPath());
+    QCOMPARE(stepsOf(*f.analytics, "11"),
+             (QStringList{"Add2Queue/Ready", "Downloading/Done", "Adding MetaData/Done", "Converting/Done",
+                          "Finish/Done"}));
+    const json stored = f.storedAlbum(0);
+    QCOMPARE(stored["currentState"], json("ProductState.finished"));
+    QCOMPARE(stored["size"], json(QString::number(expectedSize).toStdString()));
+    QCOMPARE(f.service->finishedCount(), 1);
+    QCOMPARE(f.service->inProgressCount(), 0);
+}
+
+void TestDownloadService::trackFailsThreeTimesThenRetryAlbumOnce()
+{
+    ServiceFixture f;
+    PurchaseBuilder b;
+    b.album(1, "Broken")
+        .track(11, 1, 1)
+        .audio(11, f.server.url("/files/gone.flac?sig=1").toString(), "audio/flac", "tt-11");
+    f.server.serveJson(QStringLiteral("/files/gone.flac"), "{}", 404);
+    f.server.serveJson(
+        QStringLiteral("/v4/downloader/info/track"),
+        QByteArray::fromStdString(
+            json{{"url", f.server.url("/files/gone.flac?sig=fresh").toString().toStdString()}}.dump()));
+    f.intake(replyOf({b.build()}));
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    QTRY_COMPARE_WITH_TIMEOUT(stepsOf(*f.analytics, "11").count("Downloading/Failed"), 1, 20000);
+    QVERIFY(f.waitForAlbums({ProductState::error}));
+    QCOMPARE(stepsOf(*f.analytics, "11"), (QStringList{"Add2Queue/Ready", "Downloading/Retry",
+                                                       "Downloading/Retry", "Downloading/Failed"}));
+    QCOMPARE(f.server.requests(QStringLiteral("/files/gone.flac")).size(), 3);
+    // Each retry asked for a fresh address with the track token.
+    const auto tokenRequests = f.server.requests(QStringLiteral("/v4/downloader/info/track"));
+    QCOMPARE(tokenRequests.size(), 2);
+    QCOMPARE(tokenRequests[0].query.queryItemValue("trackToken"), QStringLiteral("tt-11"));
+    QCOMPARE(f.service->downloadQueue()->at(0)->tracks[0]->downloadUrl,
+             std::optional<QString>(f.server.url("/files/gone.flac?sig=fresh").toString()));
+
+    // A retry of the album makes one more attempt, whose failure is final at once.
+    awaitTask(f.service->retryAlbum(f.service->downloadQueue()->at(0)->id));
+    QTRY_COMPARE_WITH_TIMEOUT(stepsOf(*f.analytics, "11").count("Downloading/Failed"), 2, 20000);
+    QTest::qWait(100);
+    QCOMPARE(stepsOf(*f.analytics, "11").count("Downloading/Retry"), 2);
+    QCOMPARE(f.server.requests(QStringLiteral("/files/gone.flac")).size(), 4);
+
+    // Clearing finished albums takes errors too, and the history follows.
+    awaitTask(f.service->clearFinished());
+    QCOMPARE(f.service->downloadQueue()->count(), 0);
+    QCOMPARE(f.storedAlbumStates(), QStringList());
+}
+
+void TestDownloadService::retryGoesOnWithoutFreshAddress()
+{
+    ServiceFixture f;
+    PurchaseBuilder b;
+    b.album(1, "A").track(11, 1, 1).audio(11, f.server.url("/files/flaky.flac").toString(), "audio/flac",
+                                          "tt-11");
+    f.server.serveBytes(QStringLiteral("/files/flaky.flac"), randomBytes(3000, 5)).failFirst = 1;
+    f.server.serveJson(QStringLiteral("/v4/downloader/info/track"), "{}", 500);
+    f.intake(replyOf({b.build()}));
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    // The store cannot give a fresh address; the retry goes on with the old one and succeeds.
+    QVERIFY(f.waitForAlbums({ProductState::finished}));
+    QCOMPARE(f.server.requests(QStringLiteral("/v4/downloader/info/track")).size(), 1);
+    QCOMPARE(stepsOf(*f.analytics, "11").count("Downloading/Retry"), 1);
+}
+
+void TestDownloadService::staticGoodieAddressIsCompleted()
+{
+    ServiceFixture f;
+    f.server.serveBytes(QStringLiteral("/files/11.flac"), randomBytes(1000, 3));
+    const json goodies = json::array({json{{"id", 7},
+                                           {"file_format_id", 21},
+                                           {"name", "Booklet"},
+                                           {"description", "Booklet"},
+                                           {"url", "//static.invalid/booklet.pdf"},
+                                           {"original_url", nullptr}}});
+    PurchaseBuilder b;
+    b.album(1, "A", {}, goodies).track(11, 1, 1).audio(11, f.server.url("/files/11.flac").toString());
+    f.intake(replyOf({b.build()}));
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    const auto album = f.service->downloadQueue()->at(0);
+    QCOMPARE(album->goodies[0]->url, std::optional<QString>("https://static.invalid/booklet.pdf"));
+    // The address has no host to reach here: the goodie fails and with it the album.
+    QVERIFY(f.waitForAlbums({ProductState::error}, 60000));
+    QCOMPARE(album->goodies[0]->currentState, ProductState::error);
+    QCOMPARE(album->tracks[0]->currentState, ProductState::finished);
+    QCOMPARE(f.storedAlbum(0)["goodies"][0].dump().find("https://static.invalid/booklet.pdf") !=
+                 std::string::npos,
+             true);
+}
+
+void TestDownloadService::failedConversionRemovesDownload()
+{
+    ServiceFixture f;
+    f.converter->fail = true;
+    f.intake(serveOneAlbum(f.server));
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    QVERIFY(f.waitForAlbums({ProductState::error}));
+    const auto album = f.service->downloadQueue()->at(0);
+    QTRY_VERIFY(std::all_of(album->tracks.begin(), album->tracks.end(),
+                            [](const auto& t) { return t->currentState == ProductState::error; }));
+    for (const auto& t : album->tracks)
+        QVERIFY(!QFileInfo::exists(*t->downloadFullPath()));
+    QVERIFY(stepsOf(*f.analytics, "11").contains("Converting/Failed"));
+    // The album can be retried: the tracks are downloaded and converted again.
+    f.converter->fail = false;
+    awaitTask(f.service->retryAlbum(album->id));
+    QVERIFY(f.waitForAlbums({ProductState::finished}));
+    QCOMPARE(f.server.requests(QStringLiteral("/files/11.flac")).size(), 2);
+}
+
+void TestDownloadService::sameStoreAlbumTwiceThrottles()
+{
+    ServiceFixture f;
+    awaitTask(f.service->updateConcurrentDl(3));
+    const QByteArray reply = serveOneAlbum(f.server);
+    f.server.route(QStringLiteral("/files/11.flac")).chunkDelayMs = 20;
+    f.server.route(QStringLiteral("/files/11.flac")).chunkSize = 4000;
+    f.intake(reply);
+    QTest::qWait(2);
+    f.intake(reply);
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    QCOMPARE(f.service->concurrentDownloads(), 1);
+    QVERIFY(f.service->isThrottled());
+    QCOMPARE(f.service->downloadManager().simultaneousDownload(), 1);
+    QVERIFY(f.waitForAlbums({ProductState::finished, ProductState::finished}));
+    QTRY_COMPARE(f.service->concurrentDownloads(), 3);
+    QVERIFY(!f.service->isThrottled());
+}
+
+void TestDownloadService::resetStateAfterRestartFetchesOnlyUnfinished()
+{
+    ServiceFixture f;
+    f.intake(serveOneAlbum(f.server));
+    f.addToQueue();
+    const auto album = f.service->downloadQueue()->at(0);
+    album->currentState = ProductState::inprogress;
+    album->tracks[0]->currentState = ProductState::finished;
+    album->tracks[0]->size = QStringLiteral("40000");
+    album->tracks[1]->currentState = ProductState::converting;
+    awaitTask(f.service->resetState());
+    QCOMPARE(album->currentState, ProductState::idle);
+    QCOMPARE(album->tracks[0]->currentState, ProductState::finished);
+    QCOMPARE(album->tracks[1]->currentState, ProductState::idle);
+    awaitTask(f.service->downloadProducts());
+    QVERIFY(f.waitForAlbums({ProductState::finished}));
+    QCOMPARE(f.server.requests(QStringLiteral("/files/11.flac")).size(), 0);
+    QCOMPARE(f.server.requests(QStringLiteral("/files/12.flac")).size(), 1);
+}
+
+void TestDownloadService::albumStatePrecedence_data()
+{
+    QTest::addColumn<QList<ProductState>>("tracks");
+    QTest::addColumn<QList<ProductState>>("goodies");
+    QTest::addColumn<bool>("goodiesOn");
+    QTest::addColumn<ProductState>("expected");
+    using S = ProductState;
+    QTest::newRow("in progress") << QList<S>{S::finished, S::downloading, S::pending} << QList<S>{} << true
+                                 << S::inprogress;
+    QTest::newRow("error beats download")
+        << QList<S>{S::finished, S::downloading, S::error} << QList<S>{} << true << S::error;
+    QTest::newRow("goodie error counts") << QList<S>{S::finished} << QList<S>{S::error} << true << S::error;
+    QTest::newRow("goodie error ignored when off")
+        << QList<S>{S::finished} << QList<S>{S::error} << false << S::finished;
+    QTest::newRow("all pending") << QList<S>{S::pending, S::pending} << QList<S>{S::pending} << true
+                                 << S::pending;
+    QTest::newRow("no tracks, goodies off") << QList<S>{} << QList<S>{S::finished} << false << S::pending;
+    QTest::newRow("canceled keeps in progress")
+        << QList<S>{S::finished, S::canceled} << QList<S>{} << true << S::inprogress;
+    QTest::newRow("goodie pending does not hold back")
+        << QList<S>{S::finished} << QList<S>{S::downloading} << true << S::finished;
+}
+
+void TestDownloadService::albumStatePrecedence()
+{
+    QFETCH(QList<ProductState>, tracks);
+    QFETCH(QList<ProductState>, goodies);
+    QFETCH(bool, goodiesOn);
+    QFETCH(ProductState, expected);
+    ServiceFixture f;
+    f.settings().goodiesDownload = goodiesOn;
+    auto album = std::make_shared<AlbumModel>();
+    for (ProductState s : tracks) {
+        auto t = std::make_shared<TrackModel>();
+        t->currentState = s;
+        album->tracks.push_back(t);
+    }
+    for (ProductState s : goodies) {
+        auto g = std::make_shared<GoodieModel>();
+        g->currentState = s;
+        album->goodies.push_back(g);
+    }
+    QCOMPARE(awaitTask(f.service->_getAlbumState(album)), expected);
+}
+
+void TestDownloadService::foreignDownloadFolderIsNeverDeleted()
+{
+    ServiceFixture f;
+    auto album = std::make_shared<AlbumModel>();
+    album->baseFolder = f.musicFolder();
+    auto t = std::make_shared<TrackModel>();
+    t->currentState = ProductState::finished;
+    album->tracks.push_back(t);
+    const QString precious = f.dir.filePath(QStringLiteral("precious/original"));
+    QVERIFY(writeFileBytes(precious + QStringLiteral("/keep.txt"), "mine"));
+    const QString insideButNotOriginal = f.musicFolder() + QStringLiteral("/Artist");
+    QVERIFY(writeFileBytes(insideButNotOriginal + QStringLiteral("/keep.txt"), "mine"));
+    for (const QString& folder : {precious, insideButNotOriginal, f.musicFolder()}) {
+        album->downloadFolder = folder;
+        QCOMPARE(awaitTask(f.service->_getAlbumState(album)), ProductState::finished);
+    }
+    QVERIFY(QFileInfo::exists(precious + QStringLiteral("/keep.txt")));
+    QVERIFY(QFileInfo::exists(insideButNotOriginal + QStringLiteral("/keep.txt")));
+    // The folder the program builds is deleted.
+    const QString own = f.musicFolder() + QStringLiteral("/Artist/Album/original");
+    QVERIFY(writeFileBytes(own + QStringLiteral("/1.flac"), "x"));
+    album->downloadFolder = own;
+    QCOMPARE(awaitTask(f.service->_getAlbumState(album)), ProductState::finished);
+    QVERIFY(!QFileInfo::exists(own));
+}
+
+QTEST_GUILESS_MAIN(TestDownloadService)
+#include "test_download_service.moc"
