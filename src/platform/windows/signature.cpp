@@ -19,22 +19,18 @@ namespace {
 
 SignatureCheck classify(LONG status)
 {
-    switch (status) {
-    case TRUST_E_NOSIGNATURE:
-    case TRUST_E_SUBJECT_FORM_UNKNOWN:
-    case TRUST_E_PROVIDER_UNKNOWN:
+    const HRESULT result = status;
+    if (result == TRUST_E_NOSIGNATURE || result == TRUST_E_SUBJECT_FORM_UNKNOWN ||
+        result == TRUST_E_PROVIDER_UNKNOWN)
         return SignatureCheck::NotSigned;
-    case TRUST_E_BAD_DIGEST:
-    case static_cast<LONG>(CRYPT_E_HASH_VALUE):
+    if (result == TRUST_E_BAD_DIGEST || result == CRYPT_E_HASH_VALUE)
         return SignatureCheck::Tampered;
-    case static_cast<LONG>(0x80070002): // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
-    case static_cast<LONG>(0x80070003): // HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)
-    case static_cast<LONG>(0x80070005): // HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)
-    case static_cast<LONG>(0x80070020): // HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)
-        return SignatureCheck::Unreadable;
-    default:
-        return SignatureCheck::Untrusted;
+    for (const DWORD error :
+         {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION}) {
+        if (result == HRESULT_FROM_WIN32(error))
+            return SignatureCheck::Unreadable;
     }
+    return SignatureCheck::Untrusted;
 }
 
 std::wstring signerCommonName(HANDLE stateData)
@@ -63,9 +59,16 @@ SignatureCheck verifyPublisherSignature(const std::wstring& file, const std::wst
 {
     if (file.empty())
         return SignatureCheck::Unreadable;
+    // Opened here, without sharing write access, so that nobody changes the file while it is
+    // checked, and so that a missing or locked file is told from an untrusted one.
+    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return SignatureCheck::Unreadable;
     WINTRUST_FILE_INFO fileInfo{};
     fileInfo.cbStruct = sizeof(fileInfo);
     fileInfo.pcwszFilePath = file.c_str();
+    fileInfo.hFile = handle;
 
     WINTRUST_DATA data{};
     data.cbStruct = sizeof(data);
@@ -93,6 +96,7 @@ SignatureCheck verifyPublisherSignature(const std::wstring& file, const std::wst
     // The verification state holds the file open until it is released.
     data.dwStateAction = WTD_STATEACTION_CLOSE;
     WinVerifyTrust(window, &action, &data);
+    CloseHandle(handle);
     return result;
 }
 

@@ -467,8 +467,9 @@ TEST_CASE(signature, unsigned_files_are_refused)
     REQUIRE(writeFile(text, {'M', 'Z', 'n', 'o', 't', ' ', 'a', 'n', ' ', 'e', 'x', 'e'}));
     CHECK(verifyPublisherSignature(text, testPublisher) != SignatureCheck::Trusted);
     DeleteFileW(text.c_str());
-    CHECK(verifyPublisherSignature(folder + L"\\missing.exe", testPublisher) != SignatureCheck::Trusted);
-    CHECK(verifyPublisherSignature(L"", testPublisher) != SignatureCheck::Trusted);
+    CHECK_EQ(verifyPublisherSignature(folder + L"\\missing.exe", testPublisher), SignatureCheck::Unreadable);
+    CHECK_EQ(verifyPublisherSignature(L"", testPublisher), SignatureCheck::Unreadable);
+    CHECK_EQ(verifyPublisherSignature(folder, testPublisher), SignatureCheck::Unreadable);
     RemoveDirectoryW(folder.c_str());
 }
 
