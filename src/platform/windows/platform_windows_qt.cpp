@@ -2,6 +2,7 @@
 // holds the logic and is tested on its own.
 
 #include "platform/platform.h"
+#include "platform/secret_codec.h"
 
 #include "platform/windows/file_lock.h"
 #include "platform/windows/registry.h"
@@ -65,7 +66,9 @@ public:
 
     bool isProtectedSecret(const QString& storedText) const override
     {
-        return winplatform::isProtectedSecret(wide(storedText));
+        // A value protected by the portable secret box (a store file brought over from Linux) is
+        // not clear text either: it cannot be read here and must not become the password.
+        return winplatform::isProtectedSecret(wide(storedText)) || SecretCodec::isEncoded(storedText);
     }
 
     bool registerUrlScheme(const QString& executablePath) override
