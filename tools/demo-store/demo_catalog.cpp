@@ -1,0 +1,151 @@
+#include "demo_catalog.h"
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+std::string str(const QString& s)
+{
+    return s.toStdString();
+}
+
+json text(const std::optional<QString>& s)
+{
+    return s ? json(str(*s)) : json(nullptr);
+}
+
+const json kGenre =
+    json{{"id", 64}, {"name", "Electronic"}, {"slug", "electronic"}, {"path", json::array({64})}};
+
+} // namespace
+
+const std::vector<DemoAlbum>& demoCatalog()
+{
+    static const std::vector<DemoAlbum> catalog = {
+        DemoAlbum{QStringLiteral("demo-album"),
+                  QStringLiteral("demo-alb-1001"),
+                  1001,
+                  QStringLiteral("0000000010015"),
+                  QStringLiteral("Demo Album"),
+                  std::nullopt,
+                  QStringLiteral("Zavro Demo Ensemble"),
+                  QStringLiteral("testsrc2=size=600x600"),
+                  7001,
+                  {
+                      {100101, 1, 1, QStringLiteral("Tone in C"), 262, QStringLiteral("trk-100101-c4")},
+                      {100102, 1, 2, QStringLiteral("Tone in E"), 330, QStringLiteral("trk-100102-e4")},
+                      {100103, 1, 3, QStringLiteral("Tone in G"), 392, QStringLiteral("trk-100103-g4")},
+                  }},
+        DemoAlbum{QStringLiteral("demo-multidisc"),
+                  QStringLiteral("demo-alb-1002"),
+                  1002,
+                  QStringLiteral("0000000010022"),
+                  QStringLiteral("Demo Double Album"),
+                  QStringLiteral("Deluxe Edition"),
+                  QStringLiteral("Zavro Demo Ensemble"),
+                  QStringLiteral("smptehdbars=size=600x600"),
+                  std::nullopt,
+                  {
+                      {100201, 1, 1, QStringLiteral("Tone in A"), 440, QStringLiteral("trk-100201-a4")},
+                      {100202, 1, 2, QStringLiteral("Tone in B"), 494, QStringLiteral("trk-100202-b4")},
+                      {100203, 2, 1, QStringLiteral("Tone in High C"), 523, QStringLiteral("trk-100203-c5")},
+                      {100204, 2, 2, QStringLiteral("Tone in High D"), 587, QStringLiteral("trk-100204-d5")},
+                  }},
+    };
+    return catalog;
+}
+
+const DemoAlbum* findPurchase(const QString& purchaseToken)
+{
+    for (const auto& album : demoCatalog()) {
+        if (album.purchaseToken == purchaseToken)
+            return &album;
+    }
+    return nullptr;
+}
+
+const DemoTrack* findTrackToken(const QString& trackToken)
+{
+    for (const auto& album : demoCatalog()) {
+        for (const auto& track : album.tracks) {
+            if (track.trackToken == trackToken)
+                return &track;
+        }
+    }
+    return nullptr;
+}
+
+QString trackPath(const DemoTrack& track)
+{
+    return QStringLiteral("/cdn/tracks/%1.flac").arg(track.id);
+}
+
+QString coverPath(const DemoAlbum& album)
+{
+    return QStringLiteral("/cdn/covers/%1.jpg").arg(album.albumId);
+}
+
+QString bookletPath(const DemoAlbum& album)
+{
+    return QStringLiteral("/cdn/goodies/%1.pdf").arg(album.bookletId.value_or(0));
+}
+
+json purchaseRecord(const DemoAlbum& album, const std::function<QString(const QString&)>& address)
+{
+    json goodies = json::array();
+    if (album.bookletId) {
+        const std::string url = str(address(bookletPath(album)));
+        goodies.push_back(json{{"id", *album.bookletId},
+                               {"file_format_id", 21},
+                               {"name", "Booklet"},
+                               {"description", "Digital Booklet"},
+                               {"url", url},
+                               {"original_url", url}});
+    }
+    const std::string cover = str(address(coverPath(album)));
+    json albumRecord = json{{"id", str(album.albumId)},
+                            {"upc", str(album.upc)},
+                            {"title", str(album.title)},
+                            {"version", text(album.version)},
+                            {"released_at", 1767225600}, // 2026-01-01
+                            {"tracks_count", album.tracks.size()},
+                            {"zavro_id", album.zavroId},
+                            {"image", json{{"large", cover}, {"small", cover}, {"thumbnail", cover}}},
+                            {"artists", json::array({json{{"name", str(album.artist)}}})},
+                            {"genre", kGenre},
+                            {"goodies", goodies}};
+
+    json tracks = json::array();
+    json audios = json::array();
+    for (const auto& t : album.tracks) {
+        tracks.push_back(json{{"id", t.id},
+                              {"isrc", "ZZDEM" + std::to_string(t.id)},
+                              {"title", str(t.title)},
+                              {"version", nullptr},
+                              {"work", nullptr},
+                              {"track_disc", t.disc},
+                              {"track_position", t.position},
+                              {"album", json{{"id", str(album.albumId)}, {"zavro_id", album.zavroId}}},
+                              {"composer", json{{"name", "Zavro Demo Composer"}}},
+                              {"performer", json{{"name", str(album.artist)}}},
+                              {"copyright", "(P) 2026 Zavro Demo Records"},
+                              {"genre", kGenre},
+                              {"uits", nullptr}});
+        audios.push_back(json{{"track_id", t.id},
+                              {"purchase_offer", "flac-24-96"},
+                              {"mime_type", "audio/flac"},
+                              {"url", str(address(trackPath(t)))},
+                              {"track_token", str(t.trackToken)}});
+    }
+
+    return json{{"purchase_token", str(album.purchaseToken)},
+                {"status", "paid"},
+                {"purchase", json::array({json{{"channel_count", 2},
+                                               {"type", "album"},
+                                               {"offer", "flac-24-96"},
+                                               {"sampling_rate", 96000},
+                                               {"bit_depth", 24},
+                                               {"id", album.zavroId}}})},
+                {"metadata", json{{"albums", json::array({albumRecord})}, {"tracks", tracks}}},
+                {"audios", audios}};
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+// The purchases the demo store sells. Every track is a sine tone of its own pitch, so the
+// converted files can be told apart by ear and by analysis.
+struct DemoTrack
+{
+    qint64 id;
+    int disc;
+    int position;
+    QString title;
+    int frequencyHz;
+    QString trackToken;
+};
+
+struct DemoAlbum
+{
+    QString purchaseToken;
+    QString albumId;
+    qint64 zavroId;
+    QString upc;
+    QString title;
+    std::optional<QString> version;
+    QString artist;
+    QString coverPattern; // an ffmpeg test source that draws the cover
+    std::optional<qint64> bookletId;
+    std::vector<DemoTrack> tracks;
+};
+
+const std::vector<DemoAlbum>& demoCatalog();
+const DemoAlbum* findPurchase(const QString& purchaseToken);
+const DemoTrack* findTrackToken(const QString& trackToken);
+
+// The path below the store's address where each file is served (no query).
+QString trackPath(const DemoTrack& track);
+QString coverPath(const DemoAlbum& album);
+QString bookletPath(const DemoAlbum& album);
+
+// The store's reply record for one purchase. `address` turns a file's path into the signed
+// address a customer receives.
+nlohmann::ordered_json purchaseRecord(const DemoAlbum& album,
+                                      const std::function<QString(const QString&)>& address);

@@ -1,0 +1,129 @@
+#include "demo_store.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cstdio>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+TestServer::Response jsonReply(int status, const json& body)
+{
+    return TestServer::Response{
+        status, {{"Content-Type", "application/json"}}, QByteArray::fromStdString(body.dump())};
+}
+
+TestServer::Response errorReply(int status, const char* message)
+{
+    return jsonReply(status, json{{"status", "error"}, {"code", status}, {"message", message}});
+}
+
+// The value of a query key compared in its decoded form, so "token[]" matches whether the
+// client sent the brackets as they are or percent-encoded. The value stays encoded: the
+// tokens inside are separated by literal commas, and each is decoded on its own.
+std::optional<QString> encodedValue(const QUrlQuery& query, const QString& key)
+{
+    const auto decoded = query.queryItems(QUrl::FullyDecoded);
+    const auto encoded = query.queryItems(QUrl::FullyEncoded);
+    for (int i = 0; i < decoded.size() && i < encoded.size(); ++i) {
+        if (decoded[i].first == key)
+            return encoded[i].second;
+    }
+    return std::nullopt;
+}
+
+QStringList splitTokens(const QString& encoded)
+{
+    QStringList tokens;
+    for (const QString& part : encoded.split(QLatin1Char(',')))
+        tokens << QUrl::fromPercentEncoding(part.toUtf8());
+    return tokens;
+}
+
+QByteArray fileTag(const QString& path)
+{
+    const QFileInfo info(path);
+    return "\"" + QByteArray::number(info.size(), 16) + "-" +
+           QByteArray::number(info.lastModified().toMSecsSinceEpoch(), 16) + "\"";
+}
+
+} // namespace
+
+DemoStore::DemoStore(const DemoMedia& media, QObject* parent) : QObject(parent), m_publicPort(m_server.port())
+{
+    m_server.serveHandler(QStringLiteral("/v4/downloader/info"),
+                          [this](const TestServer::Request& r) { return purchaseInfo(r); });
+    m_server.serveHandler(QStringLiteral("/v4/downloader/info/track"),
+                          [this](const TestServer::Request& r) { return trackInfo(r); });
+
+    // Static files with validators, so that an interrupted download resumes with a range.
+    auto serve = [this](const QString& path, const QString& file, const QByteArray& type) {
+        TestServer::Route& route = m_server.serveFile(path, file);
+        route.contentType = type;
+        route.etag = fileTag(file);
+    };
+    for (const auto& album : demoCatalog()) {
+        for (const auto& track : album.tracks)
+            serve(trackPath(track), media.trackFile(track), "audio/flac");
+        serve(coverPath(album), media.coverFile(album), "image/jpeg");
+        if (album.bookletId)
+            serve(bookletPath(album), media.bookletFile(album), "application/pdf");
+    }
+
+    connect(&m_server, &TestServer::requestReceived, this, [](const TestServer::Request& r) {
+        // Paths only: queries hold purchase tokens and signatures.
+        const QByteArray range = r.header("range");
+        std::fprintf(stderr, "demo-store: %s %s%s\n", r.method.constData(), qPrintable(r.path),
+                     range.isEmpty() ? ""
+                                     : qPrintable(QStringLiteral(" (%1)").arg(QString::fromLatin1(range))));
+        std::fflush(stderr);
+    });
+}
+
+QUrl DemoStore::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/v4").arg(m_publicPort));
+}
+
+QString DemoStore::signedAddress(const QString& path) const
+{
+    const qint64 expires = QDateTime::currentSecsSinceEpoch() + 3600;
+    const QString signature = QString::number(QRandomGenerator::global()->generate64(), 16);
+    return QStringLiteral("http://127.0.0.1:%1%2?expires=%3&sig=%4")
+        .arg(m_publicPort)
+        .arg(path)
+        .arg(expires)
+        .arg(signature);
+}
+
+TestServer::Response DemoStore::purchaseInfo(const TestServer::Request& request) const
+{
+    if (request.method != "GET")
+        return errorReply(405, "only GET is served here");
+    const auto value = encodedValue(request.query, QStringLiteral("token[]"));
+    if (!value || value->isEmpty())
+        return errorReply(400, "no purchase token given");
+    json reply = json::array();
+    for (const QString& token : splitTokens(*value)) {
+        const DemoAlbum* album = findPurchase(token);
+        if (!album)
+            return errorReply(404, "unknown purchase token");
+        reply.push_back(purchaseRecord(*album, [this](const QString& path) { return signedAddress(path); }));
+    }
+    return jsonReply(200, reply);
+}
+
+TestServer::Response DemoStore::trackInfo(const TestServer::Request& request) const
+{
+    if (request.method != "GET")
+        return errorReply(405, "only GET is served here");
+    const auto value = encodedValue(request.query, QStringLiteral("trackToken"));
+    if (!value || value->isEmpty())
+        return errorReply(400, "no track token given");
+    const DemoTrack* track = findTrackToken(QUrl::fromPercentEncoding(value->toUtf8()));
+    if (!track)
+        return errorReply(404, "unknown track token");
+    return jsonReply(200, json{{"url", signedAddress(trackPath(*track)).toStdString()}});
+}
