@@ -32,33 +32,38 @@ CommandLine CommandLine::parse(const QStringList& arguments, std::optional<int>&
         QStringLiteral("Downloads the music bought in the store: give it a zvrdl:// purchase link."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
-                                     QStringLiteral("Folder for the store, logs, ffmpeg and the tagger (created if "
-                                                    "missing)."),
-                                     QStringLiteral("DIR"));
+    const QCommandLineOption dataDir(
+        QStringLiteral("data-dir"),
+        QStringLiteral("Folder for the store, logs, ffmpeg and the tagger (created if "
+                       "missing)."),
+        QStringLiteral("DIR"));
     parser.addOption(dataDir);
     std::vector<QCommandLineOption> urlOptions;
     for (const auto& u : kUrlOptions) {
-        urlOptions.emplace_back(QString::fromLatin1(u.name), QString::fromLatin1(u.help), QStringLiteral("URL"));
+        urlOptions.emplace_back(QString::fromLatin1(u.name), QString::fromLatin1(u.help),
+                                QStringLiteral("URL"));
         parser.addOption(urlOptions.back());
     }
-    const QCommandLineOption crashDsn(QStringLiteral("crash-dsn"),
-                                      QStringLiteral("Crash-reporting project address (empty: send nothing)."),
-                                      QStringLiteral("DSN"));
+    const QCommandLineOption crashDsn(
+        QStringLiteral("crash-dsn"), QStringLiteral("Crash-reporting project address (empty: send nothing)."),
+        QStringLiteral("DSN"));
     parser.addOption(crashDsn);
-    const QCommandLineOption headless(QStringLiteral("headless"),
-                                      QStringLiteral("Run without a window: take in LINK (or resume the history), "
-                                                     "download everything and exit."));
+    const QCommandLineOption headless(
+        QStringLiteral("headless"),
+        QStringLiteral("Run without a window: take in LINK (or resume the history), "
+                       "download everything and exit."));
     parser.addOption(headless);
-    const QCommandLineOption format(QStringLiteral("format"),
-                                    QStringLiteral("Headless: output format of every album (default: the settings')."),
-                                    QStringLiteral("NAME"));
+    const QCommandLineOption format(
+        QStringLiteral("format"),
+        QStringLiteral("Headless: output format of every album (default: the settings')."),
+        QStringLiteral("NAME"));
     parser.addOption(format);
     const QCommandLineOption dest(QStringLiteral("dest"),
-                                 QStringLiteral("Headless: destination folder (default: the settings')."),
-                                 QStringLiteral("DIR"));
+                                  QStringLiteral("Headless: destination folder (default: the settings')."),
+                                  QStringLiteral("DIR"));
     parser.addOption(dest);
-    parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("A zvrdl:// purchase link."), QStringLiteral("[LINK]"));
+    parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("A zvrdl:// purchase link."),
+                                 QStringLiteral("[LINK]"));
 
     CommandLine result;
     if (!parser.parse(arguments)) {

@@ -8,7 +8,7 @@
 // are written into appConfig() by apply().
 struct CommandLine
 {
-    QString link;      // the first positional argument; further ones are ignored
+    QString link; // the first positional argument; further ones are ignored
     bool headless = false;
     QString format;
     QString dest;

@@ -27,7 +27,7 @@ const char* colourFor(LogLevel level)
 
 } // namespace
 
-ConsoleAppender::ConsoleAppender()
+ConsoleAppender::ConsoleAppender(LogLevel minimumLevel) : m_minimumLevel(minimumLevel)
 {
     m_colourOut = isatty(fileno(stdout)) && qEnvironmentVariableIsEmpty("NO_COLOR");
     m_colourErr = isatty(fileno(stderr)) && qEnvironmentVariableIsEmpty("NO_COLOR");
@@ -35,6 +35,8 @@ ConsoleAppender::ConsoleAppender()
 
 void ConsoleAppender::publish(const LogRecord& record)
 {
+    if (static_cast<int>(record.level) < static_cast<int>(m_minimumLevel))
+        return;
     const bool toErr = static_cast<int>(record.level) >= static_cast<int>(LogLevel::Off);
     FILE* stream = toErr ? stderr : stdout;
     const QByteArray text = formatLogRecord(record).toUtf8();

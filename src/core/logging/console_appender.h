@@ -7,10 +7,11 @@
 class ConsoleAppender : public LogSink
 {
 public:
-    ConsoleAppender();
+    explicit ConsoleAppender(LogLevel minimumLevel = LogLevel::All);
     void publish(const LogRecord& record) override;
 
 private:
     bool m_colourOut = false;
     bool m_colourErr = false;
+    LogLevel m_minimumLevel;
 };

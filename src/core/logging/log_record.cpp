@@ -12,8 +12,8 @@ QString demangledTypeName(const std::exception& e)
 {
 #if defined(__GNUG__)
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status),
-                                                std::free);
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), std::free);
     if (status == 0 && name)
         return QString::fromUtf8(name.get());
 #endif
@@ -33,7 +33,8 @@ QString formatLogRecord(const LogRecord& record)
 {
     // QDateTime stops at milliseconds; the three further digits are added by hand, and only
     // when they are not zero.
-    const qint64 millis = record.timeMicros >= 0 ? record.timeMicros / 1000 : (record.timeMicros - 999) / 1000;
+    const qint64 millis =
+        record.timeMicros >= 0 ? record.timeMicros / 1000 : (record.timeMicros - 999) / 1000;
     const int subMillis = int(record.timeMicros - millis * 1000);
     QString line = QDateTime::fromMSecsSinceEpoch(millis).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
     if (subMillis != 0)

@@ -12,11 +12,21 @@ void routeQtMessage(QtMsgType type, const QMessageLogContext& context, const QSt
 {
     LogLevel level = LogLevel::Fine;
     switch (type) {
-    case QtDebugMsg: level = LogLevel::Fine; break;
-    case QtInfoMsg: level = LogLevel::Info; break;
-    case QtWarningMsg: level = LogLevel::Warning; break;
-    case QtCriticalMsg: level = LogLevel::Severe; break;
-    case QtFatalMsg: level = LogLevel::Shout; break;
+    case QtDebugMsg:
+        level = LogLevel::Fine;
+        break;
+    case QtInfoMsg:
+        level = LogLevel::Info;
+        break;
+    case QtWarningMsg:
+        level = LogLevel::Warning;
+        break;
+    case QtCriticalMsg:
+        level = LogLevel::Severe;
+        break;
+    case QtFatalMsg:
+        level = LogLevel::Shout;
+        break;
     }
     QString text = message;
     if (context.file && type != QtDebugMsg && type != QtInfoMsg)
@@ -31,14 +41,15 @@ void installQtMessageRouting()
     qInstallMessageHandler(routeQtMessage);
 }
 
-std::shared_ptr<RotatingFileAppender> initLogger(const QString& folder)
+std::shared_ptr<RotatingFileAppender> initLogger(const QString& folder, LogLevel consoleLevel)
 {
     if (!QFileInfo(folder).isDir())
-        throw FileError(QStringLiteral("When initializing file logger, ") + folder + QStringLiteral(" must exist."));
+        throw FileError(QStringLiteral("When initializing file logger, ") + folder +
+                        QStringLiteral(" must exist."));
     auto& hub = LogHub::instance();
     hub.removeAllSinks();
     hub.setLevel(LogLevel::All);
-    hub.addSink(std::make_shared<ConsoleAppender>());
+    hub.addSink(std::make_shared<ConsoleAppender>(consoleLevel));
     auto file = std::make_shared<RotatingFileAppender>(QDir(folder).filePath(QStringLiteral("logs.txt")));
     hub.addSink(file);
     installQtMessageRouting();

@@ -50,14 +50,38 @@ public:
         log(level, message, LogError::fromException(error));
     }
 
-    template <typename... E> void finest(const QString& m, const E&... e) const { log(LogLevel::Finest, m, e...); }
-    template <typename... E> void finer(const QString& m, const E&... e) const { log(LogLevel::Finer, m, e...); }
-    template <typename... E> void fine(const QString& m, const E&... e) const { log(LogLevel::Fine, m, e...); }
-    template <typename... E> void config(const QString& m, const E&... e) const { log(LogLevel::Config, m, e...); }
-    template <typename... E> void info(const QString& m, const E&... e) const { log(LogLevel::Info, m, e...); }
-    template <typename... E> void warning(const QString& m, const E&... e) const { log(LogLevel::Warning, m, e...); }
-    template <typename... E> void severe(const QString& m, const E&... e) const { log(LogLevel::Severe, m, e...); }
-    template <typename... E> void shout(const QString& m, const E&... e) const { log(LogLevel::Shout, m, e...); }
+    template <typename... E> void finest(const QString& m, const E&... e) const
+    {
+        log(LogLevel::Finest, m, e...);
+    }
+    template <typename... E> void finer(const QString& m, const E&... e) const
+    {
+        log(LogLevel::Finer, m, e...);
+    }
+    template <typename... E> void fine(const QString& m, const E&... e) const
+    {
+        log(LogLevel::Fine, m, e...);
+    }
+    template <typename... E> void config(const QString& m, const E&... e) const
+    {
+        log(LogLevel::Config, m, e...);
+    }
+    template <typename... E> void info(const QString& m, const E&... e) const
+    {
+        log(LogLevel::Info, m, e...);
+    }
+    template <typename... E> void warning(const QString& m, const E&... e) const
+    {
+        log(LogLevel::Warning, m, e...);
+    }
+    template <typename... E> void severe(const QString& m, const E&... e) const
+    {
+        log(LogLevel::Severe, m, e...);
+    }
+    template <typename... E> void shout(const QString& m, const E&... e) const
+    {
+        log(LogLevel::Shout, m, e...);
+    }
 
 private:
     QString m_name;

@@ -3,7 +3,8 @@
 #include <QFileInfo>
 #include <cstdio>
 
-RotatingFileAppender::RotatingFileAppender(QString path, const Clock& clock, RotationConfig config, QObject* parent)
+RotatingFileAppender::RotatingFileAppender(QString path, const Clock& clock, RotationConfig config,
+                                           QObject* parent)
     : QObject(parent), m_path(std::move(path)), m_clock(clock), m_config(config), m_file(m_path)
 {
     // The first check happens at once.

@@ -22,8 +22,8 @@ class RotatingFileAppender : public QObject, public LogSink
 {
     Q_OBJECT
 public:
-    explicit RotatingFileAppender(QString path, const Clock& clock = Clock::system(), RotationConfig config = {},
-                                  QObject* parent = nullptr);
+    explicit RotatingFileAppender(QString path, const Clock& clock = Clock::system(),
+                                  RotationConfig config = {}, QObject* parent = nullptr);
     ~RotatingFileAppender() override;
 
     void publish(const LogRecord& record) override;

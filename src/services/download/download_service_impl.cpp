@@ -690,8 +690,8 @@ bool DownloadServiceImpl::writeTags(std::shared_ptr<AlbumModel> album, std::shar
             throw ZavroError(QStringLiteral("no tag writer registered"));
         // The tag writer copies the cover before this call returns, so the album's download
         // folder may be deleted right after.
-        startDetached(tagger->writeTags(path, TrackTags::fromModels(*album, *track), album->coverTmpPath()),
-                      QStringLiteral("TagManagerService"), QStringLiteral("Tag writing failed"));
+        followTagWriter(
+            tagger->writeTags(path, TrackTags::fromModels(*album, *track), album->coverTmpPath()));
         reportStep(*track, QStringLiteral("Adding MetaData"), QStringLiteral("Done"));
         return true;
     } catch (const std::exception& e) {
@@ -699,6 +699,21 @@ bool DownloadServiceImpl::writeTags(std::shared_ptr<AlbumModel> album, std::shar
         log().severe(QStringLiteral("Write tags error"), e);
         return false;
     }
+}
+
+QCoro::Task<> DownloadServiceImpl::followTagWriter(QCoro::Task<> writer)
+{
+    QPointer<DownloadServiceImpl> self(this);
+    ++m_runningTagWriters;
+    try {
+        co_await std::move(writer);
+    } catch (const std::exception& e) {
+        getLogger(QStringLiteral("TagManagerService")).severe(QStringLiteral("Tag writing failed"), e);
+    } catch (...) {
+        getLogger(QStringLiteral("TagManagerService")).severe(QStringLiteral("Tag writing failed"));
+    }
+    if (self)
+        --m_runningTagWriters;
 }
 
 bool DownloadServiceImpl::isOwnDownloadFolder(const AlbumModel& album)

@@ -64,6 +64,9 @@ public:
 
     DownloadManager& downloadManager() { return m_manager; }
     bool isThrottled() const { return m_isThrottled; }
+    // Tag writers started and not yet ended; nobody waits for them, but a run that wants to
+    // end cleanly does.
+    int runningTagWriters() const { return m_runningTagWriters; }
     int savedConcurrentDownloads() const { return m_savedConcurrentDownloads; }
     // The wait before an automatic retry; 5 seconds unless a test shortens it.
     void setRetryDelay(std::chrono::milliseconds delay) { m_retryDelay = delay; }
@@ -74,6 +77,7 @@ private:
     QCoro::Task<> onTaskState(std::shared_ptr<DownloadTask> task, DownloadState state);
     void reportStep(const TrackModel& track, const QString& step, const QString& status);
     void announce(const std::shared_ptr<AlbumModel>& album);
+    QCoro::Task<> followTagWriter(QCoro::Task<> writer);
     // The folder of downloaded originals may be deleted only when the program built it for
     // this album: named "original" and inside the album's base folder.
     static bool isOwnDownloadFolder(const AlbumModel& album);
@@ -84,4 +88,5 @@ private:
     bool m_isThrottled = false;
     int m_savedConcurrentDownloads = 2;
     std::chrono::milliseconds m_retryDelay{5000};
+    int m_runningTagWriters = 0;
 };

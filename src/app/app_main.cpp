@@ -1,0 +1,104 @@
+#include "app/app_main.h"
+
+#include "app/command_line.h"
+#include "app/headless_runner.h"
+#include "app/my_app.h"
+#include "app/services_bindings.h"
+#include "app/single_instance.h"
+#include "app/zvr_listener.h"
+#include "core/config/app_config.h"
+#include "core/logging/log_setup.h"
+#include "platform/platform.h"
+#include "services/crash_reporting/setup_crash_reporting.h"
+#include "services/database/local_store.h"
+#include "services/model/purchase_link.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A window needs a display; help, version and headless runs do not.
+bool needsWindow(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        for (const char* flag : {"--headless", "--help", "-h", "--version", "-v", "--help-all"}) {
+            if (std::strcmp(argv[i], flag) == 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int appMain(int argc, char* argv[])
+{
+    std::unique_ptr<QCoreApplication> app;
+    if (needsWindow(argc, argv))
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Zavro Downloader"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Zavro"));
+    QCoreApplication::setApplicationVersion(appVersion());
+
+    std::optional<int> exitCode;
+    const CommandLine options = CommandLine::parse(QCoreApplication::arguments(), exitCode);
+    if (exitCode)
+        return *exitCode;
+
+    appState().storeFolder = resolveDataFolder();
+
+    // One program per data folder: a second start hands its link over and ends.
+    SingleInstance instance(appState().storeFolder);
+    if (instance.handOver(options.link)) {
+        std::printf("%s\n", options.link.isEmpty() ? "Zavro Downloader is already running."
+                                                   : "The link was handed to the running Zavro Downloader.");
+        return 0;
+    }
+    if (!instance.listen())
+        std::fprintf(stderr, "warning: links opened later will not reach this run\n");
+
+    Platform::current().registerUrlScheme(QCoreApplication::applicationFilePath());
+    try {
+        // A headless run's standard output carries its progress lines; the console then shows
+        // only warnings and worse, while logs.txt keeps everything.
+        initLogger(appState().storeFolder, options.headless ? LogLevel::Warning : LogLevel::All);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    auto store = std::make_shared<LocalStore>(appState().storeFolder);
+    store->initialize();
+    if (!options.link.isEmpty())
+        appState().pendingToken = getTokenFromUrl(options.link);
+
+    return setupCrashReporting([&]() -> int {
+        auto& registry = ServiceRegistry::instance();
+        ZvrListener listener;
+        QObject::connect(&instance, &SingleInstance::linkReceived, &listener,
+                         &ZvrListener::onProtocolUrlReceived);
+        if (options.headless) {
+            auto user = std::make_shared<HeadlessUserInteraction>();
+            ServicesBindings::dependencies(registry, store, user);
+            HeadlessRunner::Options runOptions{!options.link.isEmpty(), options.format, options.dest};
+            HeadlessRunner runner(runOptions, user);
+            runner.start([](int status) { QCoreApplication::exit(status); });
+            const int status = app->exec();
+            registry.clear();
+            return status;
+        }
+        auto bridge = std::make_shared<WindowBridge>();
+        ServicesBindings::dependencies(registry, store, bridge);
+        MyApp myApp(bridge);
+        if (!myApp.start())
+            return 1;
+        QObject::connect(&instance, &SingleInstance::activationRequested, &myApp,
+                         [&bridge] { bridge->showDownloadsPage(); });
+        const int status = app->exec();
+        registry.clear();
+        return status;
+    });
+}

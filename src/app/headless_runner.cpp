@@ -1,0 +1,223 @@
+#include "app/headless_runner.h"
+
+#include "core/config/app_config.h"
+#include "services/database/database_service.h"
+#include "services/startup/startup_service.h"
+#include "views/awaiting/awaiting_controller.h"
+
+#include <QDir>
+#include <cstdio>
+
+namespace {
+
+void err(const QString& line)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(line));
+    std::fflush(stderr);
+}
+
+void out(const QString& line)
+{
+    std::fprintf(stdout, "%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+bool isBusy(ProductState s)
+{
+    switch (s) {
+    case ProductState::pending:
+    case ProductState::downloading:
+    case ProductState::downloaded:
+    case ProductState::converting:
+    case ProductState::converted:
+    case ProductState::inprogress:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QCoro::Task<bool> HeadlessUserInteraction::showDownloadingError()
+{
+    intakeFailed = true;
+    err(QStringLiteral("error: the purchase could not be loaded from the store (see logs.txt)"));
+    co_return true;
+}
+
+QCoro::Task<bool> HeadlessUserInteraction::showFolderNotWritableError()
+{
+    err(QStringLiteral("error: the destination folder cannot be written to"));
+    co_return true;
+}
+
+void HeadlessUserInteraction::showNotEnoughDiskSpace(const QString& albumTitle)
+{
+    err(QStringLiteral("error: not enough disk space for ") + albumTitle);
+}
+
+void HeadlessUserInteraction::showAddedToQueue(int count)
+{
+    out(QStringLiteral("queued %1 album(s)").arg(count));
+}
+
+QCoro::Task<std::optional<QString>> HeadlessUserInteraction::pickFolder()
+{
+    co_return std::nullopt;
+}
+
+HeadlessRunner::HeadlessRunner(Options options, std::shared_ptr<HeadlessUserInteraction> user,
+                               QObject* parent)
+    : QObject(parent), m_options(std::move(options)), m_user(std::move(user))
+{
+    m_poll.setInterval(100);
+    connect(&m_poll, &QTimer::timeout, this, &HeadlessRunner::checkDone);
+}
+
+void HeadlessRunner::start(std::function<void(int)> done)
+{
+    m_done = std::move(done);
+    startDetached(run(), QStringLiteral("Headless"), QStringLiteral("Headless run failed"));
+}
+
+QCoro::Task<> HeadlessRunner::run()
+{
+    auto& registry = ServiceRegistry::instance();
+    m_downloads = std::dynamic_pointer_cast<DownloadServiceImpl>(registry.find<DownloadService>());
+    connect(m_downloads.get(), &DownloadService::albumChanged, this, &HeadlessRunner::printChanges);
+    m_splash = std::make_unique<SplashController>(nullptr, FFMpegConfigurator::createDefault());
+    const bool ok = co_await m_splash->startupCheck();
+    if (!ok) {
+        err(QStringLiteral("error: the start-up check failed (see logs.txt)"));
+        m_done(69);
+        co_return;
+    }
+    if (m_options.hasLink) {
+        if (m_downloads->awaitingQueue()->isEmpty()) {
+            err(QStringLiteral("error: the link gave nothing to download"));
+            m_done(3);
+            co_return;
+        }
+        const bool queued = co_await takeInAwaiting();
+        if (!queued) {
+            m_done(3);
+            co_return;
+        }
+    }
+    // Links handed over by a later start while this run goes on are downloaded too.
+    connect(m_downloads.get(), &DownloadService::awaitingCountChanged, this, [this] {
+        if (m_running && m_downloads->awaitingCount() > 0)
+            startDetached(
+                [](QPointer<HeadlessRunner> self) -> QCoro::Task<> {
+                    if (!self)
+                        co_return;
+                    const bool queued = co_await self->takeInAwaiting();
+                    if (queued && self)
+                        co_await self->m_downloads->downloadProducts();
+                }(this),
+                QStringLiteral("Headless"), QStringLiteral("Taking in a link failed"));
+    });
+    co_await m_downloads->downloadProducts();
+    m_running = true;
+    m_poll.start();
+}
+
+QCoro::Task<bool> HeadlessRunner::takeInAwaiting()
+{
+    auto& registry = ServiceRegistry::instance();
+    auto database = registry.find<DatabaseService>();
+    AwaitingController awaiting(m_downloads, database, registry.find<AnalitycsService>(), m_user);
+    const auto* settings = database->settings.get();
+    const QString format = !m_options.format.isEmpty()
+                               ? m_options.format
+                               : settings->defaultAudioFormat.value_or(QStringLiteral("FLAC"));
+    const QString dest = !m_options.dest.isEmpty() ? QDir(m_options.dest).absolutePath()
+                                                   : settings->storageLocation.value_or(QString());
+    for (const auto& album : m_downloads->awaitingQueue()->albums()) {
+        album->format = format;
+        for (const auto& t : album->tracks)
+            t->selectedFormat = format;
+        out(QStringLiteral("album %1: %2 track(s) as %3")
+                .arg(album->title)
+                .arg(album->tracks.size())
+                .arg(format));
+    }
+    QDir().mkpath(dest);
+    awaiting.setSelectedFolder(dest);
+    co_await awaiting.addToQueue();
+    co_return m_downloads->awaitingQueue()->isEmpty();
+}
+
+void HeadlessRunner::printChanges(const std::shared_ptr<AlbumModel>& album)
+{
+    auto note = [this](const QString& key, ProductState state, const QString& line) {
+        auto it = m_printed.find(key);
+        if (it != m_printed.end() && *it == state)
+            return;
+        m_printed.insert(key, state);
+        out(line);
+    };
+    for (const auto& t : album->tracks) {
+        note(album->id + QLatin1Char('/') + t->trackId, t->currentState,
+             QStringLiteral("  track %1 %2: %3")
+                 .arg(t->trackNumber, 2)
+                 .arg(t->trackTitle, productStateName(t->currentState)));
+    }
+    note(album->id, album->currentState,
+         QStringLiteral("album %1: %2").arg(album->title, productStateName(album->currentState)));
+}
+
+bool HeadlessRunner::isIdle() const
+{
+    if (m_downloads->runningTagWriters() > 0 || !m_downloads->downloadManager().runningTasks().isEmpty() ||
+        !m_downloads->downloadManager().queue().isEmpty())
+        return false;
+    for (const auto& album : m_downloads->downloadQueue()->albums()) {
+        if (isBusy(album->currentState))
+            return false;
+        for (const auto& t : album->tracks) {
+            if (isBusy(t->currentState))
+                return false;
+        }
+        for (const auto& g : album->goodies) {
+            if (isBusy(g->currentState))
+                return false;
+        }
+    }
+    return true;
+}
+
+void HeadlessRunner::checkDone()
+{
+    // Retries wait a few seconds with nothing running; only a quiet spell of a whole second
+    // with every item at rest ends the run.
+    m_quietPolls = isIdle() ? m_quietPolls + 1 : 0;
+    if (m_quietPolls < 10)
+        return;
+    m_poll.stop();
+    const int status = summarize();
+    // Let the last history write reach the disk before the loop ends.
+    QTimer::singleShot(0, this, [this, status] { m_done(status); });
+}
+
+int HeadlessRunner::summarize()
+{
+    int finished = 0, failed = 0, other = 0;
+    for (const auto& album : m_downloads->downloadQueue()->albums()) {
+        printChanges(album);
+        if (album->currentState == ProductState::finished)
+            ++finished;
+        else if (album->currentState == ProductState::error || album->currentState == ProductState::canceled)
+            ++failed;
+        else
+            ++other;
+        if (album->outputFolder)
+            out(QStringLiteral("  -> %1").arg(*album->outputFolder));
+    }
+    out(QStringLiteral("summary: %1 finished, %2 failed, %3 not started")
+            .arg(finished)
+            .arg(failed)
+            .arg(other));
+    return failed > 0 ? 1 : 0;
+}

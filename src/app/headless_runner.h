@@ -1,0 +1,64 @@
+#pragma once
+
+#include "services/download/download_service_impl.h"
+#include "services/download/user_interaction.h"
+#include "views/splash/splash_controller.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+// Dialogs of a run without a window: each becomes a line on standard error.
+class HeadlessUserInteraction : public UserInteraction
+{
+public:
+    QCoro::Task<bool> showDownloadingError() override;
+    QCoro::Task<bool> showFolderNotWritableError() override;
+    void showNotEnoughDiskSpace(const QString& albumTitle) override;
+    void showAddedToQueue(int count) override;
+    QCoro::Task<std::optional<QString>> pickFolder() override;
+    void showDownloadsPage() override {}
+    bool intakeFailed = false;
+};
+
+// Runs the start-up sequence and the whole pipeline without a window, prints one line per
+// change of an album's or a track's state and a summary, and ends when nothing is left to do.
+// Exit status: 0 every album finished, 1 an album ended in error or canceled, 3 the intake of
+// the link failed.
+class HeadlessRunner : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        bool hasLink = false;
+        QString format; // empty: the settings' default
+        QString dest;   // empty: the settings' storage location
+    };
+    HeadlessRunner(Options options, std::shared_ptr<HeadlessUserInteraction> user, QObject* parent = nullptr);
+
+    // Starts the run; `done` receives the exit status.
+    void start(std::function<void(int)> done);
+
+private:
+    QCoro::Task<> run();
+    // Gives the waiting albums the run's format and folder and queues them; false when the
+    // folder cannot be used.
+    QCoro::Task<bool> takeInAwaiting();
+    void printChanges(const std::shared_ptr<AlbumModel>& album);
+    bool isIdle() const;
+    void checkDone();
+    int summarize();
+
+    Options m_options;
+    std::shared_ptr<HeadlessUserInteraction> m_user;
+    std::shared_ptr<DownloadServiceImpl> m_downloads;
+    std::unique_ptr<SplashController> m_splash;
+    std::function<void(int)> m_done;
+    QHash<QString, ProductState> m_printed; // last printed state per album id and track key
+    QTimer m_poll;
+    bool m_running = false;
+    int m_quietPolls = 0;
+};

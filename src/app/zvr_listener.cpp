@@ -1,0 +1,20 @@
+#include "app/zvr_listener.h"
+
+#include "core/config/app_config.h"
+#include "core/task_utils.h"
+#include "services/download/download_service.h"
+#include "services/model/purchase_link.h"
+#include "services/startup/startup_service.h"
+
+void ZvrListener::onProtocolUrlReceived(const QString& url)
+{
+    const QString token = getTokenFromUrl(url);
+    appState().pendingToken = token;
+    auto& registry = ServiceRegistry::instance();
+    auto startup = registry.isRegistered<StartupService>() ? registry.find<StartupService>() : nullptr;
+    if (!startup || !startup->isReady())
+        return;
+    if (auto downloads = registry.find<DownloadService>())
+        startDetached(downloads->updateOrderProducts(token), QStringLiteral("DownloadService"),
+                      QStringLiteral("Intake failed"));
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "services/database/database_service.h"
+#include "services/download/download_service.h"
+#include "services/startup/startup_service.h"
+
+class StartupServiceImpl : public StartupService
+{
+    Q_OBJECT
+public:
+    StartupServiceImpl(std::shared_ptr<DatabaseService> database, std::shared_ptr<DownloadService> downloads,
+                       QObject* parent = nullptr);
+
+    QCoro::Task<bool> startupCheck() override;
+    QCoro::Task<> deletePartialFiles(QString folder) override;
+
+private:
+    std::shared_ptr<DatabaseService> m_database;
+    std::shared_ptr<DownloadService> m_downloads;
+};
