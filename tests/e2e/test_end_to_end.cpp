@@ -1,0 +1,254 @@
+// The real program, run headless against a loopback store, checked as a user would: files,
+// folders, tags, decoded audio, the store file and the exit status.
+#include "services/service_fixture.h"
+#include "support/test_utils.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+#include <taglib/tpropertymap.h>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+bool runFfmpeg(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Every file below `root`, as paths relative to it, sorted.
+QStringList tree(const QString& root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(root).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void multiDiscAlbum();
+    void killedRunIsCompletedWithoutLink();
+    void secondInstanceHandsItsLinkOver();
+    void shortLinkReachesStoreAsTokenre();
+
+private:
+    // A run of the program with its own data folder and HOME, so nothing touches the user's.
+    QProcess* start(const QString& root, const QStringList& args);
+    int finish(QProcess* p, int timeoutMs = 120000);
+    void serveAlbum(TestServer& server, int trackDelayMs = 0);
+
+    QTemporaryDir m_media;
+    QMap<int, QByteArray> m_flac;
+    QByteArray m_cover;
+    TestServer m_server;
+};
+
+void TestEndToEnd::initTestCase()
+{
+    QVERIFY(m_media.isValid());
+    for (int i = 1; i <= 4; ++i) {
+        const QString path = m_media.filePath(QStringLiteral("t%1.flac").arg(i));
+        QVERIFY(
+            runFfmpeg({"-f", "lavfi", "-i", QStringLiteral("sine=frequency=%1:duration=2").arg(300 + 100 * i),
+                       "-ac", "2", "-ar", "44100", "-c:a", "flac", path}));
+        m_flac[i] = readFileBytes(path);
+    }
+    const QString cover = m_media.filePath(QStringLiteral("cover.jpg"));
+    QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x64:duration=1", "-frames:v", "1", cover}));
+    m_cover = readFileBytes(cover);
+    m_server.serveJson(QStringLiteral("/v4/downloader/info/track"), "{}", 404);
+}
+
+void TestEndToEnd::cleanup()
+{
+    // A failed test must not leave a run behind that talks to the next test's server.
+    for (QProcess* p : findChildren<QProcess*>()) {
+        if (p->state() != QProcess::NotRunning) {
+            p->kill();
+            p->waitForFinished();
+        }
+        delete p;
+    }
+    m_server.clearRequests();
+}
+
+void TestEndToEnd::serveAlbum(TestServer& server, int trackDelayMs)
+{
+    for (int i = 1; i <= 4; ++i) {
+        auto& route = server.serveBytes(QStringLiteral("/files/%1.flac").arg(i), m_flac[i]);
+        route.chunkDelayMs = trackDelayMs;
+        route.chunkSize = trackDelayMs ? 2048 : 64 * 1024;
+    }
+    server.serveBytes(QStringLiteral("/img/cover.jpg"), m_cover);
+    server.serveBytes(QStringLiteral("/goodies/booklet.pdf"), "%PDF-1.4\n%%EOF\n");
+    const json goodies =
+        json::array({json{{"id", 9},
+                          {"file_format_id", 21},
+                          {"name", "Booklet"},
+                          {"description", "Digital Booklet"},
+                          {"url", server.url("/goodies/booklet.pdf?sig=g").toString().toStdString()},
+                          {"original_url", nullptr}}});
+    PurchaseBuilder b(QStringLiteral("abc"));
+    b.album(1, QStringLiteral("Two Discs"), server.url(QStringLiteral("/img/cover.jpg?sig=c")).toString(),
+            goodies);
+    for (int i = 1; i <= 4; ++i) {
+        b.track(i, 1, (i - 1) % 2 + 1, (i - 1) / 2 + 1);
+        b.audio(i, server.url(QStringLiteral("/files/%1.flac?sig=s%1").arg(i)).toString(), "audio/flac",
+                QStringLiteral("tt-%1").arg(i));
+    }
+    server.serveJson(QStringLiteral("/v4/downloader/info"), replyOf({b.build()}));
+}
+
+QProcess* TestEndToEnd::start(const QString& root, const QStringList& args)
+{
+    auto* p = new QProcess(this);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/home/.local/share"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/home/.config"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/run"));
+    QDir().mkpath(root + QStringLiteral("/run"));
+    QFile::setPermissions(root + QStringLiteral("/run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::SeparateChannels);
+    p->start(QStringLiteral(ZAVRO_PROGRAM), QStringList{"--headless", "--data-dir", root + "/data",
+                                                        "--store-url", m_server.url("/v4").toString()} +
+                                                args);
+    return p;
+}
+
+int TestEndToEnd::finish(QProcess* p, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (p->state() != QProcess::NotRunning && timer.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished();
+        qWarning("program timed out:\n%s", p->readAllStandardOutput().constData());
+        return -1;
+    }
+    if (p->exitCode() != 0)
+        qWarning("stdout:\n%s\nstderr:\n%s", p->readAllStandardOutput().constData(),
+                 p->readAllStandardError().constData());
+    return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+}
+
+void TestEndToEnd::multiDiscAlbum()
+{
+    serveAlbum(m_server);
+    QTemporaryDir root;
+    const QString music = root.filePath(QStringLiteral("Music"));
+    QCOMPARE(finish(start(root.path(), {"--dest", music, "--format", "FLAC", "zvrdl://abc/"})), 0);
+
+    const QString album = music + QStringLiteral("/Band, Guest/Two Discs");
+    QCOMPARE(tree(music),
+             (QStringList{"Band, Guest/Two Discs/1/1-Song 1.flac", "Band, Guest/Two Discs/1/2-Song 2.flac",
+                          "Band, Guest/Two Discs/1/folder.jpg", "Band, Guest/Two Discs/2/1-Song 3.flac",
+                          "Band, Guest/Two Discs/2/2-Song 4.flac", "Band, Guest/Two Discs/2/folder.jpg",
+                          "Band, Guest/Two Discs/folder.jpg",
+                          "Band, Guest/Two Discs/goodies/Digital Booklet.pdf"}));
+    QVERIFY(!QFileInfo::exists(album + QStringLiteral("/original")));
+    QCOMPARE(readFileBytes(album + QStringLiteral("/folder.jpg")), m_cover);
+
+    for (const QString& rel : tree(album)) {
+        const QString path = album + QLatin1Char('/') + rel;
+        if (!rel.endsWith(QStringLiteral(".flac")))
+            continue;
+        QVERIFY2(runFfmpeg({"-i", path, "-f", "null", "-"}), qPrintable(path)); // decodes cleanly
+        TagLib::FileRef file(path.toUtf8().constData());
+        QVERIFY(!file.isNull() && file.tag());
+        QCOMPARE(QString::fromStdString(file.tag()->album().to8Bit(true)), QStringLiteral("Two Discs"));
+        const auto props = file.file()->properties();
+        QVERIFY(props.contains("DISCNUMBER"));
+        QCOMPARE(QString::fromStdString(props["DISCTOTAL"].front().to8Bit(true)), QStringLiteral("2"));
+    }
+    const json store = json::parse(readFileBytes(root.filePath("data/downloader.gs")).toStdString());
+    const json albums =
+        json::parse(json::parse(store["history"].get<std::string>())["albums"].get<std::string>());
+    QCOMPARE(albums.size(), size_t(1));
+    const json stored = json::parse(albums[0].get<std::string>());
+    QCOMPARE(stored["currentState"], json("ProductState.finished"));
+    // A track's size is taken when its conversion ends; the tags written after it are not
+    // counted. The album's size is the sum of its tracks' and its booklet's.
+    qint64 total = 15; // the booklet
+    for (const auto& t : stored["tracks"]) {
+        QCOMPARE(t["currentState"], json("ProductState.finished"));
+        total += std::stoll(t["size"].get<std::string>());
+    }
+    QCOMPARE(stored["size"], json(std::to_string(total)));
+}
+
+void TestEndToEnd::killedRunIsCompletedWithoutLink()
+{
+    QTemporaryDir reference, root;
+    serveAlbum(m_server);
+    QCOMPARE(finish(start(reference.path(), {"--dest", reference.filePath("Music"), "zvrdl://abc/"})), 0);
+
+    // Slow files: the first run is stopped while a track is half downloaded.
+    serveAlbum(m_server, 30);
+    QProcess* first = start(root.path(), {"--dest", root.filePath("Music"), "zvrdl://abc/"});
+    const QString original = root.filePath("Music/Band, Guest/Two Discs/original");
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(original).entryList({"*.partial"}, QDir::Files).isEmpty(), 60000);
+    first->kill();
+    first->waitForFinished();
+
+    serveAlbum(m_server);
+    QCOMPARE(finish(start(root.path(), {})), 0);
+    QCOMPARE(tree(root.filePath("Music")), tree(reference.filePath("Music")));
+    for (const QString& rel : tree(reference.filePath("Music"))) {
+        QCOMPARE(readFileBytes(root.filePath("Music/" + rel)),
+                 readFileBytes(reference.filePath("Music/" + rel)));
+    }
+}
+
+void TestEndToEnd::secondInstanceHandsItsLinkOver()
+{
+    serveAlbum(m_server, 30); // keeps the first run busy
+    QTemporaryDir root;
+    QProcess* first = start(root.path(), {"--dest", root.filePath("Music"), "zvrdl://abc/"});
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests(QStringLiteral("/files/1.flac")).isEmpty(), 60000);
+    m_server.clearRequests();
+    QProcess* second = start(root.path(), {"zvrdl://second/"});
+    QVERIFY(second->waitForFinished(30000));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(second->readAllStandardOutput().contains("handed"));
+    // The running program took the link in: its purchase request reaches the store.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests(QStringLiteral("/v4/downloader/info")).isEmpty(), 30000);
+    QCOMPARE(m_server.requests(QStringLiteral("/v4/downloader/info")).last().query.queryItemValue("token[]"),
+             QStringLiteral("second"));
+    QCOMPARE(finish(first), 0);
+}
+
+void TestEndToEnd::shortLinkReachesStoreAsTokenre()
+{
+    m_server.serveJson(QStringLiteral("/v4/downloader/info"), "{\"error\":\"unknown token\"}", 400);
+    m_server.clearRequests();
+    QTemporaryDir root;
+    QProcess* p = start(root.path(), {"zvrdl:/x"});
+    QCOMPARE(finish(p), 3);
+    const auto requests = m_server.requests(QStringLiteral("/v4/downloader/info"));
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].query.queryItemValue("token[]"), QStringLiteral("tokenre"));
+}
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "test_end_to_end.moc"
