@@ -1,0 +1,97 @@
+#include "core/config/app_config.h"
+#include "services/service_fixture.h"
+#include "services/startup/startup_service_impl.h"
+#include "support/test_utils.h"
+
+#include <QDir>
+#include <QtTest>
+
+class TestStartupService : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { appState().pendingToken.reset(); }
+    void deletesOnlyTopLevelPartialFiles();
+    void restoresHistoryAndResetsStates();
+    void tokenOfTheCommandLineIsTakenInOnce();
+};
+
+void TestStartupService::deletesOnlyTopLevelPartialFiles()
+{
+    ServiceFixture f;
+    StartupServiceImpl startup(f.database, f.service);
+    const QString folder = f.dir.filePath(QStringLiteral("original"));
+    QVERIFY(writeFileBytes(folder + "/a.flac.partial", "a"));
+    QVERIFY(writeFileBytes(folder + "/b.flac", "b"));
+    QVERIFY(writeFileBytes(folder + "/x/c.partial", "c"));
+    awaitTask(startup.deletePartialFiles(folder));
+    QVERIFY(!QFileInfo::exists(folder + "/a.flac.partial"));
+    QVERIFY(QFileInfo::exists(folder + "/b.flac"));
+    QVERIFY(QFileInfo::exists(folder + "/x/c.partial"));
+    awaitTask(startup.deletePartialFiles(f.dir.filePath(QStringLiteral("missing")))); // nothing to do
+}
+
+void TestStartupService::restoresHistoryAndResetsStates()
+{
+    ServiceFixture f;
+    auto withFolder = std::make_shared<AlbumModel>();
+    withFolder->id = QStringLiteral("a1");
+    withFolder->title = QStringLiteral("With folder");
+    withFolder->currentState = ProductState::inprogress;
+    withFolder->downloadFolder = f.dir.filePath(QStringLiteral("orig"));
+    QVERIFY(writeFileBytes(*withFolder->downloadFolder + "/t.flac.partial", "x"));
+    for (ProductState s : {ProductState::downloading, ProductState::finished, ProductState::converting}) {
+        auto t = std::make_shared<TrackModel>();
+        t->trackId = QString::number(int(s));
+        t->trackOriginalTitle = QStringLiteral("t");
+        t->currentState = s;
+        withFolder->tracks.push_back(t);
+    }
+    auto withoutFolder = std::make_shared<AlbumModel>();
+    withoutFolder->id = QStringLiteral("a2");
+    withoutFolder->title = QStringLiteral("Without folder");
+    withoutFolder->currentState = ProductState::idle;
+    auto idleTrack = std::make_shared<TrackModel>();
+    idleTrack->trackId = QStringLiteral("9");
+    idleTrack->currentState = ProductState::error;
+    withoutFolder->tracks.push_back(idleTrack);
+    awaitTask(f.database->saveHistory({withFolder, withoutFolder}));
+
+    StartupServiceImpl startup(f.database, f.service);
+    QVERIFY(awaitTask(startup.startupCheck()));
+    QVERIFY(startup.isReady());
+    auto* queue = f.service->downloadQueue();
+    QCOMPARE(queue->count(), 2);
+    QCOMPARE(queue->at(0)->title, QStringLiteral("With folder"));
+    QCOMPARE(queue->at(0)->currentState, ProductState::idle);
+    QCOMPARE(queue->at(0)->tracks[0]->currentState, ProductState::idle); // was downloading
+    QCOMPARE(queue->at(0)->tracks[1]->currentState, ProductState::finished);
+    QCOMPARE(queue->at(0)->tracks[2]->currentState, ProductState::idle);
+    QCOMPARE(queue->at(1)->tracks[0]->currentState, ProductState::error);
+    QVERIFY(!QFileInfo::exists(*withFolder->downloadFolder + "/t.flac.partial"));
+    QCOMPARE(f.service->queuedCount(), 2);
+    QVERIFY(f.server.requests().isEmpty()); // no token, no purchase request
+}
+
+void TestStartupService::tokenOfTheCommandLineIsTakenInOnce()
+{
+    appState().pendingToken = QStringLiteral("tok");
+    ServiceFixture f; // reads the settings: lastToken takes the pending token
+    QCOMPARE(f.settings().lastToken, std::optional<QString>("tok"));
+    PurchaseBuilder b;
+    b.album(1, "A").track(11, 1, 1).audio(11, "http://x/11");
+    f.server.serveJson(QStringLiteral("/v4/downloader/info"), replyOf({b.build()}));
+    StartupServiceImpl startup(f.database, f.service);
+    QVERIFY(awaitTask(startup.startupCheck()));
+    QCOMPARE(f.server.requests(QStringLiteral("/v4/downloader/info")).size(), 1);
+    QCOMPARE(f.service->awaitingQueue()->count(), 1);
+    QVERIFY(!appState().pendingToken);
+    QVERIFY(!f.settings().lastToken);
+    awaitTask(f.store->whenFlushed());
+    const auto stored =
+        nlohmann::ordered_json::parse(f.store->read(QStringLiteral("settings"))->toStdString());
+    QVERIFY(stored["lastToken"].is_null());
+}
+
+QTEST_GUILESS_MAIN(TestStartupService)
+#include "test_startup_service.moc"
