@@ -57,6 +57,13 @@ DemoStore::DemoStore(const DemoMedia& media, QObject* parent) : QObject(parent),
                           [this](const TestServer::Request& r) { return purchaseInfo(r); });
     m_server.serveHandler(QStringLiteral("/v4/downloader/info/track"),
                           [this](const TestServer::Request& r) { return trackInfo(r); });
+    // An update manifest that never offers an update: it names the first release, so the
+    // program's check at start succeeds quietly instead of failing on an unreachable server.
+    m_server.serveHandler(QStringLiteral("/updates.json"), [this](const TestServer::Request&) {
+        const QString installer =
+            QStringLiteral("http://127.0.0.1:%1/cdn/downloader_update.exe").arg(m_publicPort);
+        return jsonReply(200, json{{"version", "1.0.0"}, {"installer", installer.toStdString()}});
+    });
 
     // Static files with validators, so that an interrupted download resumes with a range.
     auto serve = [this](const QString& path, const QString& file, const QByteArray& type) {

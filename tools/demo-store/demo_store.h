@@ -6,9 +6,9 @@
 #include <QObject>
 #include <QUrl>
 
-// The store's downloader API below "/v4" and the purchased files below "/cdn", on the
-// loopback server. File addresses are signed the way a store's are (a query that changes
-// with every reply); the demo does not check the signature.
+// The store's downloader API below "/v4", the purchased files below "/cdn" and an update
+// manifest "/updates.json", on the loopback server. File addresses are signed the way a store's are (a query
+// that changes with every reply); the demo does not check the signature.
 class DemoStore : public QObject
 {
 public:

@@ -1,5 +1,6 @@
 // zavro-demo-store: a local music store with two demo purchases, for trying the downloader
 // without an account. Prints "BASE_URL <address>" once it serves, then runs until killed.
+// The same server answers "/updates.json" (no update on offer) beside that address.
 
 #include "demo_media.h"
 #include "demo_store.h"
