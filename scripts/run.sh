@@ -138,21 +138,25 @@ main() {
         say "Zavro Downloader finished."
     else
         say "Zavro Downloader ended with exit status $status (its log: $data_dir/logs.txt)"
+        # 3: the link gave nothing to download.
+        [ "$status" -ne 3 ] || say "The demo store sells zvrdl://demo-album/ and zvrdl://demo-multidisc/"
     fi
+    local elsewhere=() folder
+    while IFS= read -r folder; do
+        case $folder in "$music_dir"/*) continue ;; esac
+        [ -d "$folder" ] && elsewhere+=("$folder")
+    done < <(album_folders "$data_dir")
     if [ -n "$(ls -A "$music_dir")" ]; then
         say "The downloaded music is in $music_dir:"
         show_tree "$music_dir"
-    else
+    elif [ ${#elsewhere[@]} -eq 0 ]; then
         say "Nothing was downloaded into $music_dir."
     fi
     # Albums saved elsewhere: a folder picked in the window, or a --dest of your own.
-    local folder
-    while IFS= read -r folder; do
-        case $folder in "$music_dir"/*) continue ;; esac
-        [ -d "$folder" ] || continue
+    for folder in "${elsewhere[@]}"; do
         say "An album is in $folder:"
         show_tree "$folder"
-    done < <(album_folders "$data_dir")
+    done
     say "The program's settings, download history and log are in $data_dir"
     say "(delete $run_dir to start afresh; the demo store keeps its files in $store_cache)"
     return "$status"
