@@ -170,7 +170,8 @@ void HeadlessRunner::printChanges(const std::shared_ptr<AlbumModel>& album)
 
 bool HeadlessRunner::isIdle() const
 {
-    if (m_downloads->runningTagWriters() > 0 || !m_downloads->downloadManager().runningTasks().isEmpty() ||
+    if (m_downloads->runningTagWriters() > 0 || m_downloads->pendingRetries() > 0 ||
+        !m_downloads->downloadManager().runningTasks().isEmpty() ||
         !m_downloads->downloadManager().queue().isEmpty())
         return false;
     for (const auto& album : m_downloads->downloadQueue()->albums()) {
@@ -190,8 +191,8 @@ bool HeadlessRunner::isIdle() const
 
 void HeadlessRunner::checkDone()
 {
-    // Retries wait a few seconds with nothing running; only a quiet spell of a whole second
-    // with every item at rest ends the run.
+    // Between two steps of a track nothing may run for a moment; only a quiet spell of a
+    // whole second with every item at rest ends the run.
     m_quietPolls = isIdle() ? m_quietPolls + 1 : 0;
     if (m_quietPolls < 10)
         return;

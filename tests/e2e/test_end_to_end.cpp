@@ -44,6 +44,7 @@ private Q_SLOTS:
     void cleanup();
     void multiDiscAlbum();
     void killedRunIsCompletedWithoutLink();
+    void runWaitsForAnAutomaticRetry();
     void secondInstanceHandsItsLinkOver();
     void shortLinkReachesStoreAsTokenre();
 
@@ -218,6 +219,19 @@ void TestEndToEnd::killedRunIsCompletedWithoutLink()
         QCOMPARE(readFileBytes(root.filePath("Music/" + rel)),
                  readFileBytes(reference.filePath("Music/" + rel)));
     }
+}
+
+void TestEndToEnd::runWaitsForAnAutomaticRetry()
+{
+    serveAlbum(m_server);
+    m_server.route(QStringLiteral("/files/2.flac")).failFirst = 1;
+    m_server.route(QStringLiteral("/files/2.flac")).failStatus = 503;
+    QTemporaryDir root;
+    // The retry comes five seconds after the failure, with nothing running meanwhile: the run
+    // must not take that quiet for the end.
+    QCOMPARE(finish(start(root.path(), {"--dest", root.filePath("Music"), "zvrdl://abc/"})), 0);
+    QVERIFY(QFileInfo::exists(root.filePath("Music/Band, Guest/Two Discs/1/2-Song 2.flac")));
+    QVERIFY(m_server.requests(QStringLiteral("/files/2.flac")).size() >= 2);
 }
 
 void TestEndToEnd::secondInstanceHandsItsLinkOver()

@@ -519,11 +519,12 @@ QCoro::Task<> DownloadServiceImpl::onTaskState(std::shared_ptr<DownloadTask> tas
             } else {
                 reportStep(*t, QStringLiteral("Downloading"), QStringLiteral("Retry"));
                 announce(album);
+                ++m_pendingRetries;
                 co_await QCoro::sleepFor(m_retryDelay);
                 if (!self)
                     co_return;
                 t->retryCount += 1;
-                startDetached(retryDownload(album, t), QStringLiteral("DownloadService"),
+                startDetached(followRetry(album, t), QStringLiteral("DownloadService"),
                               QStringLiteral("Retry failed"));
             }
         }
@@ -585,6 +586,21 @@ QCoro::Task<> DownloadServiceImpl::retryDownload(std::shared_ptr<AlbumModel> alb
         log().severe(QStringLiteral("Retry download error"), e);
         track->currentState = ProductState::error;
     }
+}
+
+QCoro::Task<> DownloadServiceImpl::followRetry(std::shared_ptr<AlbumModel> album,
+                                               std::shared_ptr<TrackModel> track)
+{
+    QPointer<DownloadServiceImpl> self(this);
+    try {
+        co_await retryDownload(album, track);
+    } catch (...) {
+        if (self)
+            --m_pendingRetries;
+        throw;
+    }
+    if (self)
+        --m_pendingRetries;
 }
 
 QCoro::Task<> DownloadServiceImpl::retryAlbum(QString id)

@@ -67,6 +67,9 @@ public:
     // Tag writers started and not yet ended; nobody waits for them, but a run that wants to
     // end cleanly does.
     int runningTagWriters() const { return m_runningTagWriters; }
+    // Automatic retries waiting for their delay or for their fresh address: nothing runs
+    // meanwhile, yet the work is not over.
+    int pendingRetries() const { return m_pendingRetries; }
     int savedConcurrentDownloads() const { return m_savedConcurrentDownloads; }
     // The wait before an automatic retry; 5 seconds unless a test shortens it.
     void setRetryDelay(std::chrono::milliseconds delay) { m_retryDelay = delay; }
@@ -78,6 +81,7 @@ private:
     void reportStep(const TrackModel& track, const QString& step, const QString& status);
     void announce(const std::shared_ptr<AlbumModel>& album);
     QCoro::Task<> followTagWriter(QCoro::Task<> writer);
+    QCoro::Task<> followRetry(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track);
     // The folder of downloaded originals may be deleted only when the program built it for
     // this album: named "original" and inside the album's base folder.
     static bool isOwnDownloadFolder(const AlbumModel& album);
@@ -89,4 +93,5 @@ private:
     int m_savedConcurrentDownloads = 2;
     std::chrono::milliseconds m_retryDelay{5000};
     int m_runningTagWriters = 0;
+    int m_pendingRetries = 0;
 };
