@@ -63,6 +63,9 @@ void TestPlatformLinux::damagedOrForeignSecretIsRefused()
     damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     QVERIFY(!platform.unprotectSecret(damaged));
     QVERIFY(!platform.unprotectSecret(SecretCodec::prefix + QStringLiteral("!!notbase64")));
+    // A value protected on Windows counts as protected and cannot be read here.
+    QVERIFY(platform.isProtectedSecret(QStringLiteral("zvrdpapi1:AQAAANCMnd8B")));
+    QVERIFY(!platform.unprotectSecret(QStringLiteral("zvrdpapi1:AQAAANCMnd8B")));
     LinuxPlatform otherUser(other.path());
     QVERIFY(!otherUser.unprotectSecret(stored));
 }

@@ -56,7 +56,9 @@ std::optional<QString> LinuxPlatform::unprotectSecret(const QString& storedText)
 
 bool LinuxPlatform::isProtectedSecret(const QString& storedText) const
 {
-    return SecretCodec::isEncoded(storedText);
+    // A value protected on Windows (a store carried over) cannot be read here; it still must
+    // never be taken for a clear-text password.
+    return SecretCodec::isEncoded(storedText) || storedText.startsWith(QStringLiteral("zvrdpapi1:"));
 }
 
 namespace {
