@@ -4,6 +4,7 @@ import QtQuick.Layouts
 
 Item {
     id: home
+    objectName: "home"
 
     ColumnLayout {
         anchors.fill: parent
@@ -106,6 +107,7 @@ Item {
 
     // Albums waiting for a format and a folder cover the window.
     Rectangle {
+        objectName: "awaitingOverlay"
         anchors.fill: parent
         visible: downloadService.awaitingCount > 0 && !downloadService.isLoading
         color: "#B3000000"
