@@ -55,12 +55,12 @@ bool parseRange(const QByteArray& value, qint64 total, qint64* start, qint64* en
     const QByteArray v = value.trimmed();
     if (!v.startsWith("bytes=") || v.contains(','))
         return false;
-    const QByteArray spec = v.mid(6).trimmed();
-    const int dash = spec.indexOf('-');
+    const QByteArray rangeText = v.mid(6).trimmed();
+    const int dash = rangeText.indexOf('-');
     if (dash < 0)
         return false;
     bool okFirst = false, okLast = false;
-    const QByteArray first = spec.left(dash).trimmed(), last = spec.mid(dash + 1).trimmed();
+    const QByteArray first = rangeText.left(dash).trimmed(), last = rangeText.mid(dash + 1).trimmed();
     if (first.isEmpty()) {
         const qint64 suffix = last.toLongLong(&okLast);
         if (!okLast || suffix < 0)
