@@ -44,14 +44,6 @@ std::shared_ptr<AlbumModel> storedAlbum(const QString& storeId)
     return album;
 }
 
-QStringList keysOf(const json& map)
-{
-    QStringList keys;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        keys << QString::fromStdString(it.key());
-    return keys;
-}
-
 struct OpenStore
 {
     explicit OpenStore(const QString& folder) : store(std::make_shared<LocalStore>(folder))

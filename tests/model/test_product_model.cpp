@@ -1,5 +1,6 @@
 #include "core/errors.h"
 #include "model/album_model.h"
+#include "purchase_fixture.h"
 #include "support/test_utils.h"
 
 #include <QtTest>
@@ -7,20 +8,6 @@
 using json = nlohmann::ordered_json;
 
 namespace {
-
-json fixture()
-{
-    return json::parse(
-        readFileBytes(QStringLiteral(ZAVRO_MODEL_FIXTURES "/purchase_reply.json")).toStdString());
-}
-
-QStringList keysOf(const json& map)
-{
-    QStringList keys;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        keys << QString::fromStdString(it.key());
-    return keys;
-}
 
 constexpr qint64 kNowMs = 1'700'000'000'000; // 2023-11-14
 

@@ -1,29 +1,12 @@
 #include "core/errors.h"
 #include "services/model/purchase_link.h"
 #include "services/model/purchase_records.h"
+#include "purchase_fixture.h"
 #include "support/test_utils.h"
 
 #include <QtTest>
 
 using json = nlohmann::ordered_json;
-
-namespace {
-
-json fixture()
-{
-    return json::parse(
-        readFileBytes(QStringLiteral(ZAVRO_MODEL_FIXTURES "/purchase_reply.json")).toStdString());
-}
-
-QStringList keysOf(const json& map)
-{
-    QStringList keys;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        keys << QString::fromStdString(it.key());
-    return keys;
-}
-
-} // namespace
 
 class TestPurchaseRecords : public QObject
 {

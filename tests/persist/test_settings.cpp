@@ -12,12 +12,12 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-const char* const kKeys[] = {"settingsVersion", "openWithOS",         "thememode",     "language",
-                             "country",         "defaultAudioFormat", "storageLocation", "directoryStructure",
-                             "fileStructure",   "simultaneousDownload", "bandwidthLimit", "useProxy",
-                             "proxyAddress",    "proxyPort",          "proxyType",     "proxyUsername",
-                             "proxyPassword",   "coverDownload",      "goodiesDownload", "isFirstLaunch",
-                             "lastToken"};
+const char* const kKeys[] = {
+    "settingsVersion",    "openWithOS",      "thememode",          "language",        "country",
+    "defaultAudioFormat", "storageLocation", "directoryStructure", "fileStructure",   "simultaneousDownload",
+    "bandwidthLimit",     "useProxy",        "proxyAddress",       "proxyPort",       "proxyType",
+    "proxyUsername",      "proxyPassword",   "coverDownload",      "goodiesDownload", "isFirstLaunch",
+    "lastToken"};
 
 // One data folder with its store, the real platform layer and a recording analytics service.
 struct Fixture
@@ -84,9 +84,7 @@ void TestSettings::firstStartWritesDefaults()
     QVERIFY(s);
     QCOMPARE(s.get(), f.db->settings.get());
     const json stored = f.storedSettings();
-    QStringList keys;
-    for (auto it = stored.begin(); it != stored.end(); ++it)
-        keys.append(QString::fromStdString(it.key()));
+    const QStringList keys = keysOf(stored);
     QStringList expectedKeys;
     for (const char* k : kKeys)
         expectedKeys.append(QString::fromLatin1(k));
@@ -112,9 +110,12 @@ void TestSettings::locale_data()
     QTest::addColumn<QByteArray>("env");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("country");
-    QTest::newRow("deprecated language") << QByteArray("iw_IL.UTF-8") << "he" << "IL";
-    QTest::newRow("no country") << QByteArray("ja") << "ja" << "US";
-    QTest::newRow("deprecated country") << QByteArray("de_DD") << "de" << "DE";
+    QTest::newRow("deprecated language") << QByteArray("iw_IL.UTF-8") << "he"
+                                         << "IL";
+    QTest::newRow("no country") << QByteArray("ja") << "ja"
+                                << "US";
+    QTest::newRow("deprecated country") << QByteArray("de_DD") << "de"
+                                        << "DE";
 }
 
 void TestSettings::locale()
@@ -134,9 +135,11 @@ void TestSettings::upgrade_data()
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("language");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("version 0") << QByteArray(R"({"settingsVersion":0,"language":"de","country":"AT"})") << "fr" << true;
+    QTest::newRow("version 0") << QByteArray(R"({"settingsVersion":0,"language":"de","country":"AT"})")
+                               << "fr" << true;
     QTest::newRow("no version") << QByteArray(R"({"language":"de","country":"AT"})") << "fr" << true;
-    QTest::newRow("version 1") << QByteArray(R"({"settingsVersion":1,"language":"de","country":"AT"})") << "de" << false;
+    QTest::newRow("version 1") << QByteArray(R"({"settingsVersion":1,"language":"de","country":"AT"})")
+                               << "de" << false;
 }
 
 void TestSettings::upgrade()
@@ -158,7 +161,8 @@ void TestSettings::upgrade()
 void TestSettings::readingResetsTemplatesAndFillsGaps()
 {
     appState().pendingToken = QStringLiteral("new");
-    Fixture f(R"({"settingsVersion":1,"directoryStructure":"#album_title#|/|","fileStructure":"x","lastToken":"old"})");
+    Fixture f(
+        R"({"settingsVersion":1,"directoryStructure":"#album_title#|/|","fileStructure":"x","lastToken":"old"})");
     auto s = awaitTask(f.db->getSettings());
     QCOMPARE(s->directoryStructure, std::optional<QString>(Settings::defaultDirectoryStructure));
     QCOMPARE(s->fileStructure, std::optional<QString>(Settings::defaultFileStructure));
@@ -175,7 +179,8 @@ void TestSettings::wrongTypesNameTheKey_data()
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("key");
     QTest::newRow("bool as text") << QByteArray(R"({"openWithOS":"true"})") << "openWithOS";
-    QTest::newRow("integer as fraction") << QByteArray(R"({"simultaneousDownload":2.5})") << "simultaneousDownload";
+    QTest::newRow("integer as fraction")
+        << QByteArray(R"({"simultaneousDownload":2.5})") << "simultaneousDownload";
     QTest::newRow("integer as 2.0") << QByteArray(R"({"settingsVersion":1.0})") << "settingsVersion";
     QTest::newRow("text as number") << QByteArray(R"({"proxyPort":8080})") << "proxyPort";
     QTest::newRow("not an object") << QByteArray(R"([1])") << "settings";
@@ -205,7 +210,8 @@ void TestSettings::passwordIsNeverStoredInClear()
     QVERIFY(!readFileBytes(f.store->mainPath()).contains("hunter2"));
     QVERIFY(!readFileBytes(f.store->backupPath()).contains("hunter2"));
     const json stored = f.storedSettings();
-    QVERIFY(QString::fromStdString(stored["proxyPassword"].get<std::string>()).startsWith(QStringLiteral("zvrsec1:")));
+    QVERIFY(QString::fromStdString(stored["proxyPassword"].get<std::string>())
+                .startsWith(QStringLiteral("zvrsec1:")));
     auto again = awaitTask(f.db->getSettings());
     QCOMPARE(again->proxyPassword, std::optional<QString>(QStringLiteral("hunter2")));
 }
@@ -217,7 +223,8 @@ void TestSettings::clearTextPasswordOfOlderFileIsRewrittenProtected()
     QCOMPARE(s->proxyPassword, std::optional<QString>(QStringLiteral("plain-old")));
     awaitTask(f.store->whenFlushed());
     QVERIFY(!readFileBytes(f.store->mainPath()).contains("plain-old"));
-    QCOMPARE(awaitTask(f.db->getSettings())->proxyPassword, std::optional<QString>(QStringLiteral("plain-old")));
+    QCOMPARE(awaitTask(f.db->getSettings())->proxyPassword,
+             std::optional<QString>(QStringLiteral("plain-old")));
 }
 
 void TestSettings::mapRoundTrip()

@@ -5,8 +5,10 @@
 #include <QCoroTask>
 #include <QEventLoop>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -61,3 +63,6 @@ public:
 // A file's whole content, or an empty array.
 QByteArray readFileBytes(const QString& path);
 bool writeFileBytes(const QString& path, const QByteArray& bytes);
+
+// The keys of a JSON object in their stored order.
+QStringList keysOf(const nlohmann::ordered_json& map);
