@@ -81,7 +81,7 @@ int appMain(int argc, char* argv[])
         QObject::connect(&instance, &SingleInstance::linkReceived, &listener,
                          &ZvrListener::onProtocolUrlReceived);
         if (options.headless) {
-            auto user = std::make_shared<HeadlessUserInteraction>();
+            auto user = std::make_shared<ConsoleUserInteraction>();
             ServicesBindings::dependencies(registry, store, user);
             HeadlessRunner::Options runOptions{!options.link.isEmpty(), options.format, options.dest};
             HeadlessRunner runner(runOptions, user);

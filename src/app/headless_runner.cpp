@@ -39,36 +39,7 @@ bool isBusy(ProductState s)
 
 } // namespace
 
-QCoro::Task<bool> HeadlessUserInteraction::showDownloadingError()
-{
-    intakeFailed = true;
-    err(QStringLiteral("error: the purchase could not be loaded from the store (see logs.txt)"));
-    co_return true;
-}
-
-QCoro::Task<bool> HeadlessUserInteraction::showFolderNotWritableError()
-{
-    err(QStringLiteral("error: the destination folder cannot be written to"));
-    co_return true;
-}
-
-void HeadlessUserInteraction::showNotEnoughDiskSpace(const QString& albumTitle)
-{
-    err(QStringLiteral("error: not enough disk space for ") + albumTitle);
-}
-
-void HeadlessUserInteraction::showAddedToQueue(int count)
-{
-    out(QStringLiteral("queued %1 album(s)").arg(count));
-}
-
-QCoro::Task<std::optional<QString>> HeadlessUserInteraction::pickFolder()
-{
-    co_return std::nullopt;
-}
-
-HeadlessRunner::HeadlessRunner(Options options, std::shared_ptr<HeadlessUserInteraction> user,
-                               QObject* parent)
+HeadlessRunner::HeadlessRunner(Options options, std::shared_ptr<ConsoleUserInteraction> user, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_user(std::move(user))
 {
     m_poll.setInterval(100);

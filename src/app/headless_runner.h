@@ -10,19 +10,6 @@
 #include <QTimer>
 #include <memory>
 
-// Dialogs of a run without a window: each becomes a line on standard error.
-class HeadlessUserInteraction : public UserInteraction
-{
-public:
-    QCoro::Task<bool> showDownloadingError() override;
-    QCoro::Task<bool> showFolderNotWritableError() override;
-    void showNotEnoughDiskSpace(const QString& albumTitle) override;
-    void showAddedToQueue(int count) override;
-    QCoro::Task<std::optional<QString>> pickFolder() override;
-    void showDownloadsPage() override {}
-    bool intakeFailed = false;
-};
-
 // Runs the start-up sequence and the whole pipeline without a window, prints one line per
 // change of an album's or a track's state and a summary, and ends when nothing is left to do.
 // Exit status: 0 every album finished, 1 an album ended in error or canceled, 3 the intake of
@@ -37,7 +24,7 @@ public:
         QString format; // empty: the settings' default
         QString dest;   // empty: the settings' storage location
     };
-    HeadlessRunner(Options options, std::shared_ptr<HeadlessUserInteraction> user, QObject* parent = nullptr);
+    HeadlessRunner(Options options, std::shared_ptr<ConsoleUserInteraction> user, QObject* parent = nullptr);
 
     // Starts the run; `done` receives the exit status.
     void start(std::function<void(int)> done);
@@ -53,7 +40,7 @@ private:
     int summarize();
 
     Options m_options;
-    std::shared_ptr<HeadlessUserInteraction> m_user;
+    std::shared_ptr<ConsoleUserInteraction> m_user;
     std::shared_ptr<DownloadServiceImpl> m_downloads;
     std::unique_ptr<SplashController> m_splash;
     std::function<void(int)> m_done;

@@ -93,7 +93,7 @@ DownloadServiceImpl::DownloadServiceImpl(Dependencies deps, QObject* parent)
 {
     m_manager.setMaxConcurrentDownloads(2);
     if (!m_deps.user)
-        m_deps.user = std::make_shared<LoggingUserInteraction>();
+        m_deps.user = std::make_shared<ConsoleUserInteraction>();
 }
 
 DownloadServiceImpl::~DownloadServiceImpl() = default;

@@ -1,37 +1,41 @@
 #include "services/download/user_interaction.h"
 
-#include "core/logging/logger.h"
+#include <cstdio>
 
 namespace {
-const Logger& log()
+
+void err(const QString& line)
 {
-    return getLogger(QStringLiteral("DownloadService"));
+    std::fprintf(stderr, "%s\n", qPrintable(line));
+    std::fflush(stderr);
 }
+
 } // namespace
 
-QCoro::Task<bool> LoggingUserInteraction::showDownloadingError()
+QCoro::Task<bool> ConsoleUserInteraction::showDownloadingError()
 {
-    log().warning(QStringLiteral("The purchase could not be loaded from the store."));
+    err(QStringLiteral("error: the purchase could not be loaded from the store (see logs.txt)"));
     co_return true;
 }
 
-QCoro::Task<bool> LoggingUserInteraction::showFolderNotWritableError()
+QCoro::Task<bool> ConsoleUserInteraction::showFolderNotWritableError()
 {
-    log().warning(QStringLiteral("The destination folder cannot be written to."));
+    err(QStringLiteral("error: the destination folder cannot be written to"));
     co_return true;
 }
 
-void LoggingUserInteraction::showNotEnoughDiskSpace(const QString& albumTitle)
+void ConsoleUserInteraction::showNotEnoughDiskSpace(const QString& albumTitle)
 {
-    log().warning(QStringLiteral("Not enough disk space for ") + albumTitle);
+    err(QStringLiteral("error: not enough disk space for ") + albumTitle);
 }
 
-void LoggingUserInteraction::showAddedToQueue(int count)
+void ConsoleUserInteraction::showAddedToQueue(int count)
 {
-    log().info(QStringLiteral("%1 album(s) added to the download queue").arg(count));
+    std::fprintf(stdout, "%s\n", qPrintable(QStringLiteral("queued %1 album(s)").arg(count)));
+    std::fflush(stdout);
 }
 
-QCoro::Task<std::optional<QString>> LoggingUserInteraction::pickFolder()
+QCoro::Task<std::optional<QString>> ConsoleUserInteraction::pickFolder()
 {
     co_return std::nullopt;
 }

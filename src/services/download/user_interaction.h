@@ -27,9 +27,9 @@ public:
     virtual void showDownloadsPage() = 0;
 };
 
-// Writes every message to the log and answers as a user who only presses OK would: for runs
-// without a window.
-class LoggingUserInteraction : public UserInteraction
+// Dialogs of a run without a window: each becomes a line on standard error (the toast on
+// standard output), and the user answers as one who only presses OK would.
+class ConsoleUserInteraction : public UserInteraction
 {
 public:
     QCoro::Task<bool> showDownloadingError() override;
