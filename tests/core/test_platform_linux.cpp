@@ -59,8 +59,14 @@ void TestPlatformLinux::damagedOrForeignSecretIsRefused()
     QTemporaryDir dir, other;
     LinuxPlatform platform(dir.path());
     const QString stored = platform.protectSecret(QStringLiteral("secret"));
-    QString damaged = stored;
-    damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    // Damage a byte of the ciphertext itself: a changed base64 character can fall on padding bits
+    // and decode to the very same bytes.
+    QVERIFY(stored.startsWith(SecretCodec::prefix));
+    QByteArray sealed = QByteArray::fromBase64(stored.mid(SecretCodec::prefix.size()).toLatin1());
+    QVERIFY(sealed.size() > 2);
+    sealed[sealed.size() / 2] = char(sealed[sealed.size() / 2] ^ 0x01);
+    const QString damaged = SecretCodec::prefix + QString::fromLatin1(sealed.toBase64());
+    QVERIFY(damaged != stored);
     QVERIFY(!platform.unprotectSecret(damaged));
     QVERIFY(!platform.unprotectSecret(SecretCodec::prefix + QStringLiteral("!!notbase64")));
     // A value protected on Windows counts as protected and cannot be read here.
