@@ -387,7 +387,8 @@ void TestDownloadService::staticGoodieAddressIsCompleted()
     // The address has no host to reach here: the goodie fails and with it the album.
     QVERIFY(f.waitForAlbums({ProductState::error}, 60000));
     QCOMPARE(album->goodies[0]->currentState, ProductState::error);
-    QCOMPARE(album->tracks[0]->currentState, ProductState::finished);
+    // The goodie's address fails at once, often before the track is through its conversion.
+    QTRY_COMPARE_WITH_TIMEOUT(album->tracks[0]->currentState, ProductState::finished, 60000);
     QCOMPARE(f.storedAlbum(0)["goodies"][0].dump().find("https://static.invalid/booklet.pdf") !=
                  std::string::npos,
              true);
