@@ -163,8 +163,10 @@ void TestFFMpegConfigurator::installsFromADownloadedArchive()
 
     QVERIFY(awaitTask(configurator->setupFFMpeg([this](FFMpegProgress p) { m_reports << p; })));
 
-    // Byte progress while the transfer runs, then (0, 0) before and after the extraction.
-    QVERIFY(m_reports.size() >= 4);
+    // Byte progress while the transfer runs, then (0, 0) before and after the extraction. How many
+    // byte reports there are depends on how the chunks meet the reads, which a loaded machine
+    // merges; at least the last one, with every byte, is always there.
+    QVERIFY(m_reports.size() >= 3);
     const FFMpegProgress zero{0, 0};
     QCOMPARE(m_reports.at(m_reports.size() - 1), zero);
     QCOMPARE(m_reports.at(m_reports.size() - 2), zero);
