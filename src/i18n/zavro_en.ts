@@ -1,0 +1,407 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="en">
+<context>
+    <name></name>
+    <message id="about_us">
+        <source>ABOUT US</source>
+        <translation>ABOUT US</translation>
+    </message>
+    <message id="add_download">
+        <source>Add content to download</source>
+        <translation>Add content to download</translation>
+    </message>
+    <message id="branding_title">
+        <source>Zavro</source>
+        <translation>Zavro</translation>
+    </message>
+    <message id="btn_add_to_queue">
+        <source>Add to queue</source>
+        <translation>Add to queue</translation>
+    </message>
+    <message id="btn_browse">
+        <source>BROWSE</source>
+        <translation>BROWSE</translation>
+    </message>
+    <message id="btn_cancel">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="btn_clear_queue">
+        <source>Clear the queue</source>
+        <translation>Clear the queue</translation>
+    </message>
+    <message id="btn_pause_download">
+        <source>Pause download</source>
+        <translation>Pause download</translation>
+    </message>
+    <message id="btn_remove_finished">
+        <source>Empty downloaded content</source>
+        <translation>Empty downloaded content</translation>
+    </message>
+    <message id="btn_resume_download">
+        <source>Resume download</source>
+        <translation>Resume download</translation>
+    </message>
+    <message id="btn_start_download">
+        <source>Start download</source>
+        <translation>Start download</translation>
+    </message>
+    <message id="copyright">
+        <source>© 2023 @ZAVRO_COMPANY_NAME@, @ZAVRO_COMPANY_ADDRESS@, France</source>
+        <translation>© 2023 @ZAVRO_COMPANY_NAME@, @ZAVRO_COMPANY_ADDRESS@, France</translation>
+    </message>
+    <message id="copyright_title">
+        <source>Copyright</source>
+        <translation>Copyright</translation>
+    </message>
+    <message id="dialog_new_update_desc">
+        <source>A new version of the application is available. To take advantage of our new features, please click on "OK" and wait for the application to restart.</source>
+        <translation>A new version of the application is available. To take advantage of our new features, please click on "OK" and wait for the application to restart.</translation>
+    </message>
+    <message id="dialog_new_update_title">
+        <source>New update available!</source>
+        <translation>New update available!</translation>
+    </message>
+    <message id="dialog_remove_album_desc">
+        <source>Removing this album means it won't download with the rest of the albums you have selected.</source>
+        <translation>Removing this album means it won't download with the rest of the albums you have selected.</translation>
+    </message>
+    <message id="dialog_remove_album_title">
+        <source>Do you want to remove the album?</source>
+        <translation>Do you want to remove the album?</translation>
+    </message>
+    <message id="download_error">
+        <source>Download error</source>
+        <translation>Download error</translation>
+    </message>
+    <message id="download_error_text">
+        <source>Download of the product data failed.</source>
+        <translation>Download of the product data failed.</translation>
+    </message>
+    <message id="error_connect_desc">
+        <source>Unable to connect to the server. Please check your internet connection and retry.</source>
+        <translation>Unable to connect to the server. Please check your internet connection and retry.</translation>
+    </message>
+    <message id="error_connect_title">
+        <source>Connection error</source>
+        <translation>Connection error</translation>
+    </message>
+    <message id="first_launch_select_audio_format_item_settings">
+        <source>Choose your format</source>
+        <translation>Choose your format</translation>
+    </message>
+    <message id="first_launch_select_audio_format_message">
+        <source>Please choose an audio format in order to continue</source>
+        <translation>Please choose an audio format in order to continue</translation>
+    </message>
+    <message id="format_aac">
+        <source>AAC</source>
+        <translation>AAC</translation>
+    </message>
+    <message id="format_aif">
+        <source>AIFF</source>
+        <translation>AIFF</translation>
+    </message>
+    <message id="format_alac">
+        <source>ALAC</source>
+        <translation>ALAC</translation>
+    </message>
+    <message id="format_flac">
+        <source>FLAC (recommended)</source>
+        <translation>FLAC (recommended)</translation>
+    </message>
+    <message id="format_mp3">
+        <source>MP3</source>
+        <translation>MP3</translation>
+    </message>
+    <message id="format_wav">
+        <source>WAV</source>
+        <translation>WAV</translation>
+    </message>
+    <message id="format_wma">
+        <source>WMA</source>
+        <translation>WMA</translation>
+    </message>
+    <message id="home_awaiting_queue_desc">
+        <source>Manage download content</source>
+        <translation>Manage download content</translation>
+    </message>
+    <message id="home_dl_queue_desc">
+        <source>Manage and track the progress of your downloads</source>
+        <translation>Manage and track the progress of your downloads</translation>
+    </message>
+    <message id="home_dl_queue_title">
+        <source>Download Queue</source>
+        <translation>Download Queue</translation>
+    </message>
+    <message id="home_grid_empty_go_to_shop">
+        <source>Please go back to our shop or application to select content to download.</source>
+        <translation>Please go back to our shop or application to select content to download.</translation>
+    </message>
+    <message id="home_grid_empty_no_dl">
+        <source>Your download queue is empty.</source>
+        <translation>Your download queue is empty.</translation>
+    </message>
+    <message id="home_grid_format">
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message id="home_grid_quality">
+        <source>Quality</source>
+        <translation>Quality</translation>
+    </message>
+    <message id="home_grid_size">
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+    <message id="home_grid_status">
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message id="home_grid_title">
+        <source>Title</source>
+        <translation>Title</translation>
+    </message>
+    <message id="home_grid_tracks">
+        <source>Tracks</source>
+        <translation>Tracks</translation>
+    </message>
+    <message id="home_pref_folder">
+        <source>Download folder</source>
+        <translation>Download folder</translation>
+    </message>
+    <message id="legal_notice">
+        <source>Legal notice of Zavro</source>
+        <translation>Legal notice of Zavro</translation>
+    </message>
+    <message id="legal_url">
+        <source>@ZAVRO_WEB_URL@/us-en/legal/mentions</source>
+        <translation>@ZAVRO_WEB_URL@/us-en/legal/mentions</translation>
+    </message>
+    <message id="notenoughdiskspace">
+        <source>Disk space is insufficient for this download.</source>
+        <translation>Disk space is insufficient for this download.</translation>
+    </message>
+    <message id="ok">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="settings_album_title">
+        <source>Album Title</source>
+        <translation>Album Title</translation>
+    </message>
+    <message id="settings_application">
+        <source>Application</source>
+        <translation>Application</translation>
+    </message>
+    <message id="settings_application_link">
+        <source>APPLICATION &amp; INTERFACE</source>
+        <translation>APPLICATION &amp; INTERFACE</translation>
+    </message>
+    <message id="settings_artist_name">
+        <source>Artist Name</source>
+        <translation>Artist Name</translation>
+    </message>
+    <message id="settings_audio_format_subtitle">
+        <source>Select the audio format you prefer for downloading</source>
+        <translation>Select the audio format you prefer for downloading</translation>
+    </message>
+    <message id="settings_audio_format_title">
+        <source>Default audio format</source>
+        <translation>Default audio format</translation>
+    </message>
+    <message id="settings_browse">
+        <source>Browse</source>
+        <translation>Browse</translation>
+    </message>
+    <message id="settings_dark">
+        <source>Dark</source>
+        <translation>Dark</translation>
+    </message>
+    <message id="settings_download">
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message id="settings_download_concurrent_downloads">
+        <source>Simultaneous downloads</source>
+        <translation>Simultaneous downloads</translation>
+    </message>
+    <message id="settings_download_link">
+        <source>DOWNLOAD</source>
+        <translation>DOWNLOAD</translation>
+    </message>
+    <message id="settings_goodies_subtitle">
+        <source>Choose if you want to download content like booklets, videos, etc.</source>
+        <translation>Choose if you want to download content like booklets, videos, etc.</translation>
+    </message>
+    <message id="settings_goodies_title">
+        <source>Download album goodies</source>
+        <translation>Download album goodies</translation>
+    </message>
+    <message id="settings_language_subtitle">
+        <source>Choose your preferred interface language</source>
+        <translation>Choose your preferred interface language</translation>
+    </message>
+    <message id="settings_language_title">
+        <source>Language</source>
+        <translation>Language</translation>
+    </message>
+    <message id="settings_light">
+        <source>Light</source>
+        <translation>Light</translation>
+    </message>
+    <message id="settings_network">
+        <source>Network</source>
+        <translation>Network</translation>
+    </message>
+    <message id="settings_network_link">
+        <source>NETWORK</source>
+        <translation>NETWORK</translation>
+    </message>
+    <message id="settings_network_proxy_host">
+        <source>Host</source>
+        <translation>Host</translation>
+    </message>
+    <message id="settings_network_proxy_password">
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message id="settings_network_proxy_port">
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message id="settings_network_proxy_username">
+        <source>Username</source>
+        <translation>Username</translation>
+    </message>
+    <message id="settings_open_automatically_subtitle">
+        <source>Open Downloader automatically after you log into your computer</source>
+        <translation>Open Downloader automatically after you log into your computer</translation>
+    </message>
+    <message id="settings_open_automatically_title">
+        <source>Open automatically</source>
+        <translation>Open automatically</translation>
+    </message>
+    <message id="settings_seperate_files_subtitle">
+        <source>Choose if you want album covers to be downloaded as separate files</source>
+        <translation>Choose if you want album covers to be downloaded as separate files</translation>
+    </message>
+    <message id="settings_seperate_files_title">
+        <source>Download album covers as separate files</source>
+        <translation>Download album covers as separate files</translation>
+    </message>
+    <message id="settings_simulation_subtitle">
+        <source>Choose how many downloads can occur at the same time</source>
+        <translation>Choose how many downloads can occur at the same time</translation>
+    </message>
+    <message id="settings_simulation_title">
+        <source>N° of simultaneous downloads</source>
+        <translation>N° of simultaneous downloads</translation>
+    </message>
+    <message id="settings_store_location_subtitle">
+        <source>Select your preferred download folder</source>
+        <translation>Select your preferred download folder</translation>
+    </message>
+    <message id="settings_store_location_title">
+        <source>Storage location</source>
+        <translation>Storage location</translation>
+    </message>
+    <message id="settings_system">
+        <source>System</source>
+        <translation>System</translation>
+    </message>
+    <message id="settings_theme_subtitle">
+        <source>Choose your preferred interface theme</source>
+        <translation>Choose your preferred interface theme</translation>
+    </message>
+    <message id="settings_theme_title">
+        <source>Theme</source>
+        <translation>Theme</translation>
+    </message>
+    <message id="settings_title">
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="settings_track_disc">
+        <source>Track Disc</source>
+        <translation>Track Disc</translation>
+    </message>
+    <message id="settings_track_number">
+        <source>Track Number</source>
+        <translation>Track Number</translation>
+    </message>
+    <message id="settings_track_title">
+        <source>Track Title</source>
+        <translation>Track Title</translation>
+    </message>
+    <message id="settings_track_version">
+        <source>Track Version</source>
+        <translation>Track Version</translation>
+    </message>
+    <message id="settings_track_work">
+        <source>Track Work</source>
+        <translation>Track Work</translation>
+    </message>
+    <message id="splash_desc">
+        <source>We are currently analysing and preparing your request, so please be patient.</source>
+        <translation>We are currently analysing and preparing your request, so please be patient.</translation>
+    </message>
+    <message id="splash_label">
+        <source>Data synchronization...</source>
+        <translation>Data synchronization...</translation>
+    </message>
+    <message id="state_canceled">
+        <source>Canceled</source>
+        <translation>Canceled</translation>
+    </message>
+    <message id="state_downloaded">
+        <source>Downloaded</source>
+        <translation>Downloaded</translation>
+    </message>
+    <message id="state_downloading">
+        <source>Downloading</source>
+        <translation>Downloading</translation>
+    </message>
+    <message id="state_error">
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message id="state_in_progress">
+        <source>In progress</source>
+        <translation>In progress</translation>
+    </message>
+    <message id="state_paused">
+        <source>Paused</source>
+        <translation>Paused</translation>
+    </message>
+    <message id="state_queued">
+        <source>Queued</source>
+        <translation>Queued</translation>
+    </message>
+    <message id="state_ready">
+        <source>Ready</source>
+        <translation>Ready</translation>
+    </message>
+    <message id="subtitle_add_download">
+        <source>Choose the format and destination folder, then add your downloads to the queue.</source>
+        <translation>Choose the format and destination folder, then add your downloads to the queue.</translation>
+    </message>
+    <message id="toast_albums_added">
+        <source>products added</source>
+        <translation>products added</translation>
+    </message>
+    <message id="toast_albums_added_info">
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message id="version_number">
+        <source>Version number</source>
+        <translation>Version number</translation>
+    </message>
+    <message id="version_title">
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+</context>
+</TS>

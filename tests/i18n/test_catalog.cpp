@@ -1,0 +1,380 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTranslator>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+// Checks the message catalogs against each other and against the code that shows them.
+namespace {
+
+struct Message
+{
+    QString source;
+    QString translation;
+    QString type; // "unfinished", "vanished", ... for a message nobody finished
+};
+
+struct Catalog
+{
+    QString name; // "de", "fr_CA", ...
+    QMap<QString, Message> messages;
+    QString error; // a file that cannot be read or parsed
+    bool isVariant() const { return name.contains('_'); }
+};
+
+const QString kSourceDir = QStringLiteral(ZAVRO_SOURCE_DIR);
+
+Catalog readCatalog(const QString& path)
+{
+    Catalog catalog;
+    catalog.name = QFileInfo(path).completeBaseName().mid(QStringLiteral("zavro_").size());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        catalog.error = file.errorString();
+        return catalog;
+    }
+    QXmlStreamReader xml(&file);
+    QString id;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("message")) {
+            id = xml.attributes().value("id").toString();
+            catalog.messages[id] = {};
+        } else if (xml.name() == QLatin1String("source")) {
+            catalog.messages[id].source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            catalog.messages[id].type = xml.attributes().value("type").toString();
+            catalog.messages[id].translation = xml.readElementText();
+        }
+    }
+    if (xml.hasError())
+        catalog.error = xml.errorString();
+    return catalog;
+}
+
+QMap<QString, Catalog> sourceCatalogs()
+{
+    QMap<QString, Catalog> catalogs;
+    const QDir dir(kSourceDir + QStringLiteral("/src/i18n"));
+    for (const QString& file : dir.entryList({QStringLiteral("zavro_*.ts")}, QDir::Files)) {
+        Catalog catalog = readCatalog(dir.filePath(file));
+        catalogs.insert(catalog.name, catalog);
+    }
+    return catalogs;
+}
+
+// Every key named in the program's code. A key chosen at run time must still appear literally,
+// marked with QT_TRID_NOOP, or it counts as unused.
+QSet<QString> keysUsedInCode()
+{
+    static const QRegularExpression call(
+        QStringLiteral("(?:qsTrId|qtTrId|QT_TRID_NOOP)\\s*\\(\\s*[\"']([A-Za-z0-9_.]+)[\"']"));
+    QSet<QString> keys;
+    QDirIterator it(
+        kSourceDir + QStringLiteral("/src"),
+        {QStringLiteral("*.qml"), QStringLiteral("*.js"), QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+        QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = call.globalMatch(text); match.hasNext();)
+            keys.insert(match.next().captured(1));
+    }
+    return keys;
+}
+
+// Keys of the awaiting, downloads and settings screens, which are still placeholders; each
+// list comes from what that screen shows.
+const QSet<QString> kReservedForLaterScreens = {
+    // awaiting screen
+    "add_download",
+    "subtitle_add_download",
+    "home_pref_folder",
+    "btn_browse",
+    "first_launch_select_audio_format_message",
+    "btn_add_to_queue",
+    "home_grid_title",
+    "home_grid_tracks",
+    "home_grid_format",
+    "home_grid_quality",
+    "toast_albums_added_info",
+    "toast_albums_added",
+    // downloads screen
+    "home_grid_empty_no_dl",
+    "home_grid_empty_go_to_shop",
+    "home_grid_size",
+    "home_grid_status",
+    "settings_download_concurrent_downloads",
+    "btn_remove_finished",
+    "btn_clear_queue",
+    "btn_resume_download",
+    "btn_start_download",
+    "btn_pause_download",
+    "state_downloading",
+    "state_downloaded",
+    "state_paused",
+    "state_queued",
+    "state_ready",
+    "state_canceled",
+    "state_error",
+    "state_in_progress",
+    // the format choices of the awaiting and settings screens
+    "format_aac",
+    "format_aif",
+    "format_alac",
+    "format_flac",
+    "format_mp3",
+    "format_wav",
+    "format_wma",
+    // settings: application and about sections
+    "settings_application",
+    "settings_download",
+    "settings_network",
+    "about_us",
+    "settings_application_link",
+    "settings_open_automatically_title",
+    "settings_open_automatically_subtitle",
+    "settings_theme_title",
+    "settings_theme_subtitle",
+    "settings_language_title",
+    "settings_language_subtitle",
+    "settings_light",
+    "settings_dark",
+    "settings_system",
+    "branding_title",
+    "legal_notice",
+    "legal_url",
+    "version_title",
+    "version_number",
+    "copyright_title",
+    "copyright",
+    // settings: download section
+    "settings_download_link",
+    "settings_audio_format_title",
+    "settings_audio_format_subtitle",
+    "first_launch_select_audio_format_item_settings",
+    "settings_store_location_title",
+    "settings_store_location_subtitle",
+    "settings_browse",
+    "settings_seperate_files_title",
+    "settings_seperate_files_subtitle",
+    "settings_goodies_title",
+    "settings_goodies_subtitle",
+    // settings: network section
+    "settings_network_link",
+    "settings_simulation_title",
+    "settings_simulation_subtitle",
+    // settings: fields of the settings record the page may show (naming templates, proxy)
+    "settings_album_title",
+    "settings_artist_name",
+    "settings_track_disc",
+    "settings_track_number",
+    "settings_track_title",
+    "settings_track_version",
+    "settings_track_work",
+    "settings_network_proxy_host",
+    "settings_network_proxy_password",
+    "settings_network_proxy_port",
+    "settings_network_proxy_username",
+};
+
+// Keys of the splash, the main window and its dialogs, while those screens are moved onto the
+// catalog.
+const QSet<QString> kAwaitingTheWindow = {
+    "home_dl_queue_title",
+    "home_dl_queue_desc",
+    "settings_title",
+    "home_awaiting_queue_desc",
+    "splash_label",
+    "splash_desc",
+    "download_error",
+    "download_error_text",
+    "error_connect_title",
+    "error_connect_desc",
+    "ok",
+    "dialog_remove_album_title",
+    "dialog_remove_album_desc",
+    "btn_cancel",
+    "dialog_new_update_title",
+    "dialog_new_update_desc",
+    "notenoughdiskspace",
+};
+
+// Texts that are rightly the same as the English ones.
+const QSet<QString> kSameEverywhere = {"branding_title", "format_aac", "format_aif", "format_alac",
+                                       "format_mp3",     "format_wav", "format_wma", "copyright"};
+const QMap<QString, QSet<QString>> kSameAsEnglish = {
+    {"de",
+     {"home_grid_format", "home_grid_status", "home_grid_tracks", "ok", "settings_download",
+      "settings_download_link", "settings_network_proxy_host", "settings_network_proxy_port",
+      "settings_system", "toast_albums_added_info", "version_title"}},
+    {"es", {"settings_network_proxy_host", "state_error"}},
+    {"fr",
+     {"home_grid_format", "ok", "settings_application", "settings_network_proxy_port", "version_title"}},
+    {"it",
+     {"copyright_title", "ok", "settings_download", "settings_download_link", "settings_network_proxy_host",
+      "settings_network_proxy_password"}},
+    {"ja", {"ok"}},
+    {"pt",
+     {"home_grid_status", "ok", "settings_download", "settings_download_link",
+      "settings_network_proxy_host"}},
+};
+
+// The path of the legal notice and the country of the copyright line per catalog.
+const QMap<QString, QStringList> kLegalPathAndCountry = {
+    {"en", {"/us-en/legal/mentions", "France"}},  {"de", {"/store-router/legal/mentions", "Frankreich"}},
+    {"es", {"/es-es/legal/mentions", "Francia"}}, {"fr", {"/fr-fr/legal/mentions", "France"}},
+    {"it", {"/it-it/legal/mentions", "Francia"}}, {"ja", {"/jp-ja/legal/mentions", "フランス"}},
+    {"pt", {"/pt-pt/legal/mentions", "França"}},
+};
+
+} // namespace
+
+class TestCatalog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyCatalogHasEveryKeyFinished();
+    void compiledCatalogsAnswerEveryKey();
+    void textsAreTranslated();
+    void japaneseUsesItsOwnPunctuation();
+    void codeAndCatalogNameTheSameKeys();
+};
+
+void TestCatalog::everyCatalogHasEveryKeyFinished()
+{
+    const auto catalogs = sourceCatalogs();
+    QVERIFY(catalogs.contains("en"));
+    const Catalog& english = catalogs["en"];
+    QVERIFY(english.messages.size() >= 100);
+
+    for (const Catalog& catalog : catalogs) {
+        QVERIFY2(catalog.error.isEmpty(), qPrintable(catalog.name + ": " + catalog.error));
+        const QStringList keys = catalog.messages.keys();
+        if (catalog.isVariant()) {
+            // A variant overrides a few texts of its language, which must exist.
+            const QString language = catalog.name.section('_', 0, 0);
+            QVERIFY2(catalogs.contains(language), qPrintable(catalog.name));
+            QVERIFY2(!keys.isEmpty(), qPrintable(catalog.name));
+            for (const QString& key : keys)
+                QVERIFY2(english.messages.contains(key), qPrintable(catalog.name + ": unknown key " + key));
+        } else {
+            QCOMPARE(keys, english.messages.keys());
+        }
+        for (const QString& key : keys) {
+            const Message& message = catalog.messages[key];
+            const QString where = catalog.name + ": " + key;
+            QVERIFY2(message.type.isEmpty(), qPrintable(where + " is " + message.type));
+            QVERIFY2(!message.translation.trimmed().isEmpty(), qPrintable(where + " is empty"));
+            // The English text beside each translation is the current one, or translators work
+            // from a stale text.
+            QVERIFY2(message.source == english.messages[key].translation,
+                     qPrintable(where + ": stale source"));
+        }
+    }
+}
+
+void TestCatalog::compiledCatalogsAnswerEveryKey()
+{
+    for (const Catalog& catalog : sourceCatalogs()) {
+        QTranslator translator;
+        QVERIFY2(translator.load(":/i18n/zavro_" + catalog.name + ".qm"), qPrintable(catalog.name));
+        for (auto it = catalog.messages.begin(); it != catalog.messages.end(); ++it) {
+            const QString compiled = translator.translate(nullptr, it.key().toUtf8().constData());
+            const QString where = catalog.name + ": " + it.key();
+            if (it->translation.contains("@ZAVRO_")) {
+                QVERIFY2(!compiled.isEmpty() && !compiled.contains('@'), qPrintable(where + ": " + compiled));
+            } else {
+                QVERIFY2(compiled == it->translation, qPrintable(where + ": " + compiled));
+            }
+        }
+        const auto expected =
+            kLegalPathAndCountry.value(catalog.isVariant() ? catalog.name.section('_', 0, 0) : catalog.name);
+        if (catalog.messages.contains("legal_url")) {
+            const QUrl url(translator.translate(nullptr, "legal_url"), QUrl::StrictMode);
+            QVERIFY2(url.isValid() && (url.scheme() == "https" || url.scheme() == "http") &&
+                         !url.host().isEmpty(),
+                     qPrintable(catalog.name + ": " + url.toString()));
+            QCOMPARE(url.path(), expected.value(0));
+        }
+        if (catalog.messages.contains("copyright")) {
+            const QString line = translator.translate(nullptr, "copyright");
+            QVERIFY2(line.startsWith("© 2023 ") && line.endsWith(", " + expected.value(1)),
+                     qPrintable(catalog.name + ": " + line));
+        }
+    }
+}
+
+void TestCatalog::textsAreTranslated()
+{
+    const auto catalogs = sourceCatalogs();
+    for (const Catalog& catalog : catalogs) {
+        if (catalog.name == "en" || catalog.name.startsWith("en_"))
+            continue;
+        const QSet<QString> allowed = kSameEverywhere + kSameAsEnglish.value(catalog.name);
+        for (auto it = catalog.messages.begin(); it != catalog.messages.end(); ++it) {
+            if (it->translation == it->source)
+                QVERIFY2(allowed.contains(it.key()), qPrintable(catalog.name + ": " + it.key() +
+                                                                " is still English: " + it->translation));
+        }
+    }
+    for (const QString& key : kSameEverywhere) {
+        const QString english = catalogs["en"].messages[key].translation;
+        for (const Catalog& catalog : catalogs)
+            if (!catalog.isVariant())
+                QVERIFY2(catalog.messages[key].translation.startsWith(english.section(',', 0, 0)),
+                         qPrintable(catalog.name + ": " + key));
+    }
+}
+
+void TestCatalog::japaneseUsesItsOwnPunctuation()
+{
+    const auto catalogs = sourceCatalogs();
+    if (!catalogs.contains("ja"))
+        QSKIP("no Japanese catalog yet");
+    // Kana, kanji and the long-vowel mark; a blank or a Latin mark beside them is a fault.
+    static const QRegularExpression latinMarkAfterJapanese(
+        QStringLiteral("[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}][,.!?:;()]"));
+    static const QRegularExpression blankBetweenJapanese(
+        QStringLiteral("[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}\\x{3000}-\\x{303F}\\x{FF00}-\\x{FFEF}] "
+                       "+[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}\\x{3000}-\\x{303F}\\x{FF00}-\\x{FFEF}]"));
+    for (auto it = catalogs["ja"].messages.begin(); it != catalogs["ja"].messages.end(); ++it) {
+        QVERIFY2(!latinMarkAfterJapanese.match(it->translation).hasMatch(),
+                 qPrintable(it.key() + ": " + it->translation));
+        QVERIFY2(!blankBetweenJapanese.match(it->translation).hasMatch(),
+                 qPrintable(it.key() + ": " + it->translation));
+    }
+}
+
+void TestCatalog::codeAndCatalogNameTheSameKeys()
+{
+    const QSet<QString> catalogKeys = [] {
+        const auto keys = sourceCatalogs()["en"].messages.keys();
+        return QSet<QString>(keys.begin(), keys.end());
+    }();
+    const QSet<QString> used = keysUsedInCode();
+
+    QStringList missing = (used - catalogKeys).values();
+    missing.sort();
+    QVERIFY2(missing.isEmpty(), qPrintable("used in code, not in the catalog: " + missing.join(", ")));
+
+    QStringList unused = (catalogKeys - used - kReservedForLaterScreens - kAwaitingTheWindow).values();
+    unused.sort();
+    QVERIFY2(unused.isEmpty(), qPrintable("in the catalog, used nowhere: " + unused.join(", ")));
+
+    QStringList stale = ((kReservedForLaterScreens + kAwaitingTheWindow) - catalogKeys).values();
+    stale.sort();
+    QVERIFY2(stale.isEmpty(), qPrintable("reserved but not in the catalog: " + stale.join(", ")));
+}
+
+QTEST_GUILESS_MAIN(TestCatalog)
+#include "test_catalog.moc"
