@@ -37,6 +37,19 @@ void TestAppLocalizations::requestResolvesToOfferedLocale_data()
     QTest::newRow("nl-NL") << "nl"
                            << "NL"
                            << "en_US" << QByteArray("ok") << "OK";
+    QTest::newRow("fr-CA") << "fr"
+                           << "CA"
+                           << "fr_CA" << QByteArray("copyright_title") << "Droit de l'entreprise";
+    QTest::newRow("fr-CA, a text it does not override")
+        << "fr"
+        << "CA"
+        << "fr_CA" << QByteArray("home_dl_queue_title") << "File d'attente des téléchargements";
+    QTest::newRow("fr-FR") << "fr"
+                           << "FR"
+                           << "fr_FR" << QByteArray("copyright_title") << "Droits d'auteur";
+    QTest::newRow("fr-BE") << "fr"
+                           << "BE"
+                           << "fr_FR" << QByteArray("copyright_title") << "Droits d'auteur";
     QTest::newRow("case and blanks") << " EN "
                                      << "gb"
                                      << "en_GB" << QByteArray("settings_title") << "Settings";
@@ -74,7 +87,7 @@ void TestAppLocalizations::switchRetranslatesBoundTextsAtOnce()
 {
     QQmlEngine engine;
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nText { text: qsTrId(\"home_dl_queue_title\") }",
+    component.setData("import QtQuick\nText { text: qsTrId(\"copyright_title\") }",
                       QUrl(QStringLiteral("inline.qml")));
     std::unique_ptr<QObject> view(component.create());
     QVERIFY2(view, qPrintable(component.errorString()));
@@ -88,12 +101,17 @@ void TestAppLocalizations::switchRetranslatesBoundTextsAtOnce()
 
     QSignalSpy changed(catalog.get(), &AppLocalizations::localeChanged);
     catalog->setLocale(QStringLiteral("en"), QStringLiteral("US"));
-    QCOMPARE(view->property("text").toString(), QStringLiteral("Download Queue"));
-    QCOMPARE(changed.count(), 1);
+    QCOMPARE(view->property("text").toString(), QStringLiteral("Copyright"));
+    catalog->setLocale(QStringLiteral("fr"), QStringLiteral("CA"));
+    QCOMPARE(view->property("text").toString(), QStringLiteral("Droit de l'entreprise"));
+    // Leaving the variant for its own language drops the variant's texts.
+    catalog->setLocale(QStringLiteral("fr"), QStringLiteral("FR"));
+    QCOMPARE(view->property("text").toString(), QStringLiteral("Droits d'auteur"));
+    QCOMPARE(changed.count(), 3);
 
     // Its translators leave with the catalog object, none is left installed and dangling.
     catalog.reset();
-    QCOMPARE(qtTrId("home_dl_queue_title"), QStringLiteral("home_dl_queue_title"));
+    QCOMPARE(qtTrId("copyright_title"), QStringLiteral("copyright_title"));
 }
 
 QTEST_MAIN(TestAppLocalizations)
