@@ -50,6 +50,15 @@ void TestAppLocalizations::requestResolvesToOfferedLocale_data()
     QTest::newRow("fr-BE") << "fr"
                            << "BE"
                            << "fr_FR" << QByteArray("copyright_title") << "Droits d'auteur";
+    QTest::newRow("ja-JP") << "ja"
+                           << "JP"
+                           << "ja_JP" << QByteArray("home_dl_queue_title") << "ダウンロードキュー";
+    QTest::newRow("pt-PT") << "pt"
+                           << "PT"
+                           << "pt_BR" << QByteArray("home_dl_queue_title") << "Fila de downloads";
+    QTest::newRow("de-AT") << "de"
+                           << "AT"
+                           << "de_DE" << QByteArray("settings_title") << "Einstellungen";
     QTest::newRow("case and blanks") << " EN "
                                      << "gb"
                                      << "en_GB" << QByteArray("settings_title") << "Settings";
@@ -107,7 +116,9 @@ void TestAppLocalizations::switchRetranslatesBoundTextsAtOnce()
     // Leaving the variant for its own language drops the variant's texts.
     catalog->setLocale(QStringLiteral("fr"), QStringLiteral("FR"));
     QCOMPARE(view->property("text").toString(), QStringLiteral("Droits d'auteur"));
-    QCOMPARE(changed.count(), 3);
+    catalog->setLocale(QStringLiteral("ja"), QStringLiteral("JP"));
+    QCOMPARE(view->property("text").toString(), QStringLiteral("著作権"));
+    QCOMPARE(changed.count(), 4);
 
     // Its translators leave with the catalog object, none is left installed and dangling.
     catalog.reset();

@@ -347,7 +347,8 @@ void TestCatalog::japaneseUsesItsOwnPunctuation()
     static const QRegularExpression blankBetweenJapanese(
         QStringLiteral("[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}\\x{3000}-\\x{303F}\\x{FF00}-\\x{FFEF}] "
                        "+[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}\\x{3000}-\\x{303F}\\x{FF00}-\\x{FFEF}]"));
-    for (auto it = catalogs["ja"].messages.begin(); it != catalogs["ja"].messages.end(); ++it) {
+    const Catalog japanese = catalogs.value("ja");
+    for (auto it = japanese.messages.begin(); it != japanese.messages.end(); ++it) {
         QVERIFY2(!latinMarkAfterJapanese.match(it->translation).hasMatch(),
                  qPrintable(it.key() + ": " + it->translation));
         QVERIFY2(!blankBetweenJapanese.match(it->translation).hasMatch(),

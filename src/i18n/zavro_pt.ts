@@ -1,0 +1,407 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="pt_BR" sourcelanguage="en">
+<context>
+    <name></name>
+    <message id="about_us">
+        <source>ABOUT US</source>
+        <translation>SOBRE</translation>
+    </message>
+    <message id="add_download">
+        <source>Add content to download</source>
+        <translation>Adicionar conteúdo para baixar</translation>
+    </message>
+    <message id="branding_title">
+        <source>Zavro</source>
+        <translation>Zavro</translation>
+    </message>
+    <message id="btn_add_to_queue">
+        <source>Add to queue</source>
+        <translation>Adicionar à fila</translation>
+    </message>
+    <message id="btn_browse">
+        <source>BROWSE</source>
+        <translation>PROCURAR</translation>
+    </message>
+    <message id="btn_cancel">
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message id="btn_clear_queue">
+        <source>Clear the queue</source>
+        <translation>Limpar a fila</translation>
+    </message>
+    <message id="btn_pause_download">
+        <source>Pause download</source>
+        <translation>Pausar download</translation>
+    </message>
+    <message id="btn_remove_finished">
+        <source>Empty downloaded content</source>
+        <translation>Remover downloads concluídos</translation>
+    </message>
+    <message id="btn_resume_download">
+        <source>Resume download</source>
+        <translation>Retomar download</translation>
+    </message>
+    <message id="btn_start_download">
+        <source>Start download</source>
+        <translation>Iniciar download</translation>
+    </message>
+    <message id="copyright">
+        <source>© 2023 @ZAVRO_COMPANY_NAME@, @ZAVRO_COMPANY_ADDRESS@, France</source>
+        <translation>© 2023 @ZAVRO_COMPANY_NAME@, @ZAVRO_COMPANY_ADDRESS@, França</translation>
+    </message>
+    <message id="copyright_title">
+        <source>Copyright</source>
+        <translation>Direitos autorais</translation>
+    </message>
+    <message id="dialog_new_update_desc">
+        <source>A new version of the application is available. To take advantage of our new features, please click on "OK" and wait for the application to restart.</source>
+        <translation>Uma nova versão do aplicativo está disponível. Para aproveitar nossos novos recursos, clique em "OK" e aguarde o aplicativo reiniciar.</translation>
+    </message>
+    <message id="dialog_new_update_title">
+        <source>New update available!</source>
+        <translation>Nova atualização disponível!</translation>
+    </message>
+    <message id="dialog_remove_album_desc">
+        <source>Removing this album means it won't download with the rest of the albums you have selected.</source>
+        <translation>Se você remover este álbum, ele não será baixado com os outros álbuns que você selecionou.</translation>
+    </message>
+    <message id="dialog_remove_album_title">
+        <source>Do you want to remove the album?</source>
+        <translation>Deseja remover o álbum?</translation>
+    </message>
+    <message id="download_error">
+        <source>Download error</source>
+        <translation>Erro de download</translation>
+    </message>
+    <message id="download_error_text">
+        <source>Download of the product data failed.</source>
+        <translation>Falha ao baixar os dados do produto.</translation>
+    </message>
+    <message id="error_connect_desc">
+        <source>Unable to connect to the server. Please check your internet connection and retry.</source>
+        <translation>Não foi possível conectar ao servidor. Verifique sua conexão com a internet e tente novamente.</translation>
+    </message>
+    <message id="error_connect_title">
+        <source>Connection error</source>
+        <translation>Erro de conexão</translation>
+    </message>
+    <message id="first_launch_select_audio_format_item_settings">
+        <source>Choose your format</source>
+        <translation>Escolha o formato</translation>
+    </message>
+    <message id="first_launch_select_audio_format_message">
+        <source>Please choose an audio format in order to continue</source>
+        <translation>Escolha um formato de áudio para continuar</translation>
+    </message>
+    <message id="format_aac">
+        <source>AAC</source>
+        <translation>AAC</translation>
+    </message>
+    <message id="format_aif">
+        <source>AIFF</source>
+        <translation>AIFF</translation>
+    </message>
+    <message id="format_alac">
+        <source>ALAC</source>
+        <translation>ALAC</translation>
+    </message>
+    <message id="format_flac">
+        <source>FLAC (recommended)</source>
+        <translation>FLAC (recomendado)</translation>
+    </message>
+    <message id="format_mp3">
+        <source>MP3</source>
+        <translation>MP3</translation>
+    </message>
+    <message id="format_wav">
+        <source>WAV</source>
+        <translation>WAV</translation>
+    </message>
+    <message id="format_wma">
+        <source>WMA</source>
+        <translation>WMA</translation>
+    </message>
+    <message id="home_awaiting_queue_desc">
+        <source>Manage download content</source>
+        <translation>Gerenciar o conteúdo para baixar</translation>
+    </message>
+    <message id="home_dl_queue_desc">
+        <source>Manage and track the progress of your downloads</source>
+        <translation>Gerencie seus downloads e acompanhe o progresso</translation>
+    </message>
+    <message id="home_dl_queue_title">
+        <source>Download Queue</source>
+        <translation>Fila de downloads</translation>
+    </message>
+    <message id="home_grid_empty_go_to_shop">
+        <source>Please go back to our shop or application to select content to download.</source>
+        <translation>Volte para a nossa loja ou aplicativo para selecionar o conteúdo que deseja baixar.</translation>
+    </message>
+    <message id="home_grid_empty_no_dl">
+        <source>Your download queue is empty.</source>
+        <translation>Sua fila de downloads está vazia.</translation>
+    </message>
+    <message id="home_grid_format">
+        <source>Format</source>
+        <translation>Formato</translation>
+    </message>
+    <message id="home_grid_quality">
+        <source>Quality</source>
+        <translation>Qualidade</translation>
+    </message>
+    <message id="home_grid_size">
+        <source>Size</source>
+        <translation>Tamanho</translation>
+    </message>
+    <message id="home_grid_status">
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message id="home_grid_title">
+        <source>Title</source>
+        <translation>Título</translation>
+    </message>
+    <message id="home_grid_tracks">
+        <source>Tracks</source>
+        <translation>Faixas</translation>
+    </message>
+    <message id="home_pref_folder">
+        <source>Download folder</source>
+        <translation>Pasta de download</translation>
+    </message>
+    <message id="legal_notice">
+        <source>Legal notice of Zavro</source>
+        <translation>Aviso legal da Zavro</translation>
+    </message>
+    <message id="legal_url">
+        <source>@ZAVRO_WEB_URL@/us-en/legal/mentions</source>
+        <translation>@ZAVRO_WEB_URL@/pt-pt/legal/mentions</translation>
+    </message>
+    <message id="notenoughdiskspace">
+        <source>Disk space is insufficient for this download.</source>
+        <translation>Não há espaço em disco suficiente para este download.</translation>
+    </message>
+    <message id="ok">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="settings_album_title">
+        <source>Album Title</source>
+        <translation>Título do álbum</translation>
+    </message>
+    <message id="settings_application">
+        <source>Application</source>
+        <translation>Aplicativo</translation>
+    </message>
+    <message id="settings_application_link">
+        <source>APPLICATION &amp; INTERFACE</source>
+        <translation>APLICATIVO E INTERFACE</translation>
+    </message>
+    <message id="settings_artist_name">
+        <source>Artist Name</source>
+        <translation>Nome do artista</translation>
+    </message>
+    <message id="settings_audio_format_subtitle">
+        <source>Select the audio format you prefer for downloading</source>
+        <translation>Selecione o formato de áudio que você prefere para os downloads</translation>
+    </message>
+    <message id="settings_audio_format_title">
+        <source>Default audio format</source>
+        <translation>Formato de áudio padrão</translation>
+    </message>
+    <message id="settings_browse">
+        <source>Browse</source>
+        <translation>Procurar</translation>
+    </message>
+    <message id="settings_dark">
+        <source>Dark</source>
+        <translation>Escuro</translation>
+    </message>
+    <message id="settings_download">
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message id="settings_download_concurrent_downloads">
+        <source>Simultaneous downloads</source>
+        <translation>Downloads simultâneos</translation>
+    </message>
+    <message id="settings_download_link">
+        <source>DOWNLOAD</source>
+        <translation>DOWNLOAD</translation>
+    </message>
+    <message id="settings_goodies_subtitle">
+        <source>Choose if you want to download content like booklets, videos, etc.</source>
+        <translation>Escolha se deseja baixar conteúdos como encartes, vídeos etc.</translation>
+    </message>
+    <message id="settings_goodies_title">
+        <source>Download album goodies</source>
+        <translation>Baixar os extras dos álbuns</translation>
+    </message>
+    <message id="settings_language_subtitle">
+        <source>Choose your preferred interface language</source>
+        <translation>Escolha o idioma da interface de sua preferência</translation>
+    </message>
+    <message id="settings_language_title">
+        <source>Language</source>
+        <translation>Idioma</translation>
+    </message>
+    <message id="settings_light">
+        <source>Light</source>
+        <translation>Claro</translation>
+    </message>
+    <message id="settings_network">
+        <source>Network</source>
+        <translation>Rede</translation>
+    </message>
+    <message id="settings_network_link">
+        <source>NETWORK</source>
+        <translation>REDE</translation>
+    </message>
+    <message id="settings_network_proxy_host">
+        <source>Host</source>
+        <translation>Host</translation>
+    </message>
+    <message id="settings_network_proxy_password">
+        <source>Password</source>
+        <translation>Senha</translation>
+    </message>
+    <message id="settings_network_proxy_port">
+        <source>Port</source>
+        <translation>Porta</translation>
+    </message>
+    <message id="settings_network_proxy_username">
+        <source>Username</source>
+        <translation>Nome de usuário</translation>
+    </message>
+    <message id="settings_open_automatically_subtitle">
+        <source>Open Downloader automatically after you log into your computer</source>
+        <translation>Abrir o Zavro Downloader automaticamente ao entrar no computador</translation>
+    </message>
+    <message id="settings_open_automatically_title">
+        <source>Open automatically</source>
+        <translation>Abrir automaticamente</translation>
+    </message>
+    <message id="settings_seperate_files_subtitle">
+        <source>Choose if you want album covers to be downloaded as separate files</source>
+        <translation>Escolha se as capas dos álbuns devem ser baixadas como arquivos separados</translation>
+    </message>
+    <message id="settings_seperate_files_title">
+        <source>Download album covers as separate files</source>
+        <translation>Baixar as capas dos álbuns como arquivos separados</translation>
+    </message>
+    <message id="settings_simulation_subtitle">
+        <source>Choose how many downloads can occur at the same time</source>
+        <translation>Escolha quantos downloads podem ocorrer ao mesmo tempo</translation>
+    </message>
+    <message id="settings_simulation_title">
+        <source>N° of simultaneous downloads</source>
+        <translation>Nº de downloads simultâneos</translation>
+    </message>
+    <message id="settings_store_location_subtitle">
+        <source>Select your preferred download folder</source>
+        <translation>Selecione sua pasta de download preferida</translation>
+    </message>
+    <message id="settings_store_location_title">
+        <source>Storage location</source>
+        <translation>Local de armazenamento</translation>
+    </message>
+    <message id="settings_system">
+        <source>System</source>
+        <translation>Sistema</translation>
+    </message>
+    <message id="settings_theme_subtitle">
+        <source>Choose your preferred interface theme</source>
+        <translation>Escolha o tema da interface de sua preferência</translation>
+    </message>
+    <message id="settings_theme_title">
+        <source>Theme</source>
+        <translation>Tema</translation>
+    </message>
+    <message id="settings_title">
+        <source>Settings</source>
+        <translation>Configurações</translation>
+    </message>
+    <message id="settings_track_disc">
+        <source>Track Disc</source>
+        <translation>Disco da faixa</translation>
+    </message>
+    <message id="settings_track_number">
+        <source>Track Number</source>
+        <translation>Número da faixa</translation>
+    </message>
+    <message id="settings_track_title">
+        <source>Track Title</source>
+        <translation>Título da faixa</translation>
+    </message>
+    <message id="settings_track_version">
+        <source>Track Version</source>
+        <translation>Versão da faixa</translation>
+    </message>
+    <message id="settings_track_work">
+        <source>Track Work</source>
+        <translation>Obra da faixa</translation>
+    </message>
+    <message id="splash_desc">
+        <source>We are currently analysing and preparing your request, so please be patient.</source>
+        <translation>Estamos analisando e preparando sua solicitação. Aguarde um momento.</translation>
+    </message>
+    <message id="splash_label">
+        <source>Data synchronization...</source>
+        <translation>Sincronizando dados...</translation>
+    </message>
+    <message id="state_canceled">
+        <source>Canceled</source>
+        <translation>Cancelado</translation>
+    </message>
+    <message id="state_downloaded">
+        <source>Downloaded</source>
+        <translation>Baixado</translation>
+    </message>
+    <message id="state_downloading">
+        <source>Downloading</source>
+        <translation>Baixando</translation>
+    </message>
+    <message id="state_error">
+        <source>Error</source>
+        <translation>Erro</translation>
+    </message>
+    <message id="state_in_progress">
+        <source>In progress</source>
+        <translation>Em andamento</translation>
+    </message>
+    <message id="state_paused">
+        <source>Paused</source>
+        <translation>Pausado</translation>
+    </message>
+    <message id="state_queued">
+        <source>Queued</source>
+        <translation>Na fila</translation>
+    </message>
+    <message id="state_ready">
+        <source>Ready</source>
+        <translation>Pronto</translation>
+    </message>
+    <message id="subtitle_add_download">
+        <source>Choose the format and destination folder, then add your downloads to the queue.</source>
+        <translation>Escolha o formato e a pasta de destino e, em seguida, adicione seus downloads à fila.</translation>
+    </message>
+    <message id="toast_albums_added">
+        <source>products added</source>
+        <translation>produtos adicionados</translation>
+    </message>
+    <message id="toast_albums_added_info">
+        <source>Info</source>
+        <translation>Informação</translation>
+    </message>
+    <message id="version_number">
+        <source>Version number</source>
+        <translation>Número da versão</translation>
+    </message>
+    <message id="version_title">
+        <source>Version</source>
+        <translation>Versão</translation>
+    </message>
+</context>
+</TS>
