@@ -3,6 +3,34 @@
 <TS version="2.1" language="de_DE" sourcelanguage="en">
 <context>
     <name></name>
+    <message id="a11y_close">
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message id="a11y_loading">
+        <source>Loading</source>
+        <translation>Wird geladen</translation>
+    </message>
+    <message id="a11y_maximize">
+        <source>Maximize</source>
+        <translation>Maximieren</translation>
+    </message>
+    <message id="a11y_minimize">
+        <source>Minimize</source>
+        <translation>Minimieren</translation>
+    </message>
+    <message id="a11y_open_folder">
+        <source>Open folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+    <message id="a11y_remove_album">
+        <source>Remove album</source>
+        <translation>Album entfernen</translation>
+    </message>
+    <message id="a11y_restore">
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
     <message id="about_us">
         <source>ABOUT US</source>
         <translation>ÜBER UNS</translation>
@@ -42,6 +70,10 @@
     <message id="btn_resume_download">
         <source>Resume download</source>
         <translation>Download fortsetzen</translation>
+    </message>
+    <message id="btn_retry">
+        <source>Retry</source>
+        <translation>Erneut versuchen</translation>
     </message>
     <message id="btn_start_download">
         <source>Start download</source>
@@ -346,6 +378,10 @@
     <message id="splash_desc">
         <source>We are currently analysing and preparing your request, so please be patient.</source>
         <translation>Wir analysieren Ihre Anfrage und bereiten sie vor. Bitte haben Sie einen Moment Geduld.</translation>
+    </message>
+    <message id="splash_ffmpeg_download">
+        <source>Downloading the audio converter</source>
+        <translation>Audiokonverter wird heruntergeladen</translation>
     </message>
     <message id="splash_label">
         <source>Data synchronization...</source>

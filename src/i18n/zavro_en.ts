@@ -3,6 +3,34 @@
 <TS version="2.1" language="en_US" sourcelanguage="en">
 <context>
     <name></name>
+    <message id="a11y_close">
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="a11y_loading">
+        <source>Loading</source>
+        <translation>Loading</translation>
+    </message>
+    <message id="a11y_maximize">
+        <source>Maximize</source>
+        <translation>Maximize</translation>
+    </message>
+    <message id="a11y_minimize">
+        <source>Minimize</source>
+        <translation>Minimize</translation>
+    </message>
+    <message id="a11y_open_folder">
+        <source>Open folder</source>
+        <translation>Open folder</translation>
+    </message>
+    <message id="a11y_remove_album">
+        <source>Remove album</source>
+        <translation>Remove album</translation>
+    </message>
+    <message id="a11y_restore">
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
     <message id="about_us">
         <source>ABOUT US</source>
         <translation>ABOUT US</translation>
@@ -42,6 +70,10 @@
     <message id="btn_resume_download">
         <source>Resume download</source>
         <translation>Resume download</translation>
+    </message>
+    <message id="btn_retry">
+        <source>Retry</source>
+        <translation>Retry</translation>
     </message>
     <message id="btn_start_download">
         <source>Start download</source>
@@ -346,6 +378,10 @@
     <message id="splash_desc">
         <source>We are currently analysing and preparing your request, so please be patient.</source>
         <translation>We are currently analysing and preparing your request, so please be patient.</translation>
+    </message>
+    <message id="splash_ffmpeg_download">
+        <source>Downloading the audio converter</source>
+        <translation>Downloading the audio converter</translation>
     </message>
     <message id="splash_label">
         <source>Data synchronization...</source>

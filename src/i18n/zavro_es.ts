@@ -3,6 +3,34 @@
 <TS version="2.1" language="es_ES" sourcelanguage="en">
 <context>
     <name></name>
+    <message id="a11y_close">
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message id="a11y_loading">
+        <source>Loading</source>
+        <translation>Cargando</translation>
+    </message>
+    <message id="a11y_maximize">
+        <source>Maximize</source>
+        <translation>Maximizar</translation>
+    </message>
+    <message id="a11y_minimize">
+        <source>Minimize</source>
+        <translation>Minimizar</translation>
+    </message>
+    <message id="a11y_open_folder">
+        <source>Open folder</source>
+        <translation>Abrir carpeta</translation>
+    </message>
+    <message id="a11y_remove_album">
+        <source>Remove album</source>
+        <translation>Quitar álbum</translation>
+    </message>
+    <message id="a11y_restore">
+        <source>Restore</source>
+        <translation>Restaurar</translation>
+    </message>
     <message id="about_us">
         <source>ABOUT US</source>
         <translation>ACERCA DE</translation>
@@ -42,6 +70,10 @@
     <message id="btn_resume_download">
         <source>Resume download</source>
         <translation>Reanudar descarga</translation>
+    </message>
+    <message id="btn_retry">
+        <source>Retry</source>
+        <translation>Reintentar</translation>
     </message>
     <message id="btn_start_download">
         <source>Start download</source>
@@ -346,6 +378,10 @@
     <message id="splash_desc">
         <source>We are currently analysing and preparing your request, so please be patient.</source>
         <translation>Estamos analizando y preparando su solicitud. Le rogamos que tenga paciencia.</translation>
+    </message>
+    <message id="splash_ffmpeg_download">
+        <source>Downloading the audio converter</source>
+        <translation>Descargando el convertidor de audio</translation>
     </message>
     <message id="splash_label">
         <source>Data synchronization...</source>

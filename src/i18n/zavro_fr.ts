@@ -3,6 +3,34 @@
 <TS version="2.1" language="fr_FR" sourcelanguage="en">
 <context>
     <name></name>
+    <message id="a11y_close">
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message id="a11y_loading">
+        <source>Loading</source>
+        <translation>Chargement</translation>
+    </message>
+    <message id="a11y_maximize">
+        <source>Maximize</source>
+        <translation>Agrandir</translation>
+    </message>
+    <message id="a11y_minimize">
+        <source>Minimize</source>
+        <translation>Réduire</translation>
+    </message>
+    <message id="a11y_open_folder">
+        <source>Open folder</source>
+        <translation>Ouvrir le dossier</translation>
+    </message>
+    <message id="a11y_remove_album">
+        <source>Remove album</source>
+        <translation>Retirer l'album</translation>
+    </message>
+    <message id="a11y_restore">
+        <source>Restore</source>
+        <translation>Restaurer</translation>
+    </message>
     <message id="about_us">
         <source>ABOUT US</source>
         <translation>À PROPOS</translation>
@@ -42,6 +70,10 @@
     <message id="btn_resume_download">
         <source>Resume download</source>
         <translation>Reprendre le téléchargement</translation>
+    </message>
+    <message id="btn_retry">
+        <source>Retry</source>
+        <translation>Réessayer</translation>
     </message>
     <message id="btn_start_download">
         <source>Start download</source>
@@ -346,6 +378,10 @@
     <message id="splash_desc">
         <source>We are currently analysing and preparing your request, so please be patient.</source>
         <translation>Nous analysons et préparons actuellement votre demande, merci de patienter.</translation>
+    </message>
+    <message id="splash_ffmpeg_download">
+        <source>Downloading the audio converter</source>
+        <translation>Téléchargement du convertisseur audio</translation>
     </message>
     <message id="splash_label">
         <source>Data synchronization...</source>

@@ -3,6 +3,34 @@
 <TS version="2.1" language="it_IT" sourcelanguage="en">
 <context>
     <name></name>
+    <message id="a11y_close">
+        <source>Close</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message id="a11y_loading">
+        <source>Loading</source>
+        <translation>Caricamento</translation>
+    </message>
+    <message id="a11y_maximize">
+        <source>Maximize</source>
+        <translation>Ingrandisci</translation>
+    </message>
+    <message id="a11y_minimize">
+        <source>Minimize</source>
+        <translation>Riduci a icona</translation>
+    </message>
+    <message id="a11y_open_folder">
+        <source>Open folder</source>
+        <translation>Apri cartella</translation>
+    </message>
+    <message id="a11y_remove_album">
+        <source>Remove album</source>
+        <translation>Rimuovi album</translation>
+    </message>
+    <message id="a11y_restore">
+        <source>Restore</source>
+        <translation>Ripristina</translation>
+    </message>
     <message id="about_us">
         <source>ABOUT US</source>
         <translation>INFORMAZIONI</translation>
@@ -42,6 +70,10 @@
     <message id="btn_resume_download">
         <source>Resume download</source>
         <translation>Riprendi il download</translation>
+    </message>
+    <message id="btn_retry">
+        <source>Retry</source>
+        <translation>Riprova</translation>
     </message>
     <message id="btn_start_download">
         <source>Start download</source>
@@ -346,6 +378,10 @@
     <message id="splash_desc">
         <source>We are currently analysing and preparing your request, so please be patient.</source>
         <translation>Stiamo analizzando e preparando la tua richiesta: attendi qualche istante.</translation>
+    </message>
+    <message id="splash_ffmpeg_download">
+        <source>Downloading the audio converter</source>
+        <translation>Download del convertitore audio in corso</translation>
     </message>
     <message id="splash_label">
         <source>Data synchronization...</source>

@@ -3,6 +3,34 @@
 <TS version="2.1" language="ja_JP" sourcelanguage="en">
 <context>
     <name></name>
+    <message id="a11y_close">
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+    <message id="a11y_loading">
+        <source>Loading</source>
+        <translation>読み込み中</translation>
+    </message>
+    <message id="a11y_maximize">
+        <source>Maximize</source>
+        <translation>最大化</translation>
+    </message>
+    <message id="a11y_minimize">
+        <source>Minimize</source>
+        <translation>最小化</translation>
+    </message>
+    <message id="a11y_open_folder">
+        <source>Open folder</source>
+        <translation>フォルダーを開く</translation>
+    </message>
+    <message id="a11y_remove_album">
+        <source>Remove album</source>
+        <translation>アルバムを削除</translation>
+    </message>
+    <message id="a11y_restore">
+        <source>Restore</source>
+        <translation>元に戻す</translation>
+    </message>
     <message id="about_us">
         <source>ABOUT US</source>
         <translation>このアプリについて</translation>
@@ -42,6 +70,10 @@
     <message id="btn_resume_download">
         <source>Resume download</source>
         <translation>ダウンロードを再開</translation>
+    </message>
+    <message id="btn_retry">
+        <source>Retry</source>
+        <translation>再試行</translation>
     </message>
     <message id="btn_start_download">
         <source>Start download</source>
@@ -346,6 +378,10 @@
     <message id="splash_desc">
         <source>We are currently analysing and preparing your request, so please be patient.</source>
         <translation>現在、リクエストを分析して準備しています。しばらくお待ちください。</translation>
+    </message>
+    <message id="splash_ffmpeg_download">
+        <source>Downloading the audio converter</source>
+        <translation>オーディオコンバーターをダウンロードしています</translation>
     </message>
     <message id="splash_label">
         <source>Data synchronization...</source>

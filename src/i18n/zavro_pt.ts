@@ -3,6 +3,34 @@
 <TS version="2.1" language="pt_BR" sourcelanguage="en">
 <context>
     <name></name>
+    <message id="a11y_close">
+        <source>Close</source>
+        <translation>Fechar</translation>
+    </message>
+    <message id="a11y_loading">
+        <source>Loading</source>
+        <translation>Carregando</translation>
+    </message>
+    <message id="a11y_maximize">
+        <source>Maximize</source>
+        <translation>Maximizar</translation>
+    </message>
+    <message id="a11y_minimize">
+        <source>Minimize</source>
+        <translation>Minimizar</translation>
+    </message>
+    <message id="a11y_open_folder">
+        <source>Open folder</source>
+        <translation>Abrir pasta</translation>
+    </message>
+    <message id="a11y_remove_album">
+        <source>Remove album</source>
+        <translation>Remover álbum</translation>
+    </message>
+    <message id="a11y_restore">
+        <source>Restore</source>
+        <translation>Restaurar</translation>
+    </message>
     <message id="about_us">
         <source>ABOUT US</source>
         <translation>SOBRE</translation>
@@ -42,6 +70,10 @@
     <message id="btn_resume_download">
         <source>Resume download</source>
         <translation>Retomar download</translation>
+    </message>
+    <message id="btn_retry">
+        <source>Retry</source>
+        <translation>Tentar novamente</translation>
     </message>
     <message id="btn_start_download">
         <source>Start download</source>
@@ -346,6 +378,10 @@
     <message id="splash_desc">
         <source>We are currently analysing and preparing your request, so please be patient.</source>
         <translation>Estamos analisando e preparando sua solicitação. Aguarde um momento.</translation>
+    </message>
+    <message id="splash_ffmpeg_download">
+        <source>Downloading the audio converter</source>
+        <translation>Baixando o conversor de áudio</translation>
     </message>
     <message id="splash_label">
         <source>Data synchronization...</source>

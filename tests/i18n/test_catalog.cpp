@@ -206,6 +206,16 @@ const QSet<QString> kAwaitingTheWindow = {
     "dialog_new_update_title",
     "dialog_new_update_desc",
     "notenoughdiskspace",
+    // accessible names and texts the window adds
+    "a11y_minimize",
+    "a11y_maximize",
+    "a11y_restore",
+    "a11y_close",
+    "a11y_loading",
+    "a11y_open_folder",
+    "a11y_remove_album",
+    "btn_retry",
+    "splash_ffmpeg_download",
 };
 
 // Texts that are rightly the same as the English ones.
