@@ -1,5 +1,6 @@
 #include "core/download/download_task.h"
 
+#include "core/download/range_headers.h"
 #include "core/errors.h"
 #include "core/http/network_access.h"
 #include "core/logging/logger.h"
@@ -20,29 +21,6 @@ namespace {
 const Logger& logger()
 {
     return getLogger(QStringLiteral("DownloadTask"));
-}
-
-std::optional<qint64> parseLength(const QByteArray& value)
-{
-    bool ok = false;
-    const qint64 n = value.trimmed().toLongLong(&ok);
-    if (!ok || n < 0)
-        return std::nullopt;
-    return n;
-}
-
-// "bytes 1000-4999/5000" -> 1000; -1 when it is not a byte range.
-qint64 contentRangeStart(const QByteArray& value)
-{
-    const QByteArray v = value.trimmed();
-    if (!v.startsWith("bytes "))
-        return -1;
-    const int dash = v.indexOf('-');
-    if (dash < 0)
-        return -1;
-    bool ok = false;
-    const qint64 start = v.mid(6, dash - 6).trimmed().toLongLong(&ok);
-    return ok ? start : -1;
 }
 
 // What a reply failed with, without its address: Qt's error strings quote the whole URL, and
@@ -239,7 +217,7 @@ QCoro::Task<bool> DownloadTask::tryResume(std::shared_ptr<DownloadTask> self,
                         LogError::fromException(NetworkError(describeFailure(head.get()))));
         co_return false;
     }
-    self->m_contentLength = parseLength(head->rawHeader("Content-Length"));
+    self->m_contentLength = parseContentLength(head->rawHeader("Content-Length"));
     QByteArray validator = head->rawHeader("ETag");
     if (validator.isEmpty())
         validator = head->rawHeader("Last-Modified");
@@ -250,7 +228,7 @@ QCoro::Task<bool> DownloadTask::tryResume(std::shared_ptr<DownloadTask> self,
         co_return false;
     }
     self->report(DownloadState::inQueue);
-    const QByteArray range = "bytes=" + QByteArray::number(existing) + '-' + QByteArray::number(*length);
+    const QByteArray range = resumeRange(existing, *length);
     const TransferOutcome outcome = co_await transfer(self, token, range, validator, existing);
     if (self->reportStopped(*token))
         co_return true;
@@ -336,24 +314,21 @@ void decide(Sink& sink, QNetworkReply* reply, qint64 resumeFrom)
     if (status == 0)
         return;
     sink.decided = true;
-    if (status < 200 || status > 299)
-        return; // the reply ends with an error of its own
+    const BodyPlan plan = planBody(status, reply->rawHeader("Content-Range"), resumeFrom);
     QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
-    if (resumeFrom >= 0 && status == 206) {
-        const qint64 start = contentRangeStart(reply->rawHeader("Content-Range"));
-        if (start != resumeFrom) {
-            sink.rejection = QStringLiteral("Resume answered with a range starting at %1 instead of %2")
-                                 .arg(start)
-                                 .arg(resumeFrom);
-        } else {
-            mode |= QIODevice::Append;
-        }
-    } else if (status == 200) {
-        // Without a range, or with a range the server ignored: the body is the whole file.
+    switch (plan.use) {
+    case BodyPlan::Use::None:
+        return; // the reply ends with an error of its own
+    case BodyPlan::Use::Append:
+        mode |= QIODevice::Append;
+        break;
+    case BodyPlan::Use::Rewrite:
         mode |= QIODevice::Truncate;
         sink.rewritten = resumeFrom >= 0;
-    } else {
-        sink.rejection = QStringLiteral("Download failed with status code %1").arg(status);
+        break;
+    case BodyPlan::Use::Refuse:
+        sink.rejection = plan.refusal;
+        break;
     }
     if (sink.rejection.isEmpty()) {
         if (sink.file.open(mode))
@@ -429,7 +404,7 @@ QCoro::Task<TransferOutcome> DownloadTask::transfer(std::shared_ptr<DownloadTask
     outcome.rejection = sink->rejection;
     outcome.fileError = sink->fileError;
     outcome.rewritten = sink->rewritten;
-    outcome.contentLength = parseLength(r->rawHeader("Content-Length"));
+    outcome.contentLength = parseContentLength(r->rawHeader("Content-Length"));
     notifyHttpFinished(QStringLiteral("GET"), r->url(), outcome.status);
     co_return outcome;
 }
