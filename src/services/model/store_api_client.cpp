@@ -4,15 +4,13 @@
 #include "core/errors.h"
 #include "core/http/network_access.h"
 #include "core/logging/logger.h"
-#include "model/json_fields.h"
+#include "services/model/store_replies.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <memory>
-
-using json = nlohmann::ordered_json;
 
 namespace {
 
@@ -146,14 +144,6 @@ QCoro::Task<Exchange> get(QUrl url, std::vector<Header> headers,
     co_return exchange;
 }
 
-json parseBody(const QByteArray& body, const char* what)
-{
-    json value = json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (value.is_discarded())
-        throw FormatError(QStringLiteral("The %1 reply is not JSON").arg(QLatin1String(what)));
-    return value;
-}
-
 std::optional<QString> userAgent()
 {
     return appState().userAgentText;
@@ -185,14 +175,7 @@ QCoro::Task<std::optional<std::vector<Token>>> StoreApiClient::_getPurchaseData(
         log().severe(QStringLiteral("Get purchases data error"), LogError::fromText(reply.reason));
         co_return std::nullopt;
     }
-    const json body = parseBody(reply.body, "purchase");
-    if (!body.is_array())
-        throw FormatError(QStringLiteral("The purchase reply must be an array"));
-    std::vector<Token> result;
-    result.reserve(body.size());
-    for (std::size_t i = 0; i < body.size(); ++i)
-        result.push_back(Token::fromJson(body[i], JsonFields::elementPath(QString(), i)));
-    co_return result;
+    co_return readPurchaseReply(reply.body);
 }
 
 QCoro::Task<std::optional<QString>> StoreApiClient::getTrackToken(QStringList tokens)
@@ -209,6 +192,5 @@ QCoro::Task<std::optional<QString>> StoreApiClient::getTrackToken(QStringList to
         log().severe(QStringLiteral("Get track token error"), LogError::fromText(reply.reason));
         co_return std::nullopt;
     }
-    const json body = parseBody(reply.body, "track");
-    co_return JsonFields(body, QStringLiteral("track reply")).text("url");
+    co_return readTrackReply(reply.body);
 }
