@@ -5,6 +5,7 @@
 #include "core/http/network_access.h"
 #include "core/logging/logger.h"
 #include "services/update/installer_verifier.h"
+#include "services/update/update_manifest.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -15,7 +16,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <coroutine>
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -117,14 +117,6 @@ QCoro::Task<> downloadTo(QUrl url, QString path)
         throw FileError(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString());
 }
 
-QString stringEntry(const nlohmann::ordered_json& manifest, const char* name)
-{
-    if (!manifest.contains(name) || !manifest[name].is_string())
-        throw FormatError(
-            QStringLiteral("updates.json: \"%1\" is missing or not a text").arg(QLatin1String(name)));
-    return QString::fromStdString(manifest[name].get<std::string>());
-}
-
 } // namespace
 
 UpdateChecker::UpdateChecker(std::shared_ptr<UpdatePrompt> prompt, QObject* parent)
@@ -204,23 +196,9 @@ QCoro::Task<std::optional<QUrl>> UpdateChecker::readManifest()
     if (!isTrustedTransportUrl(reply->url()))
         throw NetworkError(QStringLiteral("updates.json was redirected to an untrusted address"));
     const QByteArray body = reply->readAll();
-    const auto manifest =
-        nlohmann::ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (!manifest.is_object())
-        throw FormatError(QStringLiteral("updates.json is not a JSON object"));
-    const QString versionText = stringEntry(manifest, "version");
-    const QString installerText = stringEntry(manifest, "installer");
-    const auto version = SemanticVersion::parse(versionText);
-    if (!version)
-        throw FormatError(QStringLiteral("updates.json: \"%1\" is not a version").arg(versionText));
-    if (!self || !(*version > getAppVersion()))
+    if (!self)
         co_return std::nullopt;
-    // Checked before asking: an offer whose "OK" can never succeed helps nobody.
-    const QUrl installer(installerText, QUrl::StrictMode);
-    if (!isTrustedTransportUrl(installer))
-        throw FormatError(QStringLiteral("updates.json: the installer address must be https: ") +
-                          redactedUrl(installer));
-    co_return installer;
+    co_return installerOnOffer(body, getAppVersion());
 }
 
 QCoro::Task<bool> UpdateChecker::installUpdate(QUrl installer)
