@@ -1,7 +1,7 @@
 #include "core/errors.h"
+#include "purchase_fixture.h"
 #include "services/model/purchase_link.h"
 #include "services/model/purchase_records.h"
-#include "purchase_fixture.h"
 #include "support/test_utils.h"
 
 #include <QtTest>
@@ -42,6 +42,10 @@ private slots:
             << QString::fromUtf8("zvrdl://\xC3\xA9\xE2\x82\xAC/") << "%C3%A9%E2%82%AC";
         QTest::newRow("other scheme, same rule") << "http://xyzabc/"
                                                  << "yzabc";
+        // The last character goes whole, even when it is outside the basic plane.
+        QTest::newRow("last character a pair") << QString::fromUtf8("zvrdl://ab\xF0\x9F\x8E\xB5") << "ab";
+        QTest::newRow("pair before the last")
+            << QString::fromUtf8("zvrdl://\xF0\x9F\x8E\xB5/") << "%F0%9F%8E%B5";
     }
     void tokenFromUrl()
     {
