@@ -56,19 +56,20 @@ void LocalStore::initialize()
     QDir().mkpath(m_folder);
     m_main.setFileName(mainPath());
     if (!m_main.open(QIODevice::ReadWrite)) {
-        storeLog().severe(QStringLiteral("Can not open the store file"), LogError::fromText(m_main.errorString()));
-        return;
-    }
-    if (m_main.size() == 0) {
-        flush();
+        storeLog().severe(QStringLiteral("Can not open the store file"),
+                          LogError::fromText(m_main.errorString()));
         return;
     }
     m_main.seek(0);
-    if (auto map = decodeObject(m_main.readAll())) {
+    const QByteArray bytes = m_main.readAll();
+    if (auto map = decodeObject(bytes)) {
         m_map = std::move(*map);
         return;
     }
-    storeLog().severe(QStringLiteral("Corrupted box, recovering backup file"));
+    // An empty main file is a fresh install only when the backup is empty too: a crash or a full
+    // disk can empty it, and the backup then holds the user's store.
+    if (!bytes.isEmpty())
+        storeLog().severe(QStringLiteral("Corrupted box, recovering backup file"));
     QFile backup(backupPath());
     QByteArray text;
     if (backup.open(QIODevice::ReadWrite)) // creates an empty backup when missing
@@ -137,11 +138,12 @@ void LocalStore::flush()
         if (!locked) {
             storeLog().severe(QStringLiteral("Store file is locked by another process; not written"));
         } else {
-            const bool ok = m_main.seek(0) && m_main.write(bytes) == bytes.size() && m_main.resize(bytes.size()) &&
-                            m_main.flush();
+            const bool ok = m_main.seek(0) && m_main.write(bytes) == bytes.size() &&
+                            m_main.resize(bytes.size()) && m_main.flush();
             platform.unlockFile(m_main);
             if (!ok)
-                storeLog().severe(QStringLiteral("Store file write failed"), LogError::fromText(m_main.errorString()));
+                storeLog().severe(QStringLiteral("Store file write failed"),
+                                  LogError::fromText(m_main.errorString()));
         }
     }
     // The backup follows the main file, so one of the two always holds a whole store.
@@ -153,5 +155,6 @@ void LocalStore::writeBackup(const QByteArray& bytes)
 {
     QSaveFile backup(backupPath());
     if (!backup.open(QIODevice::WriteOnly) || backup.write(bytes) != bytes.size() || !backup.commit())
-        storeLog().severe(QStringLiteral("Store backup write failed"), LogError::fromText(backup.errorString()));
+        storeLog().severe(QStringLiteral("Store backup write failed"),
+                          LogError::fromText(backup.errorString()));
 }
