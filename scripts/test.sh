@@ -7,6 +7,8 @@ BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"
+# Every seed of the fuzz targets once, built with clang and the sanitizers in a folder of its own.
+FUZZ_BUILD_DIR="$BUILD_DIR-fuzz" scripts/fuzz.sh --regress
 if [ -x scripts/test-windows.sh ]; then
     scripts/test-windows.sh
 fi

@@ -1,0 +1,3 @@
+{"settings":"{\"language\": 5}", "hist
+=== backup ===
+{"history":null,"settings":5}

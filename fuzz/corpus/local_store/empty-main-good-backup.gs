@@ -1,0 +1,3 @@
+
+=== backup ===
+{"settings": "{\"settingsVersion\": 1, \"openWithOS\": false, \"thememode\": \"ThemeMode.dark\", \"language\": \"de\", \"country\": \"DE\", \"defaultAudioFormat\": \"FLAC\", \"storageLocation\": \"/home/u/Music\", \"directoryStructure\": null, \"fileStructure\": null, \"simultaneousDownload\": 2, \"bandwidthLimit\": null, \"useProxy\": false, \"proxyAddress\": \"\", \"proxyPort\": \"\", \"proxyType\": \"http\", \"proxyUsername\": \"\", \"proxyPassword\": \"zvrsec1:AAAA\", \"coverDownload\": true, \"goodiesDownload\": true, \"isFirstLaunch\": false, \"lastToken\": null}"}

@@ -1,0 +1,4 @@
+artist="a"
+artist="b"
+=""
+key=novalue

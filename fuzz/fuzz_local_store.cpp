@@ -1,0 +1,130 @@
+// The store file and its backup as they may be found on disk: damaged, emptied, hand-edited or
+// written by another version. The store loads, recovering a readable backup when the main file
+// is not a JSON object; settings and history are read or refused with FormatError; and the
+// store written back loads again with the same values.
+
+#include "core/errors.h"
+#include "fuzz_check.h"
+#include "model/album_model.h"
+#include "model/local/history.h"
+#include "model/local/settings.h"
+#include "services/database/local_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+QString g_folder;
+constexpr char kBackupMarker[] = "\n=== backup ===\n";
+
+void writeFile(const QString& path, const std::string& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+        fuzzFail("writeFile", path);
+}
+
+std::optional<json> objectIn(const std::string& bytes)
+{
+    json value = json::parse(QByteArray::fromStdString(bytes).trimmed().toStdString(), nullptr, false);
+    if (value.is_discarded() || !value.is_object())
+        return std::nullopt;
+    return value;
+}
+
+// What LocalStore::read gives for a key of a loaded map.
+std::optional<QString> valueOf(const json& map, const char* key)
+{
+    const auto it = map.find(key);
+    if (it == map.end() || it->is_null())
+        return std::nullopt;
+    return QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump());
+}
+
+void readRecords(const LocalStore& store)
+{
+    if (const auto settings = store.read(QStringLiteral("settings"))) {
+        try {
+            Settings::fromJson(*settings);
+        } catch (const FormatError&) {
+        }
+    }
+    History history;
+    history.albums = store.read(QStringLiteral("history"));
+    QStringList texts;
+    try {
+        texts = history.toAlbumTexts();
+    } catch (const FormatError&) {
+        return;
+    }
+    for (const QString& text : texts) {
+        try {
+            const QString stored = AlbumModel::fromJson(text).toJson();
+            FUZZ_CHECK(AlbumModel::fromJson(stored).toJson() == stored, stored);
+        } catch (const FormatError&) {
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    static QTemporaryDir dir;
+    g_folder = dir.path() + QStringLiteral("/store");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // The main file, then optionally the marker and the backup file.
+    const char* text = reinterpret_cast<const char*>(data);
+    const void* marker = memmem(data, size, kBackupMarker, sizeof kBackupMarker - 1);
+    const bool withBackup = marker != nullptr;
+    const size_t mainSize = withBackup ? size_t(static_cast<const char*>(marker) - text) : size;
+    const std::string main(text, mainSize);
+    const std::string backup = withBackup ? std::string(text + mainSize + sizeof kBackupMarker - 1,
+                                                        size - mainSize - (sizeof kBackupMarker - 1))
+                                          : std::string();
+
+    QDir(g_folder).removeRecursively();
+    QDir().mkpath(g_folder);
+    LocalStore probe(g_folder);
+    writeFile(probe.mainPath(), main);
+    if (withBackup)
+        writeFile(probe.backupPath(), backup);
+
+    std::optional<QString> settings, history;
+    {
+        LocalStore store(g_folder);
+        store.initialize();
+        settings = store.read(QStringLiteral("settings"));
+        history = store.read(QStringLiteral("history"));
+        // A damaged main file is recovered from a readable backup, never from nothing.
+        const auto loaded = objectIn(main);
+        const auto saved = withBackup ? objectIn(backup) : std::nullopt;
+        if (!loaded && saved) {
+            FUZZ_CHECK(settings == valueOf(*saved, "settings"), QStringLiteral("settings not recovered"));
+            FUZZ_CHECK(history == valueOf(*saved, "history"), QStringLiteral("history not recovered"));
+        }
+        readRecords(store);
+        // The store's destructor writes the whole loaded map back.
+        store.write(QStringLiteral("fuzz"), QStringLiteral("written"));
+    }
+
+    LocalStore reloaded(g_folder);
+    reloaded.initialize();
+    FUZZ_CHECK(reloaded.read(QStringLiteral("fuzz")) == QStringLiteral("written"),
+               QStringLiteral("the written store does not load"));
+    FUZZ_CHECK(reloaded.read(QStringLiteral("settings")) == settings, QStringLiteral("settings changed"));
+    FUZZ_CHECK(reloaded.read(QStringLiteral("history")) == history, QStringLiteral("history changed"));
+    return 0;
+}
