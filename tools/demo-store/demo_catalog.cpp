@@ -1,5 +1,7 @@
 #include "demo_catalog.h"
 
+#include <algorithm>
+
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -55,6 +57,33 @@ const std::vector<DemoAlbum>& demoCatalog()
     return catalog;
 }
 
+std::vector<DemoAlbum> soakCatalog(int albums)
+{
+    static const int kTones[] = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659, 698, 784};
+    std::vector<DemoAlbum> catalog;
+    catalog.reserve(std::size_t(std::max(albums, 0)));
+    for (int i = 1; i <= albums; ++i) {
+        DemoAlbum album{QString::fromLatin1(kSoakToken),
+                        QStringLiteral("soak-alb-%1").arg(i, 4, 10, QLatin1Char('0')),
+                        500000 + i,
+                        QStringLiteral("99%1").arg(i, 11, 10, QLatin1Char('0')),
+                        QStringLiteral("Soak Album %1").arg(i),
+                        std::nullopt,
+                        QStringLiteral("Zavro Soak Ensemble"),
+                        QStringLiteral("testsrc2=size=300x300"),
+                        std::nullopt,
+                        {},
+                        QStringLiteral("soak")};
+        for (int n = 1; n <= 12; ++n) {
+            const qint64 id = 900000000 + qint64(i) * 100 + n;
+            album.tracks.push_back(DemoTrack{id, 1, n, QStringLiteral("Soak Tone %1").arg(n), kTones[n - 1],
+                                             QStringLiteral("soak-trk-%1").arg(id), 1});
+        }
+        catalog.push_back(std::move(album));
+    }
+    return catalog;
+}
+
 const DemoAlbum* findPurchase(const QString& purchaseToken)
 {
     for (const auto& album : demoCatalog()) {
@@ -90,7 +119,10 @@ QString bookletPath(const DemoAlbum& album)
     return QStringLiteral("/cdn/goodies/%1.pdf").arg(album.bookletId.value_or(0));
 }
 
-json purchaseRecord(const DemoAlbum& album, const std::function<QString(const QString&)>& address)
+namespace {
+
+void addAlbum(const DemoAlbum& album, const std::function<QString(const QString&)>& address, json& albums,
+              json& tracks, json& audios)
 {
     json goodies = json::array();
     if (album.bookletId) {
@@ -103,20 +135,18 @@ json purchaseRecord(const DemoAlbum& album, const std::function<QString(const QS
                                {"original_url", url}});
     }
     const std::string cover = str(address(coverPath(album)));
-    json albumRecord = json{{"id", str(album.albumId)},
-                            {"upc", str(album.upc)},
-                            {"title", str(album.title)},
-                            {"version", text(album.version)},
-                            {"released_at", 1767225600}, // 2026-01-01
-                            {"tracks_count", album.tracks.size()},
-                            {"zavro_id", album.zavroId},
-                            {"image", json{{"large", cover}, {"small", cover}, {"thumbnail", cover}}},
-                            {"artists", json::array({json{{"name", str(album.artist)}}})},
-                            {"genre", kGenre},
-                            {"goodies", goodies}};
+    albums.push_back(json{{"id", str(album.albumId)},
+                          {"upc", str(album.upc)},
+                          {"title", str(album.title)},
+                          {"version", text(album.version)},
+                          {"released_at", 1767225600}, // 2026-01-01
+                          {"tracks_count", album.tracks.size()},
+                          {"zavro_id", album.zavroId},
+                          {"image", json{{"large", cover}, {"small", cover}, {"thumbnail", cover}}},
+                          {"artists", json::array({json{{"name", str(album.artist)}}})},
+                          {"genre", kGenre},
+                          {"goodies", goodies}});
 
-    json tracks = json::array();
-    json audios = json::array();
     for (const auto& t : album.tracks) {
         tracks.push_back(json{{"id", t.id},
                               {"isrc", "ZZDEM" + std::to_string(t.id)},
@@ -137,15 +167,32 @@ json purchaseRecord(const DemoAlbum& album, const std::function<QString(const QS
                               {"url", str(address(trackPath(t)))},
                               {"track_token", str(t.trackToken)}});
     }
+}
 
-    return json{{"purchase_token", str(album.purchaseToken)},
+} // namespace
+
+json purchaseRecord(const DemoAlbum& album, const std::function<QString(const QString&)>& address)
+{
+    return purchaseRecord(album.purchaseToken, {album}, address);
+}
+
+json purchaseRecord(const QString& purchaseToken, const std::vector<DemoAlbum>& albums,
+                    const std::function<QString(const QString&)>& address)
+{
+    json albumRecords = json::array();
+    json tracks = json::array();
+    json audios = json::array();
+    for (const DemoAlbum& album : albums)
+        addAlbum(album, address, albumRecords, tracks, audios);
+    const qint64 purchaseId = albums.empty() ? 0 : albums.front().zavroId;
+    return json{{"purchase_token", str(purchaseToken)},
                 {"status", "paid"},
                 {"purchase", json::array({json{{"channel_count", 2},
                                                {"type", "album"},
                                                {"offer", "flac-24-96"},
                                                {"sampling_rate", 96000},
                                                {"bit_depth", 24},
-                                               {"id", album.zavroId}}})},
-                {"metadata", json{{"albums", json::array({albumRecord})}, {"tracks", tracks}}},
+                                               {"id", purchaseId}}})},
+                {"metadata", json{{"albums", albumRecords}, {"tracks", tracks}}},
                 {"audios", audios}};
 }

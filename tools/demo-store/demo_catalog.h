@@ -16,6 +16,7 @@ struct DemoTrack
     QString title;
     int frequencyHz;
     QString trackToken;
+    int seconds = 4;
 };
 
 struct DemoAlbum
@@ -30,9 +31,15 @@ struct DemoAlbum
     QString coverPattern; // an ffmpeg test source that draws the cover
     std::optional<qint64> bookletId;
     std::vector<DemoTrack> tracks;
+    QString mediaKey = {}; // names the cover file when albums share one; empty: albumId
 };
 
 const std::vector<DemoAlbum>& demoCatalog();
+
+// The purchase token of the soak purchase: `albums` albums of 12 one-second tracks in one
+// purchase, for runs that load the program with a long queue.
+inline constexpr char kSoakToken[] = "soak";
+std::vector<DemoAlbum> soakCatalog(int albums);
 const DemoAlbum* findPurchase(const QString& purchaseToken);
 const DemoTrack* findTrackToken(const QString& trackToken);
 
@@ -44,4 +51,7 @@ QString bookletPath(const DemoAlbum& album);
 // The store's reply record for one purchase. `address` turns a file's path into the signed
 // address a customer receives.
 nlohmann::ordered_json purchaseRecord(const DemoAlbum& album,
+                                      const std::function<QString(const QString&)>& address);
+// One purchase record that holds every album given.
+nlohmann::ordered_json purchaseRecord(const QString& purchaseToken, const std::vector<DemoAlbum>& albums,
                                       const std::function<QString(const QString&)>& address);

@@ -11,12 +11,13 @@ DemoMedia::DemoMedia(QString cacheDir) : m_dir(QDir(cacheDir).absoluteFilePath(Q
 
 QString DemoMedia::trackFile(const DemoTrack& track) const
 {
-    return QStringLiteral("%1/tone-%2hz-%3s.flac").arg(m_dir).arg(track.frequencyHz).arg(kTrackSeconds);
+    return QStringLiteral("%1/tone-%2hz-%3s.flac").arg(m_dir).arg(track.frequencyHz).arg(track.seconds);
 }
 
 QString DemoMedia::coverFile(const DemoAlbum& album) const
 {
-    return QStringLiteral("%1/cover-%2.jpg").arg(m_dir, album.albumId);
+    return QStringLiteral("%1/cover-%2.jpg")
+        .arg(m_dir, album.mediaKey.isEmpty() ? album.albumId : album.mediaKey);
 }
 
 QString DemoMedia::bookletFile(const DemoAlbum& album) const
@@ -24,34 +25,43 @@ QString DemoMedia::bookletFile(const DemoAlbum& album) const
     return QStringLiteral("%1/booklet-%2.pdf").arg(m_dir, album.albumId);
 }
 
-bool DemoMedia::prepare(QString* error)
+bool DemoMedia::prepare(QString* error, const std::vector<DemoAlbum>& more)
 {
     if (!QDir().mkpath(m_dir)) {
         *error = QStringLiteral("cannot create the cache folder %1").arg(m_dir);
         return false;
     }
-    for (const auto& album : demoCatalog()) {
-        for (const auto& track : album.tracks) {
-            const QString target = trackFile(track);
-            if (QFileInfo::exists(target))
-                continue;
-            // 24-bit 96 kHz stereo, as the purchase record announces.
-            const QString source = QStringLiteral("sine=frequency=%1:duration=%2:sample_rate=96000")
-                                       .arg(track.frequencyHz)
-                                       .arg(kTrackSeconds);
-            if (!runFfmpeg({"-f", "lavfi", "-i", source, "-ac", "2", "-c:a", "flac", "-sample_fmt", "s32",
-                            "-bits_per_raw_sample", "24", "-f", "flac"},
-                           target, error))
+    for (const auto* albums : {&demoCatalog(), &more}) {
+        for (const auto& album : *albums) {
+            if (!prepareAlbum(album, error))
                 return false;
         }
-        const QString cover = coverFile(album);
-        if (!QFileInfo::exists(cover) && !runFfmpeg({"-f", "lavfi", "-i", album.coverPattern, "-frames:v",
-                                                     "1", "-q:v", "3", "-f", "mjpeg"},
-                                                    cover, error))
-            return false;
-        if (album.bookletId && !QFileInfo::exists(bookletFile(album)) && !writeBooklet(album, error))
+    }
+    return true;
+}
+
+bool DemoMedia::prepareAlbum(const DemoAlbum& album, QString* error)
+{
+    for (const auto& track : album.tracks) {
+        const QString target = trackFile(track);
+        if (QFileInfo::exists(target))
+            continue;
+        // 24-bit 96 kHz stereo, as the purchase record announces.
+        const QString source = QStringLiteral("sine=frequency=%1:duration=%2:sample_rate=96000")
+                                   .arg(track.frequencyHz)
+                                   .arg(track.seconds);
+        if (!runFfmpeg({"-f", "lavfi", "-i", source, "-ac", "2", "-c:a", "flac", "-sample_fmt", "s32",
+                        "-bits_per_raw_sample", "24", "-f", "flac"},
+                       target, error))
             return false;
     }
+    const QString cover = coverFile(album);
+    if (!QFileInfo::exists(cover) &&
+        !runFfmpeg({"-f", "lavfi", "-i", album.coverPattern, "-frames:v", "1", "-q:v", "3", "-f", "mjpeg"},
+                   cover, error))
+        return false;
+    if (album.bookletId && !QFileInfo::exists(bookletFile(album)) && !writeBooklet(album, error))
+        return false;
     return true;
 }
 

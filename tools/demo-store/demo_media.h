@@ -12,8 +12,9 @@ class DemoMedia
 public:
     explicit DemoMedia(QString cacheDir);
 
-    // Makes every missing file. Gives false with a message when ffmpeg is missing or fails.
-    bool prepare(QString* error);
+    // Makes every missing file of the demo catalog and of `more`. Gives false with a message
+    // when ffmpeg is missing or fails.
+    bool prepare(QString* error, const std::vector<DemoAlbum>& more = {});
     // How many files prepare() had to make (0 when the cache was complete).
     int generatedCount() const { return m_generated; }
 
@@ -21,9 +22,8 @@ public:
     QString coverFile(const DemoAlbum& album) const;
     QString bookletFile(const DemoAlbum& album) const;
 
-    static constexpr int kTrackSeconds = 4;
-
 private:
+    bool prepareAlbum(const DemoAlbum& album, QString* error);
     bool runFfmpeg(const QStringList& arguments, const QString& target, QString* error);
     bool writeBooklet(const DemoAlbum& album, QString* error);
 

@@ -51,7 +51,8 @@ QByteArray fileTag(const QString& path)
 
 } // namespace
 
-DemoStore::DemoStore(const DemoMedia& media, QObject* parent) : QObject(parent), m_publicPort(m_server.port())
+DemoStore::DemoStore(const DemoMedia& media, Soak soak, QObject* parent)
+    : QObject(parent), m_publicPort(m_server.port()), m_soak(std::move(soak))
 {
     m_server.serveHandler(QStringLiteral("/v4/downloader/info"),
                           [this](const TestServer::Request& r) { return purchaseInfo(r); });
@@ -71,13 +72,21 @@ DemoStore::DemoStore(const DemoMedia& media, QObject* parent) : QObject(parent),
         route.contentType = type;
         route.etag = fileTag(file);
     };
-    for (const auto& album : demoCatalog()) {
-        for (const auto& track : album.tracks)
-            serve(trackPath(track), media.trackFile(track), "audio/flac");
-        serve(coverPath(album), media.coverFile(album), "image/jpeg");
-        if (album.bookletId)
-            serve(bookletPath(album), media.bookletFile(album), "application/pdf");
+    const std::vector<DemoAlbum>& soakAlbums = m_soak.albums;
+    for (const auto* albums : {&demoCatalog(), &soakAlbums}) {
+        for (const auto& album : *albums) {
+            for (const auto& track : album.tracks)
+                serve(trackPath(track), media.trackFile(track), "audio/flac");
+            serve(coverPath(album), media.coverFile(album), "image/jpeg");
+            if (album.bookletId)
+                serve(bookletPath(album), media.bookletFile(album), "application/pdf");
+        }
     }
+    for (const auto& album : m_soak.albums) {
+        for (const auto& track : album.tracks)
+            m_soakTracks.insert(track.trackToken, &track);
+    }
+    injectFaults(media);
 
     connect(&m_server, &TestServer::requestReceived, this, [](const TestServer::Request& r) {
         // Paths only: queries hold purchase tokens and signatures.
@@ -86,6 +95,42 @@ DemoStore::DemoStore(const DemoMedia& media, QObject* parent) : QObject(parent),
                      range.isEmpty() ? ""
                                      : qPrintable(QStringLiteral(" (%1)").arg(QString::fromLatin1(range))));
         std::fflush(stderr);
+    });
+}
+
+void DemoStore::injectFaults(const DemoMedia& media)
+{
+    QRandomGenerator random(m_soak.seed);
+    for (const auto& album : m_soak.albums) {
+        for (const auto& track : album.tracks) {
+            if (int(random.bounded(100)) >= m_soak.faultPercent)
+                continue;
+            const QString path = trackPath(track);
+            TestServer::Route& route = m_server.route(path);
+            // Stalls cost the client its whole time-out, so they are the rare kind.
+            const int kind = int(random.bounded(100));
+            if (kind < 48) {
+                route.closeAfterBytes = QFileInfo(media.trackFile(track)).size() / 2;
+                ++m_faults.drops;
+            } else if (kind < 96) {
+                route.failFirst = 1;
+                route.failStatus = 503;
+                ++m_faults.errors;
+            } else {
+                route.stall = TestServer::Stall::AfterHeaders;
+                ++m_faults.stalls;
+            }
+            m_faultyRequests.insert(path, 0);
+        }
+    }
+    // Told before the answer is made: from its second request on, a faulty file is served well.
+    connect(&m_server, &TestServer::requestReceived, this, [this](const TestServer::Request& r) {
+        const auto it = m_faultyRequests.find(r.path);
+        if (it == m_faultyRequests.end() || ++*it != 2)
+            return;
+        TestServer::Route& route = m_server.route(r.path);
+        route.closeAfterBytes = -1;
+        route.stall = TestServer::Stall::None;
     });
 }
 
@@ -114,6 +159,11 @@ TestServer::Response DemoStore::purchaseInfo(const TestServer::Request& request)
         return errorReply(400, "no purchase token given");
     json reply = json::array();
     for (const QString& token : splitTokens(*value)) {
+        if (token == QLatin1String(kSoakToken) && !m_soak.albums.empty()) {
+            reply.push_back(purchaseRecord(token, m_soak.albums,
+                                           [this](const QString& path) { return signedAddress(path); }));
+            continue;
+        }
         const DemoAlbum* album = findPurchase(token);
         if (!album)
             return errorReply(404, "unknown purchase token");
@@ -129,7 +179,8 @@ TestServer::Response DemoStore::trackInfo(const TestServer::Request& request) co
     const auto value = encodedValue(request.query, QStringLiteral("trackToken"));
     if (!value || value->isEmpty())
         return errorReply(400, "no track token given");
-    const DemoTrack* track = findTrackToken(QUrl::fromPercentEncoding(value->toUtf8()));
+    const QString token = QUrl::fromPercentEncoding(value->toUtf8());
+    const DemoTrack* track = m_soakTracks.value(token, findTrackToken(token));
     if (!track)
         return errorReply(404, "unknown track token");
     return jsonReply(200, json{{"url", signedAddress(trackPath(*track)).toStdString()}});

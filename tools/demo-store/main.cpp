@@ -32,8 +32,23 @@ int main(int argc, char** argv)
         QStringLiteral("cache-dir"),
         QStringLiteral("Folder for the generated demo files (default: %1).").arg(defaultCache),
         QStringLiteral("DIR"), defaultCache);
+    const QCommandLineOption soakOption(
+        QStringLiteral("soak-albums"),
+        QStringLiteral("Also sell the purchase zvrdl://soak/: N albums of 12 one-second tracks."),
+        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption faultOption(
+        QStringLiteral("soak-faults"),
+        QStringLiteral("Percentage of the soak's track files whose first request fails (dropped "
+                       "connection, 503, or no answer)."),
+        QStringLiteral("PERCENT"), QStringLiteral("0"));
+    const QCommandLineOption seedOption(QStringLiteral("soak-seed"),
+                                        QStringLiteral("Seed that picks the faulty files."),
+                                        QStringLiteral("N"), QStringLiteral("1"));
     parser.addOption(portOption);
     parser.addOption(cacheOption);
+    parser.addOption(soakOption);
+    parser.addOption(faultOption);
+    parser.addOption(seedOption);
     parser.process(app);
 
     bool portOk = false;
@@ -43,14 +58,33 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    bool soakOk = false, faultOk = false, seedOk = false;
+    const int soakAlbums = parser.value(soakOption).toInt(&soakOk);
+    const int faultPercent = parser.value(faultOption).toInt(&faultOk);
+    const quint32 seed = parser.value(seedOption).toUInt(&seedOk);
+    if (!soakOk || soakAlbums < 0 || soakAlbums > 9999 || !faultOk || faultPercent < 0 ||
+        faultPercent > 100 || !seedOk) {
+        std::fprintf(stderr,
+                     "demo-store: --soak-albums needs 0 to 9999, --soak-faults 0 to 100, --soak-seed a "
+                     "number\n");
+        return 2;
+    }
+    DemoStore::Soak soak{soakCatalog(soakAlbums), faultPercent, seed};
+
     DemoMedia media(parser.value(cacheOption));
     QString error;
-    if (!media.prepare(&error)) {
+    if (!media.prepare(&error, soak.albums)) {
         std::fprintf(stderr, "demo-store: %s\n", qPrintable(error));
         return 1;
     }
 
-    DemoStore store(media);
+    DemoStore store(media, std::move(soak));
+    if (soakAlbums > 0) {
+        const auto& f = store.faultCounts();
+        std::fprintf(stderr,
+                     "demo-store: soak of %d albums; faulty track files: %d drops, %d 503s, %d stalls\n",
+                     soakAlbums, f.drops, f.errors, f.stalls);
+    }
     std::unique_ptr<PortRelay> relay;
     if (port != 0) {
         relay = std::make_unique<PortRelay>(store.serverPort());
