@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# Soak: the real program, headless, downloads a long queue from the demo store while a share of
+# the files fail their first request, then every result is checked.
+#
+#   ALBUMS (300) albums of 12 one-second tracks, download limit 5, FAULTS (10) percent of the
+#   track files faulty: half drop the connection halfway, half answer 503, and a few never
+#   answer (the program's 60 s stall time-out ends those).
+#
+# Checks: the run exits 0 and every album is finished; every output file decodes with ffmpeg;
+# no .partial file is left; the program's resident memory does not grow with the albums done
+# (beyond what the queue itself holds); and the store's size after clearing the finished albums.
+#
+#   bench/soak/run.sh                        # uses build/ of the repository
+#   ALBUMS=30 FAULTS=20 BUILD_DIR=build-x bench/soak/run.sh
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+BUILD_DIR=${BUILD_DIR:-$ROOT/build}
+case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
+PROGRAM=$BUILD_DIR/src/zavro-downloader
+STORE=$BUILD_DIR/tools/demo-store/zavro-demo-store
+CLEAR=$BUILD_DIR/bench/soak/soak_clear
+ALBUMS=${ALBUMS:-300}
+FAULTS=${FAULTS:-10}
+SEED=${SEED:-1}
+WORK=${WORK:-/tmp/zavro-soak}
+
+for tool in "$PROGRAM" "$STORE" "$CLEAR" ffmpeg python3; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "missing: $tool (cmake --build $BUILD_DIR --target zavro-downloader zavro-demo-store soak_clear)" >&2
+        exit 2
+    fi
+done
+
+rm -rf "$WORK/data" "$WORK/music" "$WORK/home" "$WORK/run"
+mkdir -p "$WORK/data" "$WORK/music" "$WORK/home" "$WORK/run" "$WORK/cache"
+chmod 700 "$WORK/run"
+
+"$STORE" --cache-dir "$WORK/cache" --soak-albums "$ALBUMS" --soak-faults "$FAULTS" --soak-seed "$SEED" \
+    >"$WORK/store.out" 2>"$WORK/store.err" &
+STORE_PID=$!
+trap 'kill $STORE_PID 2>/dev/null || true' EXIT
+for _ in $(seq 1 600); do
+    grep -q '^BASE_URL ' "$WORK/store.out" 2>/dev/null && break
+    kill -0 $STORE_PID 2>/dev/null || { cat "$WORK/store.err" >&2; exit 1; }
+    sleep 0.5
+done
+BASE_URL=$(sed -n 's/^BASE_URL //p' "$WORK/store.out")
+[ -n "$BASE_URL" ] || { echo "the demo store did not start" >&2; exit 1; }
+grep 'soak of' "$WORK/store.err" || true
+
+# The settings of a user who chose the highest download limit.
+python3 - "$WORK/data/downloader.gs" "$WORK/music" <<'PY'
+import json, sys
+settings = {"settingsVersion": 1, "openWithOS": False, "thememode": "ThemeMode.system", "language": "en",
+            "country": "US", "defaultAudioFormat": "FLAC", "storageLocation": sys.argv[2],
+            "simultaneousDownload": 5, "useProxy": False, "coverDownload": True, "goodiesDownload": True,
+            "isFirstLaunch": False}
+open(sys.argv[1], "w").write(json.dumps({"settings": json.dumps(settings)}))
+PY
+
+echo "soak: $ALBUMS albums x 12 tracks, limit 5, $FAULTS% faulty track files, store at $BASE_URL"
+START=$(date +%s)
+env HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/run" XDG_CONFIG_HOME="$WORK/home/.config" \
+    XDG_DATA_HOME="$WORK/home/.local/share" \
+    "$PROGRAM" --headless --data-dir "$WORK/data" --store-url "$BASE_URL" \
+    --update-url "${BASE_URL%/v4}/updates.json" --dest "$WORK/music" --format FLAC zvrdl://soak/ \
+    >"$WORK/program.out" 2>"$WORK/program.err" </dev/null &
+PID=$!
+
+# Resident memory against albums done, once a second.
+echo "seconds albums_finished rss_kib" >"$WORK/memory.txt"
+while kill -0 $PID 2>/dev/null; do
+    rss=$(awk '/^VmRSS:/ {print $2}' /proc/$PID/status 2>/dev/null || true)
+    hwm=$(awk '/^VmHWM:/ {print $2}' /proc/$PID/status 2>/dev/null || true)
+    [ -n "$hwm" ] && PEAK=$hwm
+    done_albums=$(grep -c '^album .*: finished$' "$WORK/program.out" | tr -d ' ' || true)
+    [ -n "$rss" ] && echo "$(($(date +%s) - START)) ${done_albums:-0} $rss" >>"$WORK/memory.txt"
+    sleep 1
+done
+STATUS=0
+wait $PID || STATUS=$?
+ELAPSED=$(($(date +%s) - START))
+kill $STORE_PID 2>/dev/null || true
+
+STORE_BEFORE=$(stat -c %s "$WORK/data/downloader.gs")
+CLEARED=$("$CLEAR" "$WORK/data")
+
+python3 - "$WORK" "$ALBUMS" "$STATUS" "$ELAPSED" "${PEAK:-0}" "$STORE_BEFORE" "$CLEARED" <<'PY'
+import concurrent.futures, json, os, subprocess, sys
+
+work, albums, status, elapsed, peak, store_before, cleared = sys.argv[1:8]
+albums, status, elapsed, peak = int(albums), int(status), int(elapsed), int(peak)
+problems = []
+
+out = open(os.path.join(work, "program.out"), encoding="utf-8", errors="replace").read().splitlines()
+summary = [l for l in out if l.startswith("summary:")]
+print("exit status:", status, "|", summary[-1] if summary else "no summary")
+if status != 0:
+    problems.append("exit status %d" % status)
+
+store = json.load(open(os.path.join(work, "data", "downloader.gs")))
+texts = json.loads(json.loads(store["history"])["albums"])
+states = [json.loads(t)["currentState"] for t in texts]
+finished = states.count("ProductState.finished")
+print("albums in the history: %d, finished: %d" % (len(states), finished))
+if len(states) != albums or finished != albums:
+    problems.append("%d of %d albums finished" % (finished, albums))
+
+music = os.path.join(work, "music")
+audio, partial = [], []
+for folder, _, files in os.walk(music):
+    for f in files:
+        if ".partial" in f:
+            partial.append(os.path.join(folder, f))
+        elif f.endswith(".flac"):
+            audio.append(os.path.join(folder, f))
+for folder, _, files in os.walk(os.path.join(work, "data")):
+    partial += [os.path.join(folder, f) for f in files if ".partial" in f]
+print("output files: %d, .partial files left: %d" % (len(audio), len(partial)))
+if len(audio) != albums * 12:
+    problems.append("%d audio files instead of %d" % (len(audio), albums * 12))
+if partial:
+    problems.append("%d .partial files left, first %s" % (len(partial), partial[0]))
+
+def decodes(path):
+    r = subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-xerror", "-i", path, "-f", "null", "-"],
+                       capture_output=True, text=True)
+    return path, r.returncode == 0 and not r.stderr.strip(), r.stderr.strip()
+
+with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+    bad = [(p, e) for p, ok, e in pool.map(decodes, audio) if not ok]
+print("outputs that do not decode: %d" % len(bad))
+if bad:
+    problems.append("%d outputs do not decode, first %s: %s" % (len(bad), bad[0][0], bad[0][1][:200]))
+
+# Memory against progress: the queue is all in memory from the intake on, so what is resident
+# once a tenth of the albums is done must hold for the rest of the run.
+samples = [tuple(map(int, l.split())) for l in open(os.path.join(work, "memory.txt")).read().splitlines()[1:]]
+early = max([rss for _, n, rss in samples if n <= albums // 10] or [0])
+late = max([rss for _, n, rss in samples if n >= albums // 2] or [0])
+print("resident memory (MiB): peak %.1f; up to 10%% of albums done %.1f; from 50%% on %.1f; at the end %.1f"
+      % (peak / 1024, early / 1024, late / 1024, (samples[-1][2] if samples else 0) / 1024))
+if late > early * 1.25 + 16 * 1024:
+    problems.append("memory grew with the albums done: %.1f MiB -> %.1f MiB" % (early / 1024, late / 1024))
+
+print("store file: %d bytes with %d albums; after clearing the finished: %s" % (int(store_before), albums, cleared))
+print("wall time: %d s" % elapsed)
+if problems:
+    print("SOAK FAILED:")
+    for p in problems:
+        print("  - " + p)
+    sys.exit(1)
+print("soak passed")
+PY
