@@ -64,10 +64,11 @@ void Logger::log(LogLevel level, const QString& message, const std::optional<Log
 
 const Logger& getLogger(const QString& name)
 {
-    // Loggers live for the process; references handed out stay valid.
-    static QHash<QString, Logger*> loggers;
-    auto it = loggers.find(name);
-    if (it == loggers.end())
-        it = loggers.insert(name, new Logger(name));
+    // Loggers live for the process, their table too: references handed out stay valid even for
+    // code that logs while static objects are destroyed at exit.
+    static auto* loggers = new QHash<QString, Logger*>;
+    auto it = loggers->find(name);
+    if (it == loggers->end())
+        it = loggers->insert(name, new Logger(name));
     return **it;
 }
