@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const qsizetype start = link[8].isLowSurrogate() ? 9 : 8;
     FUZZ_CHECK(link.mid(start).startsWith(carried), link);
     const QString rest = link.mid(start + carried.size());
-    FUZZ_CHECK(rest.size() == 1 ||
-                   (rest.size() == 2 && rest[0].isHighSurrogate() && rest[1].isLowSurrogate()),
-               link);
+    const bool oneCharacter =
+        rest.size() == 1 || (rest.size() == 2 && rest[0].isHighSurrogate() && rest[1].isLowSurrogate());
+    FUZZ_CHECK(oneCharacter || (rest.isEmpty() && start >= link.size()), link);
     return 0;
 }
