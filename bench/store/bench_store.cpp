@@ -1,8 +1,8 @@
 // Times the flush of the store holding a history of N albums of 12 tracks.
 // Usage: bench_store N [repeats] [out-sample-file]
 // Prints: albums, store bytes, mean milliseconds per flush.
+#include "core/storage/local_store.h"
 #include "model/local/history.h"
-#include "services/database/local_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -8,10 +8,10 @@
 #include "app/zvr_listener.h"
 #include "core/config/app_config.h"
 #include "core/logging/log_setup.h"
+#include "core/storage/local_store.h"
 #include "platform/platform.h"
 #include "services/crash_reporting/setup_crash_reporting.h"
-#include "services/database/local_store.h"
-#include "services/model/purchase_link.h"
+#include "store/purchase_link.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

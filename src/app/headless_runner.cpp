@@ -98,7 +98,7 @@ QCoro::Task<bool> HeadlessRunner::takeInAwaiting()
 {
     auto& registry = ServiceRegistry::instance();
     auto database = registry.find<DatabaseService>();
-    AwaitingController awaiting(m_downloads, database, registry.find<AnalitycsService>(), m_user);
+    AwaitingController awaiting(m_downloads, database, registry.find<AnalyticsService>(), m_user);
     const auto* settings = database->settings.get();
     const QString format = !m_options.format.isEmpty()
                                ? m_options.format

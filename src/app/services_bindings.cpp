@@ -1,6 +1,6 @@
 #include "app/services_bindings.h"
 
-#include "services/analytics/analitycs_service_impl.h"
+#include "services/analytics/analytics_service_impl.h"
 #include "services/audio_convert/audio_convert_service_impl.h"
 #include "services/database/database_service_impl.h"
 #include "services/download/download_service_impl.h"
@@ -15,14 +15,14 @@ void ServicesBindings::dependencies(ServiceRegistry& registry, std::shared_ptr<L
     registry.put<UserInteraction>(user);
     auto* r = &registry;
     registry.lazyPut<DatabaseService>([r, store]() -> std::shared_ptr<DatabaseService> {
-        return std::make_shared<DatabaseServiceImpl>(store, r->find<AnalitycsService>());
+        return std::make_shared<DatabaseServiceImpl>(store, r->find<AnalyticsService>());
     });
-    registry.lazyPut<AnalitycsService>(
-        []() -> std::shared_ptr<AnalitycsService> { return std::make_shared<AnalitycsServiceImpl>(); });
+    registry.lazyPut<AnalyticsService>(
+        []() -> std::shared_ptr<AnalyticsService> { return std::make_shared<AnalyticsServiceImpl>(); });
     registry.lazyPut<DownloadService>([r]() -> std::shared_ptr<DownloadService> {
         DownloadServiceImpl::Dependencies deps;
         deps.database = r->find<DatabaseService>();
-        deps.analytics = r->find<AnalitycsService>();
+        deps.analytics = r->find<AnalyticsService>();
         deps.converter = r->find<AudioConvertService>();
         deps.store = std::make_shared<StoreApiClient>();
         deps.user = r->find<UserInteraction>();

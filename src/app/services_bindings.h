@@ -8,7 +8,7 @@ class LocalStore;
 class UserInteraction;
 
 // Registers the six services, each built at its first lookup and initialised without the
-// caller waiting: DatabaseService, AnalitycsService, DownloadService, AudioConvertService,
+// caller waiting: DatabaseService, AnalyticsService, DownloadService, AudioConvertService,
 // TagManagerService, StartupService. The user-interaction channel is registered as it is.
 struct ServicesBindings
 {

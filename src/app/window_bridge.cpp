@@ -31,7 +31,7 @@ void WindowBridge::ensureAwaiting()
         return;
     auto& r = ServiceRegistry::instance();
     m_awaiting = std::make_unique<AwaitingController>(m_downloads, r.find<DatabaseService>(),
-                                                      r.find<AnalitycsService>(), r.find<UserInteraction>());
+                                                      r.find<AnalyticsService>(), r.find<UserInteraction>());
     Q_EMIT awaitingChanged();
 }
 

@@ -3,8 +3,8 @@
 #include "core/config/app_config.h"
 #include "core/task_utils.h"
 #include "services/download/download_service.h"
-#include "services/model/purchase_link.h"
 #include "services/startup/startup_service.h"
+#include "store/purchase_link.h"
 
 void ZvrListener::onProtocolUrlReceived(const QString& url)
 {

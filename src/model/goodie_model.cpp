@@ -1,7 +1,7 @@
 #include "model/goodie_model.h"
 
 #include "core/errors.h"
-#include "model/json_fields.h"
+#include "core/json_fields.h"
 
 using json = nlohmann::ordered_json;
 

@@ -1,8 +1,8 @@
 #include "model/track_model.h"
 
 #include "core/errors.h"
+#include "core/json_fields.h"
 #include "model/file_utils.h"
-#include "model/json_fields.h"
 #include "model/quality_text.h"
 
 using json = nlohmann::ordered_json;

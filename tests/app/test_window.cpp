@@ -5,7 +5,7 @@
 #include "app/services_bindings.h"
 #include "core/config/app_config.h"
 #include "core/logging/log_setup.h"
-#include "services/database/local_store.h"
+#include "core/storage/local_store.h"
 #include "services/service_fixture.h"
 #include "support/test_utils.h"
 

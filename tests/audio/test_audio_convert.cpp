@@ -5,7 +5,7 @@
 #include "core/ffmpeg/ffmpeg_configurator.h"
 #include "model/album_model.h"
 #include "model/track_model.h"
-#include "services/analytics/analitycs_service.h"
+#include "services/analytics/analytics_service.h"
 #include "services/audio_convert/audio_convert_service_impl.h"
 #include "support/test_utils.h"
 
@@ -18,7 +18,7 @@
 
 namespace {
 
-class RecordingAnalytics : public AnalitycsService
+class RecordingAnalytics : public AnalyticsService
 {
 public:
     void trackSettings(bool, const QString&, const QString&, const QString&, const QString&, const QString&,
@@ -85,7 +85,7 @@ class TestAudioConvert : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
     void convertsIntoEachFormat_data();
@@ -129,7 +129,7 @@ void TestAudioConvert::init()
         QVERIFY(audio::makeTone(
             QStringLiteral("%1/%2 - Tone.flac").arg(m_download).arg(n, 2, 10, QLatin1Char('0'))));
     m_analytics = std::make_shared<RecordingAnalytics>();
-    ServiceRegistry::instance().put<AnalitycsService>(m_analytics);
+    ServiceRegistry::instance().put<AnalyticsService>(m_analytics);
     m_album = std::make_shared<AlbumModel>();
     m_album->id = "a1";
     m_album->title = "Album";
@@ -248,7 +248,7 @@ void TestAudioConvert::queueRunsOneAtATimeInOrder()
     auto service = makeService();
     QSignalSpy spy(service.get(), &AudioConvertService::converted);
     for (int n = 1; n <= 3; ++n)
-        service->addToConvertionQueue(makeJob("FLAC", 16, n));
+        service->addToConversionQueue(makeJob("FLAC", 16, n));
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 3, 60000);
 
     QStringList published;
@@ -277,10 +277,10 @@ void TestAudioConvert::clearingLetsTheRunningOneFinish()
     auto service = makeService();
     QSignalSpy spy(service.get(), &AudioConvertService::converted);
     for (int n = 1; n <= 3; ++n)
-        service->addToConvertionQueue(makeJob("WAV", 16, n));
+        service->addToConversionQueue(makeJob("WAV", 16, n));
     QVERIFY(service->queue().running());
     QCOMPARE(service->queue().pendingCount(), std::size_t(2));
-    service->clearConvertionQueue();
+    service->clearConversionQueue();
 
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 30000);
     QTRY_VERIFY(!service->queue().running());
@@ -292,7 +292,7 @@ void TestAudioConvert::clearingLetsTheRunningOneFinish()
     QCOMPARE(readInvocations(m_log).size(), 1);
 
     // The queue starts again with the next job.
-    service->addToConvertionQueue(makeJob("WAV", 16, 3));
+    service->addToConversionQueue(makeJob("WAV", 16, 3));
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 30000);
     QCOMPARE(spy.at(1).at(0).value<ConvertJob>().track->trackId, "1003");
 }
@@ -302,7 +302,7 @@ void TestAudioConvert::unknownFormatIsAFailedConversion()
     auto service = makeService();
     QSignalSpy spy(service.get(), &AudioConvertService::converted);
     ConvertJob job = makeJob("OGG", 24);
-    service->addToConvertionQueue(job);
+    service->addToConversionQueue(job);
     QTRY_COMPARE(spy.size(), 1);
     const auto published = spy.at(0).at(0).value<ConvertJob>();
     QVERIFY(!published.outputPath);

@@ -10,7 +10,7 @@ class TestAudioFormats : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void formatsInOrder();
     void lookupByName();
     void dropDowns_data();

@@ -90,7 +90,7 @@ class TestFFMpegConfigurator : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
     void installsFromADownloadedArchive();
@@ -195,7 +195,7 @@ void TestFFMpegConfigurator::installsFromADownloadedArchive()
     command.inputs = {FFMpegInput{{"-f", "lavfi", "-i", "sine=duration=0.2"}}};
     command.args = {std::make_shared<LogLevelArgument>(), std::make_shared<OverwriteArgument>()};
     command.outputFilepath = m_dir->filePath("tone.flac");
-    QCOMPARE(awaitTask(helper.runSync(command)), std::optional<QString>(command.outputFilepath));
+    QCOMPARE(awaitTask(helper.run(command)), std::optional<QString>(command.outputFilepath));
     QVERIFY(QFileInfo(command.outputFilepath).size() > 0);
 }
 

@@ -60,7 +60,7 @@ class TestTagManager : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void tagFileLines_data();
     void tagFileLines();
     void tagFileName();
@@ -204,7 +204,7 @@ void TestTagManager::installsAndRunsTheRealTagger()
 
     // Installed once: the next run finds it.
     logs->records.clear();
-    QCOMPARE(service.getExecutablePath(), tagger);
+    QCOMPARE(service.getExecutablePath(), std::optional<QString>(tagger));
     QCOMPARE(logs->count("Tagger exists", LogLevel::Finest), 1);
     QCOMPARE(logs->count("Installing tagger in " + tagger), 0);
     LogHub::instance().removeSink(logs);
@@ -277,7 +277,7 @@ void TestTagManager::missingTaggerAbortsAndKeepsTheTagFile()
     TrackTags tags;
     tags.trackNumber = 3;
     awaitTask(service.writeTags(folder + "/3 - A.flac", tags, std::nullopt));
-    QCOMPARE(logs->count("Tagger not found at ERROR, aborting tag", LogLevel::Severe), 1);
+    QCOMPARE(logs->count("Tagger not installed, aborting tag", LogLevel::Severe), 1);
     QCOMPARE(readFileBytes(folder + "/3.flac.tag"), tags.configFileContent());
     QCOMPARE(readFileBytes(folder + "/3 - A.flac"), QByteArray("audio"));
     LogHub::instance().removeSink(logs);

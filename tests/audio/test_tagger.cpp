@@ -56,7 +56,7 @@ class TestTagger : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void writesEveryTagAndTheCover_data();
     void writesEveryTagAndTheCover();
     void failsWithAReason_data();

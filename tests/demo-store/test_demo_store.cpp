@@ -1,6 +1,6 @@
 #include "core/errors.h"
 #include "core/http/network_access.h"
-#include "services/model/store_api_client.h"
+#include "store/store_api_client.h"
 #include "support/test_utils.h"
 
 #include <QCryptographicHash>
@@ -150,7 +150,7 @@ class TestDemoStore : public QObject
         return path;
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());

@@ -61,7 +61,7 @@ Handler lyingHead(QByteArray body, qint64 headLength)
 class TestDownloadManager : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
 

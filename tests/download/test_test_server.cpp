@@ -53,7 +53,7 @@ QByteArray sample(int n)
 class TestTestServer : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void ranges_data();
     void ranges();
     void headAnswersHeadersOnly();

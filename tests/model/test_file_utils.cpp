@@ -37,7 +37,7 @@ private:
 class TestFileUtils : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void filesize_data()
     {
         QTest::addColumn<QString>("bytes");

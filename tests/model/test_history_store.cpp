@@ -1,6 +1,6 @@
 #include "core/errors.h"
+#include "core/storage/local_store.h"
 #include "services/database/database_service_impl.h"
-#include "services/database/local_store.h"
 #include "support/test_utils.h"
 
 #include <QtTest>
@@ -60,7 +60,7 @@ struct OpenStore
 class TestHistoryStore : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     // The exact bytes of a store file holding one album: key order, nesting and escaping
     // are what users have on disk, so this must not drift.
     void storedTextIsStable()

@@ -52,7 +52,7 @@ QStringList foldersBelow(const QString& root)
 class TestNaming : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void replaceTagsAlbumLevel_data()
     {
         QTest::addColumn<QString>("templateText");

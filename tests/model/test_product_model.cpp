@@ -61,7 +61,7 @@ AlbumModel fullySetAlbum()
 class TestProductModel : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void albumCreate()
     {
         const AlbumModel a = buildAlbum().album;

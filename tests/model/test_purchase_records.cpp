@@ -1,7 +1,7 @@
 #include "core/errors.h"
 #include "purchase_fixture.h"
-#include "services/model/purchase_link.h"
-#include "services/model/purchase_records.h"
+#include "store/purchase_link.h"
+#include "store/purchase_records.h"
 #include "support/test_utils.h"
 
 #include <QtTest>
@@ -11,7 +11,7 @@ using json = nlohmann::ordered_json;
 class TestPurchaseRecords : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void tokenFromUrl_data()
     {
         QTest::addColumn<QString>("url");

@@ -1,7 +1,7 @@
 #include "core/config/app_config.h"
 #include "core/errors.h"
 #include "core/http/network_access.h"
-#include "services/model/store_api_client.h"
+#include "store/store_api_client.h"
 #include "support/test_server.h"
 #include "support/test_utils.h"
 
@@ -98,7 +98,7 @@ private:
         }
     }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         server = std::make_unique<TestServer>();

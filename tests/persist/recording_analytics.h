@@ -1,11 +1,11 @@
 #pragma once
 
-#include "services/analytics/analitycs_service.h"
+#include "services/analytics/analytics_service.h"
 
 #include <QStringList>
 
 // Keeps every event instead of sending it.
-class RecordingAnalytics : public AnalitycsService
+class RecordingAnalytics : public AnalyticsService
 {
 public:
     QStringList settingsEvents; // the language of each settings report

@@ -1,6 +1,6 @@
 #include "core/errors.h"
+#include "core/storage/local_store.h"
 #include "model/local/history.h"
-#include "services/database/local_store.h"
 #include "support/test_utils.h"
 
 #include <QTemporaryDir>

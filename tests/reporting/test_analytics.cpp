@@ -1,7 +1,7 @@
 #include "core/config/app_config.h"
 #include "core/http/network_access.h"
 #include "platform/platform.h"
-#include "services/analytics/analitycs_service_impl.h"
+#include "services/analytics/analytics_service_impl.h"
 #include "support/test_server.h"
 #include "support/test_utils.h"
 
@@ -21,9 +21,9 @@ private:
     const QString token = QStringLiteral("0123456789abcdef0123456789abcdef");
     QByteArray answer = "{\"error\": null, \"status\": 1}";
 
-    std::unique_ptr<AnalitycsServiceImpl> makeService()
+    std::unique_ptr<AnalyticsServiceImpl> makeService()
     {
-        auto service = std::make_unique<AnalitycsServiceImpl>(clock);
+        auto service = std::make_unique<AnalyticsServiceImpl>(clock);
         awaitTask(service->onInit());
         return service;
     }
@@ -34,14 +34,14 @@ private:
                "\",\"appVersion\":\"" + appVersion().toUtf8() + "\"";
     }
 
-    void trackTrack(AnalitycsServiceImpl& s, const QString& id)
+    void trackTrack(AnalyticsServiceImpl& s, const QString& id)
     {
         s.trackDownloadStep(QStringLiteral("FLAC"), QStringLiteral("24-Bit / 96 kHz"), id,
                             QStringLiteral("USRC17607839"), QStringLiteral("Add2Queue"),
                             QStringLiteral("Ready"));
     }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         server = std::make_unique<TestServer>();
@@ -159,7 +159,7 @@ private slots:
         for (const auto& r : logs->records) {
             if (r.message != QLatin1String("Analytics not sent"))
                 continue;
-            QCOMPARE(r.loggerName, QStringLiteral("AnalitycsService"));
+            QCOMPARE(r.loggerName, QStringLiteral("AnalyticsService"));
             QVERIFY(r.error.has_value());
             QVERIFY(!r.error->text.isEmpty());
             QVERIFY(!r.error->text.contains(token));

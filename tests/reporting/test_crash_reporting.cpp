@@ -78,7 +78,7 @@ private:
         return out;
     }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         server = std::make_unique<TestServer>();

@@ -5,7 +5,7 @@
 class TestSemanticVersion : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void order_data()
     {
         QTest::addColumn<QString>("left");

@@ -88,7 +88,7 @@ private:
                               server->url(QStringLiteral("/files/setup.exe")).toString().toUtf8() + "\"}");
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(sodium_init() >= 0);

@@ -10,7 +10,7 @@
 
 using json = nlohmann::ordered_json;
 
-void FakeConverter::addToConvertionQueue(ConvertJob job)
+void FakeConverter::addToConversionQueue(ConvertJob job)
 {
     handed.append(job.track->trackId);
     QTimer::singleShot(0, this, [this, job]() mutable {

@@ -21,9 +21,9 @@ class FakeConverter : public AudioConvertService
 public:
     bool fail = false;
     QStringList handed; // track ids in the order they were handed over
-    void addToConvertionQueue(ConvertJob job) override;
+    void addToConversionQueue(ConvertJob job) override;
     QCoro::Task<ConvertJob> convert(ConvertJob job) override;
-    void clearConvertionQueue() override { ++clears; }
+    void clearConversionQueue() override { ++clears; }
     int clears = 0;
 };
 
@@ -41,7 +41,7 @@ public:
     };
     std::vector<Call> calls;
     QCoro::Task<> writeTags(QString audioPath, TrackTags tags, std::optional<QString> coverPath) override;
-    QString getExecutablePath() override { return QStringLiteral("tagger"); }
+    std::optional<QString> getExecutablePath() override { return QStringLiteral("tagger"); }
 };
 
 class RecordingUser : public UserInteraction

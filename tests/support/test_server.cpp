@@ -317,7 +317,7 @@ void TestServer::onNewConnection()
 void TestServer::handle(TestServerConnection* connection, const Request& request)
 {
     m_requests.append(request);
-    emit requestReceived(request);
+    Q_EMIT requestReceived(request);
 
     const auto found = m_routes.constFind(request.path);
     if (found == m_routes.constEnd()) {

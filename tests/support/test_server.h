@@ -105,7 +105,7 @@ public:
     // Closes every open connection (stalled ones included).
     void dropConnections();
 
-signals:
+Q_SIGNALS:
     void requestReceived(const TestServer::Request& request);
 
 private:

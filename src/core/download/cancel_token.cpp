@@ -6,5 +6,5 @@ void CancelToken::cancel(const QString& reason)
         return;
     m_canceled = true;
     m_reason = reason;
-    emit canceled();
+    Q_EMIT canceled();
 }

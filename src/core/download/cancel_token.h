@@ -18,7 +18,7 @@ public:
     // Only the first call counts.
     void cancel(const QString& reason);
 
-signals:
+Q_SIGNALS:
     void canceled();
 
 private:

@@ -86,7 +86,7 @@ void DownloadManager::_startTask(QueuedJob queued)
             onTaskState(t, state);
     });
     m_runningTasks.append(task);
-    emit taskStream(task);
+    Q_EMIT taskStream(task);
     task->start();
 }
 

@@ -42,7 +42,7 @@ public:
     void setTuning(const DownloadTuning& tuning) { m_tuning = tuning; }
     const DownloadTuning& tuning() const { return m_tuning; }
 
-signals:
+Q_SIGNALS:
     // Every task that is started, once.
     void taskStream(std::shared_ptr<DownloadTask> task);
 

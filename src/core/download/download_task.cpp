@@ -76,13 +76,13 @@ void DownloadTask::setState(DownloadState state)
     if (m_state == state)
         return;
     m_state = state;
-    emit stateChanged(state);
+    Q_EMIT stateChanged(state);
 }
 
 void DownloadTask::report(DownloadState state)
 {
     QMetaObject::invokeMethod(
-        this, [this, state] { emit stateReported(state); }, Qt::QueuedConnection);
+        this, [this, state] { Q_EMIT stateReported(state); }, Qt::QueuedConnection);
 }
 
 void DownloadTask::start()

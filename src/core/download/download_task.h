@@ -49,7 +49,7 @@ public:
     // Clears the pause and starts a new run with a new cancellation handle.
     void resume();
 
-signals:
+Q_SIGNALS:
     // The task's state stream.
     void stateReported(DownloadState state);
     void stateChanged(DownloadState state);

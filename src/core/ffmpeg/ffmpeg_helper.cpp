@@ -8,15 +8,10 @@ FFMpegHelper::FFMpegHelper(std::shared_ptr<FFMpegConfigurator> configurator, QSt
 {
 }
 
-QCoro::Task<std::optional<QString>> FFMpegHelper::runSync(FFMpegCommand command)
-{
-    co_return co_await _runSyncOnWindows(std::move(command));
-}
-
-QCoro::Task<std::optional<QString>> FFMpegHelper::_runSyncOnWindows(FFMpegCommand command)
+QCoro::Task<std::optional<QString>> FFMpegHelper::run(FFMpegCommand command)
 {
     const QString output = command.outputFilepath;
-    const ChildProcessResult result = co_await _startWindowsProcess(std::move(command));
+    const ChildProcessResult result = co_await _startProcess(std::move(command));
     if (!result.succeeded()) {
         getLogger(m_loggerName)
             .finer(result.crashed ? QStringLiteral("ffmpeg crashed")
@@ -26,7 +21,7 @@ QCoro::Task<std::optional<QString>> FFMpegHelper::_runSyncOnWindows(FFMpegComman
     co_return output;
 }
 
-QCoro::Task<ChildProcessResult> FFMpegHelper::_startWindowsProcess(FFMpegCommand command)
+QCoro::Task<ChildProcessResult> FFMpegHelper::_startProcess(FFMpegCommand command)
 {
     if (!m_configurator->binFolder())
         co_await m_configurator->initialize();

@@ -17,13 +17,12 @@ public:
 
     // The output file when ffmpeg exited with 0, none for any other exit. Throws ProcessError
     // at once when ffmpeg is missing or cannot be started.
-    QCoro::Task<std::optional<QString>> runSync(FFMpegCommand command);
+    QCoro::Task<std::optional<QString>> run(FFMpegCommand command);
 
     const std::shared_ptr<FFMpegConfigurator>& configurator() const { return m_configurator; }
 
 private:
-    QCoro::Task<std::optional<QString>> _runSyncOnWindows(FFMpegCommand command);
-    QCoro::Task<ChildProcessResult> _startWindowsProcess(FFMpegCommand command);
+    QCoro::Task<ChildProcessResult> _startProcess(FFMpegCommand command);
 
     std::shared_ptr<FFMpegConfigurator> m_configurator;
     QString m_loggerName;

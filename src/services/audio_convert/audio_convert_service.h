@@ -13,13 +13,13 @@ public:
     using Service::Service;
 
     // Queues the job; it is published on converted() once its conversion has ended.
-    virtual void addToConvertionQueue(ConvertJob job) = 0;
+    virtual void addToConversionQueue(ConvertJob job) = 0;
     // Converts one track now. Always gives the job back, never fails: outputPath is set only
     // when ffmpeg ran to a successful end.
     virtual QCoro::Task<ConvertJob> convert(ConvertJob job) = 0;
     // Drops the queued jobs; the one under way finishes and is still published.
-    virtual void clearConvertionQueue() = 0;
+    virtual void clearConversionQueue() = 0;
 
-signals:
+Q_SIGNALS:
     void converted(const ConvertJob& job);
 };

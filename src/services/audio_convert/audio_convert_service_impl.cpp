@@ -4,7 +4,7 @@
 #include "core/logging/logger.h"
 #include "model/album_model.h"
 #include "model/track_model.h"
-#include "services/analytics/analitycs_service.h"
+#include "services/analytics/analytics_service.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,7 +30,7 @@ AudioConvertServiceImpl::AudioConvertServiceImpl(std::shared_ptr<FFMpegConfigura
     : AudioConvertService(parent),
       m_configurator(configurator ? std::move(configurator) : FFMpegConfigurator::createDefault()),
       m_helper(std::make_unique<FFMpegHelper>(m_configurator, QStringLiteral("FFMpegHelper"))),
-      m_analytics(ServiceRegistry::instance().find<AnalitycsService>())
+      m_analytics(ServiceRegistry::instance().find<AnalyticsService>())
 {
     connect(&m_queue, &ConvertQueue::converted, this, &AudioConvertService::converted);
 }
@@ -40,12 +40,12 @@ QCoro::Task<> AudioConvertServiceImpl::onInit()
     co_await m_configurator->initialize();
 }
 
-void AudioConvertServiceImpl::addToConvertionQueue(ConvertJob job)
+void AudioConvertServiceImpl::addToConversionQueue(ConvertJob job)
 {
     m_queue.add([this, job]() { return convert(job); });
 }
 
-void AudioConvertServiceImpl::clearConvertionQueue()
+void AudioConvertServiceImpl::clearConversionQueue()
 {
     m_queue.clear();
 }
@@ -106,7 +106,7 @@ QCoro::Task<ConvertJob> AudioConvertServiceImpl::convert(ConvertJob job)
         if (!output)
             throw FileError(QStringLiteral("Track %1 has no output path or extension").arg(track->trackId));
         const std::optional<QString> written =
-            co_await m_helper->runSync(buildCommand(*track, *format, input, *output));
+            co_await m_helper->run(buildCommand(*track, *format, input, *output));
         if (!written)
             throw ProcessError(QStringLiteral("ffmpeg could not convert %1 to %2").arg(input, *output));
         job.track = track;

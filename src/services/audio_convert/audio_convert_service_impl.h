@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class AnalitycsService;
+class AnalyticsService;
 struct TrackModel;
 
 class AudioConvertServiceImpl : public AudioConvertService
@@ -21,9 +21,9 @@ public:
                                      QObject* parent = nullptr);
 
     QCoro::Task<> onInit() override;
-    void addToConvertionQueue(ConvertJob job) override;
+    void addToConversionQueue(ConvertJob job) override;
     QCoro::Task<ConvertJob> convert(ConvertJob job) override;
-    void clearConvertionQueue() override;
+    void clearConversionQueue() override;
 
     // The converted file: the track's output path with its extension replaced by the format's
     // in the file name (every occurrence there); folders are left as they are, since they
@@ -41,5 +41,5 @@ private:
     ConvertQueue m_queue;
     std::shared_ptr<FFMpegConfigurator> m_configurator;
     std::unique_ptr<FFMpegHelper> m_helper;
-    std::shared_ptr<AnalitycsService> m_analytics;
+    std::shared_ptr<AnalyticsService> m_analytics;
 };

@@ -18,7 +18,7 @@ QCoro::Task<> ConvertQueue::_execute()
         pending.pop_front();
         try {
             ConvertJob job = co_await operation();
-            emit converted(job);
+            Q_EMIT converted(job);
         } catch (const std::exception& e) {
             getLogger(QStringLiteral("DownloadService")).severe(QStringLiteral("Conversion failed"), e);
         } catch (...) {

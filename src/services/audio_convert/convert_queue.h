@@ -25,7 +25,7 @@ public:
     bool running() const { return isRunning; }
     std::size_t pendingCount() const { return pending.size(); }
 
-signals:
+Q_SIGNALS:
     void converted(const ConvertJob& job);
 
 private:

@@ -12,7 +12,7 @@ const Logger& log()
 }
 } // namespace
 
-DatabaseServiceImpl::DatabaseServiceImpl(std::shared_ptr<LocalStore> store, std::shared_ptr<AnalitycsService> analytics,
+DatabaseServiceImpl::DatabaseServiceImpl(std::shared_ptr<LocalStore> store, std::shared_ptr<AnalyticsService> analytics,
                                          QObject* parent)
     : DatabaseService(parent), m_store(std::move(store)), m_analytics(std::move(analytics))
 {

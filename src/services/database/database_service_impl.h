@@ -1,8 +1,8 @@
 #pragma once
 
-#include "services/analytics/analitycs_service.h"
+#include "core/storage/local_store.h"
+#include "services/analytics/analytics_service.h"
 #include "services/database/database_service.h"
-#include "services/database/local_store.h"
 
 #include <QStandardPaths>
 
@@ -10,7 +10,7 @@ class DatabaseServiceImpl : public DatabaseService
 {
     Q_OBJECT
 public:
-    DatabaseServiceImpl(std::shared_ptr<LocalStore> store, std::shared_ptr<AnalitycsService> analytics,
+    DatabaseServiceImpl(std::shared_ptr<LocalStore> store, std::shared_ptr<AnalyticsService> analytics,
                         QObject* parent = nullptr);
 
     QCoro::Task<> onInit() override;
@@ -32,5 +32,5 @@ public:
 
 private:
     std::shared_ptr<LocalStore> m_store;
-    std::shared_ptr<AnalitycsService> m_analytics;
+    std::shared_ptr<AnalyticsService> m_analytics;
 };

@@ -512,7 +512,7 @@ QCoro::Task<> DownloadServiceImpl::onTaskState(std::shared_ptr<DownloadTask> tas
             reportStep(*t, QStringLiteral("Downloading"), QStringLiteral("Done"));
             t->currentState = ProductState::converting;
             if (m_deps.converter)
-                m_deps.converter->addToConvertionQueue(ConvertJob{album, t, std::nullopt});
+                m_deps.converter->addToConversionQueue(ConvertJob{album, t, std::nullopt});
         } else if (mapped == ProductState::error) {
             if (t->retryCount >= 3) {
                 reportStep(*t, QStringLiteral("Downloading"), QStringLiteral("Failed"));
@@ -643,7 +643,7 @@ QCoro::Task<> DownloadServiceImpl::clearQueued()
     setDownloadsPaused(false);
     m_manager.clearAll();
     if (m_deps.converter)
-        m_deps.converter->clearConvertionQueue();
+        m_deps.converter->clearConversionQueue();
     m_downloadQueue.clear();
     m_awaitingQueue.clear();
     refreshListCount();

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/download/download_manager.h"
-#include "services/analytics/analitycs_service.h"
+#include "services/analytics/analytics_service.h"
 #include "services/audio_convert/convert_job.h"
 #include "services/database/database_service.h"
 #include "services/download/download_service.h"
 #include "services/download/user_interaction.h"
-#include "services/model/store_api_client.h"
+#include "store/store_api_client.h"
 
 #include <QPointer>
 #include <chrono>
@@ -21,7 +21,7 @@ public:
     struct Dependencies
     {
         std::shared_ptr<DatabaseService> database;
-        std::shared_ptr<AnalitycsService> analytics;
+        std::shared_ptr<AnalyticsService> analytics;
         std::shared_ptr<AudioConvertService> converter;
         std::shared_ptr<StoreApiClient> store;
         std::shared_ptr<UserInteraction> user;

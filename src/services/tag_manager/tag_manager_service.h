@@ -19,6 +19,6 @@ public:
     // which does not wait, may delete the cover's folder right after the call.
     virtual QCoro::Task<> writeTags(QString audioPath, TrackTags tags, std::optional<QString> coverPath) = 0;
 
-    // The installed tagger, installed first if needed; "ERROR" when that fails.
-    virtual QString getExecutablePath() = 0;
+    // The installed tagger, installed first if needed; none when that fails.
+    virtual std::optional<QString> getExecutablePath() = 0;
 };

@@ -78,7 +78,7 @@ QString TagManagerServiceImpl::dataFolder() const
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
 }
 
-QString TagManagerServiceImpl::getExecutablePath()
+std::optional<QString> TagManagerServiceImpl::getExecutablePath()
 {
     try {
         logger().finest(QStringLiteral("Loading asset"));
@@ -116,7 +116,7 @@ QString TagManagerServiceImpl::getExecutablePath()
     } catch (const std::exception& e) {
         logger().severe(QStringLiteral("Cannot install the tagger"), e);
     }
-    return QStringLiteral("ERROR");
+    return std::nullopt;
 }
 
 QCoro::Task<> TagManagerServiceImpl::writeTags(QString audioPath, TrackTags tags,
@@ -146,7 +146,12 @@ QCoro::Task<> TagManagerServiceImpl::writeTags(QString audioPath, TrackTags tags
         }
 
         logger().finest(QStringLiteral("Starting tagger..."));
-        const QString tagger = getExecutablePath();
+        const std::optional<QString> installed = getExecutablePath();
+        if (!installed) {
+            logger().severe(QStringLiteral("Tagger not installed, aborting tag"));
+            co_return;
+        }
+        const QString tagger = *installed;
         if (!QFileInfo(tagger).isFile()) {
             logger().severe(QStringLiteral("Tagger not found at ") + tagger +
                             QStringLiteral(", aborting tag"));

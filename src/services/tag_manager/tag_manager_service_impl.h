@@ -10,7 +10,7 @@ public:
     explicit TagManagerServiceImpl(QString dataFolder = {}, QObject* parent = nullptr);
 
     QCoro::Task<> writeTags(QString audioPath, TrackTags tags, std::optional<QString> coverPath) override;
-    QString getExecutablePath() override;
+    std::optional<QString> getExecutablePath() override;
 
     // The asset's name inside the program and the installed file's name.
     static QString assetPath();

@@ -8,7 +8,7 @@
 
 AwaitingController::AwaitingController(std::shared_ptr<DownloadServiceImpl> downloads,
                                        std::shared_ptr<DatabaseService> database,
-                                       std::shared_ptr<AnalitycsService> analytics,
+                                       std::shared_ptr<AnalyticsService> analytics,
                                        std::shared_ptr<UserInteraction> user, QObject* parent)
     : BaseController(parent), m_downloads(std::move(downloads)), m_database(std::move(database)),
       m_analytics(std::move(analytics)), m_user(std::move(user))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/analytics/analitycs_service.h"
+#include "services/analytics/analytics_service.h"
 #include "services/database/database_service.h"
 #include "services/download/download_service_impl.h"
 #include "services/download/user_interaction.h"
@@ -19,7 +19,7 @@ class AwaitingController : public BaseController
     Q_PROPERTY(QString selectedFormat READ selectedFormat NOTIFY selectedFormatChanged)
 public:
     AwaitingController(std::shared_ptr<DownloadServiceImpl> downloads,
-                       std::shared_ptr<DatabaseService> database, std::shared_ptr<AnalitycsService> analytics,
+                       std::shared_ptr<DatabaseService> database, std::shared_ptr<AnalyticsService> analytics,
                        std::shared_ptr<UserInteraction> user, QObject* parent = nullptr);
 
     bool isFirstLaunch() const { return m_isFirstLaunch; }
@@ -45,7 +45,7 @@ Q_SIGNALS:
 private:
     std::shared_ptr<DownloadServiceImpl> m_downloads;
     std::shared_ptr<DatabaseService> m_database;
-    std::shared_ptr<AnalitycsService> m_analytics;
+    std::shared_ptr<AnalyticsService> m_analytics;
     std::shared_ptr<UserInteraction> m_user;
     bool m_isFirstLaunch = true;
     QString m_selectedFolder;

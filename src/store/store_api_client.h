@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/model/purchase_records.h"
+#include "store/purchase_records.h"
 
 #include <QCoroTask>
 #include <QStringList>

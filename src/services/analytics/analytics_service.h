@@ -5,7 +5,7 @@
 #include <QString>
 
 // Usage events. Nothing waits for them and nothing depends on their success.
-class AnalitycsService : public Service
+class AnalyticsService : public Service
 {
     Q_OBJECT
 public:

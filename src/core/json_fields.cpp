@@ -1,4 +1,4 @@
-#include "model/json_fields.h"
+#include "core/json_fields.h"
 
 #include "core/errors.h"
 

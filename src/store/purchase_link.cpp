@@ -1,4 +1,4 @@
-#include "services/model/purchase_link.h"
+#include "store/purchase_link.h"
 
 #include <QUrl>
 

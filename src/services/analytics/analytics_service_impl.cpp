@@ -1,4 +1,4 @@
-#include "services/analytics/analitycs_service_impl.h"
+#include "services/analytics/analytics_service_impl.h"
 
 #include "core/config/app_config.h"
 #include "core/errors.h"
@@ -13,7 +13,7 @@ namespace {
 
 const Logger& sendLog()
 {
-    return getLogger(QStringLiteral("AnalitycsService"));
+    return getLogger(QStringLiteral("AnalyticsService"));
 }
 
 std::string utf8(const QString& s)
@@ -69,18 +69,18 @@ QCoro::Task<> send(QUrl endpoint, QByteArray body, QString token)
 
 } // namespace
 
-AnalitycsServiceImpl::AnalitycsServiceImpl(const Clock& clock, QObject* parent)
-    : AnalitycsService(parent), m_clock(clock)
+AnalyticsServiceImpl::AnalyticsServiceImpl(const Clock& clock, QObject* parent)
+    : AnalyticsService(parent), m_clock(clock)
 {
 }
 
-QCoro::Task<> AnalitycsServiceImpl::onInit()
+QCoro::Task<> AnalyticsServiceImpl::onInit()
 {
     initAnalytics();
-    co_await AnalitycsService::onInit();
+    co_await AnalyticsService::onInit();
 }
 
-void AnalitycsServiceImpl::initAnalytics()
+void AnalyticsServiceImpl::initAnalytics()
 {
     m_appVersion = appVersion();
     m_osVersion = Platform::current().osVersionText();
@@ -93,7 +93,7 @@ void AnalitycsServiceImpl::initAnalytics()
     m_initialised = true;
 }
 
-void AnalitycsServiceImpl::trackSettings(bool openWithOS, const QString& displayMode, const QString& language,
+void AnalyticsServiceImpl::trackSettings(bool openWithOS, const QString& displayMode, const QString& language,
                                          const QString& defaultFormat, const QString& storageLocation,
                                          const QString& directoryStructure, const QString& fileStructure,
                                          int simultaneousDownload, const QString& /*bandwidthLimit*/,
@@ -120,7 +120,7 @@ void AnalitycsServiceImpl::trackSettings(bool openWithOS, const QString& display
     track(QStringLiteral("DownloaderApp Settings"), std::move(p));
 }
 
-void AnalitycsServiceImpl::trackDownloadStep(const QString& itemFormat, const QString& itemQuality,
+void AnalyticsServiceImpl::trackDownloadStep(const QString& itemFormat, const QString& itemQuality,
                                              const QString& itemID, const QString& itemISRC,
                                              const QString& step, const QString& stepStatus)
 {
@@ -144,7 +144,7 @@ void AnalitycsServiceImpl::trackDownloadStep(const QString& itemFormat, const QS
     track(QStringLiteral("Download step"), std::move(p));
 }
 
-void AnalitycsServiceImpl::track(const QString& event, nlohmann::ordered_json properties)
+void AnalyticsServiceImpl::track(const QString& event, nlohmann::ordered_json properties)
 {
     if (m_token.isEmpty())
         return;
@@ -161,6 +161,6 @@ void AnalitycsServiceImpl::track(const QString& event, nlohmann::ordered_json pr
     item["properties"] = std::move(properties);
     const nlohmann::ordered_json batch = nlohmann::ordered_json::array({item});
     const QByteArray body = QByteArray::fromStdString(batch.dump());
-    startDetached(send(m_endpoint, body, m_token), QStringLiteral("AnalitycsService"),
+    startDetached(send(m_endpoint, body, m_token), QStringLiteral("AnalyticsService"),
                   QStringLiteral("Analytics not sent"));
 }

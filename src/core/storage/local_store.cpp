@@ -1,4 +1,4 @@
-#include "services/database/local_store.h"
+#include "core/storage/local_store.h"
 
 #include "core/logging/logger.h"
 #include "platform/platform.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/logging/clock.h"
-#include "services/analytics/analitycs_service.h"
+#include "services/analytics/analytics_service.h"
 
 #include <QUrl>
 #include <nlohmann/json.hpp>
@@ -21,11 +21,11 @@
 // are understood too. A failed exchange or a refusal logs "Analytics not sent" with the
 // failure's description only, since the request carries the project token. Answers other
 // than 200 are dropped silently. With no project token configured nothing is sent.
-class AnalitycsServiceImpl : public AnalitycsService
+class AnalyticsServiceImpl : public AnalyticsService
 {
     Q_OBJECT
 public:
-    explicit AnalitycsServiceImpl(const Clock& clock = Clock::system(), QObject* parent = nullptr);
+    explicit AnalyticsServiceImpl(const Clock& clock = Clock::system(), QObject* parent = nullptr);
 
     QCoro::Task<> onInit() override;
     void initAnalytics();

@@ -1,7 +1,7 @@
-#include "services/model/purchase_records.h"
+#include "store/purchase_records.h"
 
 #include "core/errors.h"
-#include "model/json_fields.h"
+#include "core/json_fields.h"
 
 using json = nlohmann::ordered_json;
 

@@ -1,10 +1,11 @@
-#include "services/model/store_api_client.h"
+#include "store/store_api_client.h"
 
 #include "core/config/app_config.h"
 #include "core/errors.h"
 #include "core/http/network_access.h"
+#include "core/json_fields.h"
 #include "core/logging/logger.h"
-#include "services/model/store_replies.h"
+#include "store/store_replies.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
