@@ -73,7 +73,6 @@ int main(int argc, char** argv)
         DownloadJob job;
         job.url = url;
         job.path = QDir(out).filePath(QUrl(url).fileName());
-        job.type = DownloadType::goodie;
         manager.addJob(job);
     }
     app.exec();

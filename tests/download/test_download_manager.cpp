@@ -85,7 +85,7 @@ private Q_SLOTS:
     void cancelWhilePausedIsNotRestarted();
     void clearAllCancelsEverything_data();
     void clearAllCancelsEverything();
-    void getTaskFindsOnlyRunningTracks();
+    void getTaskFindsOnlyRunningJobs();
     void unfetchableAddressFailsAtOnce_data();
     void unfetchableAddressFailsAtOnce();
     void fileSystemFailures_data();
@@ -94,8 +94,7 @@ private Q_SLOTS:
     void renameIsRetried();
 
 private:
-    DownloadJob job(const QString& route, const QString& name, DownloadType type = DownloadType::track,
-                    std::optional<QString> id = std::nullopt) const;
+    DownloadJob job(const QString& route, const QString& name, const QString& key = {}) const;
     QString path(const QString& name) const { return m_dir->filePath(name); }
 
     std::unique_ptr<TestServer> m_server;
@@ -130,14 +129,12 @@ void TestDownloadManager::cleanup()
     m_dir.reset();
 }
 
-DownloadJob TestDownloadManager::job(const QString& route, const QString& name, DownloadType type,
-                                     std::optional<QString> id) const
+DownloadJob TestDownloadManager::job(const QString& route, const QString& name, const QString& key) const
 {
     DownloadJob j;
     j.url = m_server->url(route + QStringLiteral("?token=secret")).toString();
     j.path = path(name);
-    j.type = type;
-    j.id = id;
+    j.key = key;
     return j;
 }
 
@@ -663,20 +660,20 @@ void TestDownloadManager::clearAllCancelsEverything()
     QCOMPARE(readFileBytes(path("new.flac")), m_source);
 }
 
-void TestDownloadManager::getTaskFindsOnlyRunningTracks()
+void TestDownloadManager::getTaskFindsOnlyRunningJobs()
 {
     m_server->route("/f").stall = TestServer::Stall::BeforeHeaders;
     m_manager->setTuning({60000, {5}, 3});
     m_manager->setMaxConcurrentDownloads(2);
-    m_manager->addJob(job("/f", "g.pdf", DownloadType::goodie, QString("7")));
-    m_manager->addJob(job("/f", "t1.flac", DownloadType::track, QString("7")));
-    m_manager->addJob(job("/f", "t2.flac", DownloadType::track, QString("8")));
+    m_manager->addJob(job("/f", "g.pdf", "g"));
+    m_manager->addJob(job("/f", "t1.flac", "t1"));
+    m_manager->addJob(job("/f", "t2.flac", "t2"));
 
-    const auto found = m_manager->getTask("7");
+    const auto found = m_manager->getTask("t1");
     QVERIFY(found);
     QCOMPARE(found->job().path, path("t1.flac"));
-    QVERIFY(!m_manager->getTask("8")); // still queued
-    QVERIFY(!m_manager->getTask("9"));
+    QVERIFY(!m_manager->getTask("t2")); // still queued
+    QVERIFY(!m_manager->getTask("t9"));
 }
 
 void TestDownloadManager::unfetchableAddressFailsAtOnce_data()

@@ -1,20 +1,13 @@
 #pragma once
 
-#include "model/product_state.h"
-
 #include <QString>
-#include <memory>
-#include <optional>
 
-struct AlbumModel;
-
-// A request to fetch one file. Made by the download service; the engine never changes it and
-// never looks into the album.
+// A request to fetch one file. The engine fetches every file the same way and never changes a
+// job; the key is the caller's name for it, which the engine only compares (getTask) and hands
+// back with the task, so the caller can tell what the file was for.
 struct DownloadJob
 {
     QString url;
     QString path; // final path; the transfer goes to path + ".partial" first
-    DownloadType type = DownloadType::track;
-    std::shared_ptr<AlbumModel> album;
-    std::optional<QString> id; // track id, goodie id in decimal, none for a cover
+    QString key;
 };

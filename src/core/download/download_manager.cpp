@@ -57,10 +57,10 @@ QList<DownloadJob> DownloadManager::queue() const
     return jobs;
 }
 
-std::shared_ptr<DownloadTask> DownloadManager::getTask(const QString& trackId) const
+std::shared_ptr<DownloadTask> DownloadManager::getTask(const QString& key) const
 {
     for (const auto& task : m_runningTasks) {
-        if (task->job().type == DownloadType::track && task->job().id == trackId)
+        if (task->job().key == key)
             return task;
     }
     return nullptr;

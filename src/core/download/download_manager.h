@@ -32,8 +32,8 @@ public:
     // Cancels every running task (their partial files are deleted) and forgets the queue.
     void clearAll();
 
-    // The first running task of a track with this id; jobs still waiting are not found.
-    std::shared_ptr<DownloadTask> getTask(const QString& trackId) const;
+    // The first running task whose job has this key; jobs still waiting are not found.
+    std::shared_ptr<DownloadTask> getTask(const QString& key) const;
 
     QList<DownloadJob> queue() const;
     QList<std::shared_ptr<DownloadTask>> runningTasks() const { return m_runningTasks; }

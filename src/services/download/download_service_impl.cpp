@@ -98,6 +98,24 @@ DownloadServiceImpl::DownloadServiceImpl(Dependencies deps, QObject* parent)
 
 DownloadServiceImpl::~DownloadServiceImpl() = default;
 
+void DownloadServiceImpl::addJob(QString url, QString path, JobTarget target)
+{
+    const QString key = QString::number(++m_lastJobKey);
+    m_jobTargets.insert(key, std::move(target));
+    m_manager.addJob(DownloadJob{std::move(url), std::move(path), key});
+}
+
+std::shared_ptr<DownloadTask> DownloadServiceImpl::runningTrackTask(const QString& trackId) const
+{
+    for (auto it = m_jobTargets.cbegin(); it != m_jobTargets.cend(); ++it) {
+        if (it->type == DownloadType::track && it->id == trackId) {
+            if (auto task = m_manager.getTask(it.key()))
+                return task;
+        }
+    }
+    return nullptr;
+}
+
 const Settings* DownloadServiceImpl::settings() const
 {
     return m_deps.database ? m_deps.database->settings.get() : nullptr;
@@ -294,7 +312,7 @@ QCoro::Task<> DownloadServiceImpl::removeAlbum(std::shared_ptr<AlbumModel> album
 
 QCoro::Task<> DownloadServiceImpl::removeTrack(std::shared_ptr<TrackModel> track)
 {
-    if (auto task = m_manager.getTask(track->trackId))
+    if (auto task = runningTrackTask(track->trackId))
         task->cancel();
     co_return;
 }
@@ -400,7 +418,7 @@ QCoro::Task<> DownloadServiceImpl::downloadCover(std::shared_ptr<AlbumModel> alb
                       redactedUrl(QUrl(*album->cover)));
         co_return;
     }
-    m_manager.addJob(DownloadJob{*album->cover, *path, DownloadType::cover, album, std::nullopt});
+    addJob(*album->cover, *path, JobTarget{album, DownloadType::cover, std::nullopt});
 }
 
 QCoro::Task<bool> DownloadServiceImpl::downloadFile(std::shared_ptr<AlbumModel> album,
@@ -447,8 +465,8 @@ QCoro::Task<bool> DownloadServiceImpl::downloadFile(std::shared_ptr<AlbumModel> 
     queuedTrack->downloadDate = nowMillis();
     if (!QFileInfo::exists(*queuedTrack->downloadFolder))
         QDir().mkpath(*queuedTrack->downloadFolder);
-    m_manager.addJob(DownloadJob{*queuedTrack->downloadUrl, *queuedTrack->downloadFullPath(),
-                                 DownloadType::track, queued, queuedTrack->trackId});
+    addJob(*queuedTrack->downloadUrl, *queuedTrack->downloadFullPath(),
+           JobTarget{queued, DownloadType::track, queuedTrack->trackId});
     refreshListCount();
     announce(queued);
     co_return true;
@@ -474,8 +492,7 @@ QCoro::Task<> DownloadServiceImpl::downloadGoodies(std::shared_ptr<AlbumModel> a
                 goodie->currentState = ProductState::error;
                 continue;
             }
-            m_manager.addJob(
-                DownloadJob{*goodie->url, path, DownloadType::goodie, album, QString::number(*goodie->id)});
+            addJob(*goodie->url, path, JobTarget{album, DownloadType::goodie, QString::number(*goodie->id)});
         } catch (const std::exception& e) {
             log().severe(QStringLiteral("Goodie download error"), e);
             goodie->currentState = ProductState::error;
@@ -497,13 +514,21 @@ QCoro::Task<> DownloadServiceImpl::onTaskState(std::shared_ptr<DownloadTask> tas
 {
     QPointer<DownloadServiceImpl> self(this);
     const DownloadJob job = task->job();
-    const auto album = job.album;
+    const auto found = m_jobTargets.constFind(job.key);
+    if (found == m_jobTargets.cend())
+        co_return;
+    const JobTarget target = *found;
+    // A job whose file went back into the queue (wrong size) keeps its key until it ends.
+    if (state == DownloadState::finished || state == DownloadState::failed ||
+        state == DownloadState::canceled)
+        m_jobTargets.remove(job.key);
+    const auto album = target.album;
     if (!album)
         co_return;
     ProductState mapped = mapState(state);
-    switch (job.type) {
+    switch (target.type) {
     case DownloadType::track: {
-        const auto t = findTrack(*album, job.id.value_or(QString()));
+        const auto t = findTrack(*album, target.id.value_or(QString()));
         if (!t)
             co_return;
         t->currentState = mapped;
@@ -533,7 +558,7 @@ QCoro::Task<> DownloadServiceImpl::onTaskState(std::shared_ptr<DownloadTask> tas
     case DownloadType::goodie: {
         std::shared_ptr<GoodieModel> g;
         for (const auto& candidate : album->goodies) {
-            if (candidate->id && QString::number(*candidate->id) == job.id)
+            if (candidate->id && QString::number(*candidate->id) == target.id)
                 g = candidate;
         }
         if (!g)
@@ -642,6 +667,7 @@ QCoro::Task<> DownloadServiceImpl::clearQueued()
 {
     setDownloadsPaused(false);
     m_manager.clearAll();
+    m_jobTargets.clear();
     if (m_deps.converter)
         m_deps.converter->clearConversionQueue();
     m_downloadQueue.clear();

@@ -8,6 +8,7 @@
 #include "services/download/user_interaction.h"
 #include "store/store_api_client.h"
 
+#include <QHash>
 #include <QPointer>
 #include <chrono>
 
@@ -75,6 +76,16 @@ public:
     void setRetryDelay(std::chrono::milliseconds delay) { m_retryDelay = delay; }
 
 private:
+    // What a download job is for; the engine knows only the job's key.
+    struct JobTarget
+    {
+        std::shared_ptr<AlbumModel> album;
+        DownloadType type = DownloadType::track;
+        std::optional<QString> id; // track id, goodie id in decimal, none for a cover
+    };
+
+    void addJob(QString url, QString path, JobTarget target);
+    std::shared_ptr<DownloadTask> runningTrackTask(const QString& trackId) const;
     const Settings* settings() const;
     void downloadStateChanged(std::shared_ptr<DownloadTask> task);
     QCoro::Task<> onTaskState(std::shared_ptr<DownloadTask> task, DownloadState state);
@@ -88,6 +99,8 @@ private:
 
     Dependencies m_deps;
     DownloadManager m_manager;
+    QHash<QString, JobTarget> m_jobTargets;
+    quint64 m_lastJobKey = 0;
     bool m_sortedAscending = false;
     bool m_isThrottled = false;
     int m_savedConcurrentDownloads = 2;
