@@ -2,6 +2,8 @@
 
 #include "model/product_state.h"
 
+#include <QHash>
+
 int AlbumListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : count();
@@ -151,8 +153,28 @@ void AlbumListModel::refreshAll()
 
 void AlbumListModel::setOrder(std::vector<std::shared_ptr<AlbumModel>> albums)
 {
-    beginResetModel();
+    // A new order of the same albums moves rows: views keep their delegates and persistent
+    // indexes follow their album. Anything else replaces the rows.
+    QHash<const AlbumModel*, int> newRows;
+    for (size_t row = 0; row < albums.size(); ++row)
+        newRows.insert(albums[row].get(), int(row));
+    bool sameAlbums = albums.size() == m_albums.size() && newRows.size() == int(albums.size());
+    for (size_t row = 0; sameAlbums && row < m_albums.size(); ++row)
+        sameAlbums = newRows.contains(m_albums[row].get());
+    if (!sameAlbums) {
+        beginResetModel();
+        m_albums = std::move(albums);
+        endResetModel();
+        Q_EMIT countChanged();
+        return;
+    }
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& i : before)
+        after.append(index(newRows.value(m_albums[size_t(i.row())].get()), i.column()));
     m_albums = std::move(albums);
-    endResetModel();
-    Q_EMIT countChanged();
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -55,6 +55,7 @@ public:
     bool refreshAlbum(const std::shared_ptr<AlbumModel>& album);
     // Announces every row as changed (after edits to several albums).
     void refreshAll();
+    // The same albums in a new order move their rows; other albums replace the rows.
     void setOrder(std::vector<std::shared_ptr<AlbumModel>> albums);
 
 Q_SIGNALS:
