@@ -61,25 +61,35 @@ class TestHistoryStore : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // The exact bytes of a store file holding one album: key order, nesting and escaping
-    // are what users have on disk, so this must not drift.
-    void storedTextIsStable()
+    // The stored map of one album, key by key in its order: what users have on disk must not
+    // drift. The golden file is the album's map pretty-printed; the store holds it compact.
+    void storedAlbumIsStable()
     {
         QTemporaryDir dir;
         OpenStore s(dir.path());
         awaitTask(s.db->saveHistory({storedAlbum(QStringLiteral("alb-7"))}));
         awaitTask(s.store->whenFlushed());
-        const QByteArray golden =
-            readFileBytes(QStringLiteral(ZAVRO_MODEL_FIXTURES "/history_store.golden.json"));
-        QVERIFY(!golden.isEmpty());
-        const QByteArray written = readFileBytes(s.store->mainPath());
-        if (written != golden) {
-            writeFileBytes(dir.filePath(QStringLiteral("written.json")), written);
+        const json golden = json::parse(
+            readFileBytes(QStringLiteral(ZAVRO_MODEL_FIXTURES "/history_album.golden.json")).toStdString());
+        const json file = json::parse(readFileBytes(s.store->mainPath()).toStdString());
+        const json albums =
+            json::parse(json::parse(file.at("history").get<std::string>()).at("albums").get<std::string>());
+        QCOMPARE(albums.size(), size_t(1));
+        const std::string text = albums.at(0).get<std::string>();
+        const json written = json::parse(text);
+        if (written.dump(4) != golden.dump(4)) {
+            const QString path = dir.filePath(QStringLiteral("written.json"));
+            writeFileBytes(path, QByteArray::fromStdString(written.dump(4, ' ', false) + "\n"));
             dir.setAutoRemove(false);
-            QFAIL(qPrintable(QStringLiteral("stored text differs from the golden file; written: %1")
-                                 .arg(dir.filePath(QStringLiteral("written.json")))));
+            QFAIL(qPrintable(
+                QStringLiteral("stored album differs from the golden file; written: %1").arg(path)));
         }
+        QCOMPARE(QString::fromStdString(text), QString::fromStdString(golden.dump()));
     }
+
+    // The file's "history" is the text of {"albums": text}, whose text is an array of album
+    // texts: each level escapes the one inside it, and non-ASCII stays UTF-8 at every level.
+    void storedEncodingNestsTexts();
 
     void storedTextNesting()
     {
@@ -153,6 +163,19 @@ private Q_SLOTS:
         }
     }
 };
+
+// Defined after the class: moc does not read raw string literals before it.
+void TestHistoryStore::storedEncodingNestsTexts()
+{
+    QTemporaryDir dir;
+    OpenStore s(dir.path());
+    awaitTask(s.db->saveHistoryAlbumTexts({QString::fromUtf8(R"({"t":"a\"b\\c é"})")}));
+    awaitTask(s.store->whenFlushed());
+    QCOMPARE(
+        readFileBytes(s.store->mainPath()),
+        QByteArray(
+            R"({"history":"{\"albums\":\"[\\\"{\\\\\\\"t\\\\\\\":\\\\\\\"a\\\\\\\\\\\\\\\"b\\\\\\\\\\\\\\\\c é\\\\\\\"}\\\"]\"}"})"));
+}
 
 QTEST_GUILESS_MAIN(TestHistoryStore)
 #include "test_history_store.moc"
