@@ -55,7 +55,7 @@ void HeadlessRunner::start(std::function<void(int)> done)
 QCoro::Task<> HeadlessRunner::run()
 {
     auto& registry = ServiceRegistry::instance();
-    m_downloads = std::dynamic_pointer_cast<DownloadServiceImpl>(registry.find<DownloadService>());
+    m_downloads = registry.find<DownloadService>();
     connect(m_downloads.get(), &DownloadService::albumChanged, this, &HeadlessRunner::printChanges);
     m_splash = std::make_unique<SplashController>(nullptr, FFMpegConfigurator::createDefault());
     const bool ok = co_await m_splash->startupCheck();
@@ -141,9 +141,7 @@ void HeadlessRunner::printChanges(const std::shared_ptr<AlbumModel>& album)
 
 bool HeadlessRunner::isIdle() const
 {
-    if (m_downloads->runningTagWriters() > 0 || m_downloads->pendingRetries() > 0 ||
-        !m_downloads->downloadManager().runningTasks().isEmpty() ||
-        !m_downloads->downloadManager().queue().isEmpty())
+    if (m_downloads->hasPendingWork())
         return false;
     for (const auto& album : m_downloads->downloadQueue()->albums()) {
         if (isBusy(album->currentState))

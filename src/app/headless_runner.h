@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/download/download_service_impl.h"
+#include "services/download/download_service.h"
 #include "services/download/user_interaction.h"
 #include "views/splash/splash_controller.h"
 
@@ -41,7 +41,7 @@ private:
 
     Options m_options;
     std::shared_ptr<ConsoleUserInteraction> m_user;
-    std::shared_ptr<DownloadServiceImpl> m_downloads;
+    std::shared_ptr<DownloadService> m_downloads;
     std::unique_ptr<SplashController> m_splash;
     std::function<void(int)> m_done;
     QHash<QString, ProductState> m_printed; // last printed state per album id and track key

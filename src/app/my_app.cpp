@@ -16,7 +16,7 @@ bool MyApp::start()
     auto& registry = ServiceRegistry::instance();
     m_updates = std::make_shared<UpdateChecker>(std::shared_ptr<UpdatePrompt>(m_bridge, m_bridge.get()));
     m_splash = std::make_unique<SplashController>(m_updates, FFMpegConfigurator::createDefault());
-    auto downloads = std::dynamic_pointer_cast<DownloadServiceImpl>(registry.find<DownloadService>());
+    auto downloads = registry.find<DownloadService>();
     m_bridge->attach(downloads);
     m_engine.rootContext()->setContextProperty(QStringLiteral("splash"), m_splash.get());
     m_engine.rootContext()->setContextProperty(QStringLiteral("bridge"), m_bridge.get());

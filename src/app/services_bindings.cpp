@@ -29,8 +29,9 @@ void ServicesBindings::dependencies(ServiceRegistry& registry, std::shared_ptr<L
         deps.tagManager = [r] { return r->find<TagManagerService>(); };
         return std::make_shared<DownloadServiceImpl>(std::move(deps));
     });
-    registry.lazyPut<AudioConvertService>(
-        []() -> std::shared_ptr<AudioConvertService> { return std::make_shared<AudioConvertServiceImpl>(); });
+    registry.lazyPut<AudioConvertService>([r]() -> std::shared_ptr<AudioConvertService> {
+        return std::make_shared<AudioConvertServiceImpl>(r->find<AnalyticsService>());
+    });
     registry.lazyPut<TagManagerService>(
         []() -> std::shared_ptr<TagManagerService> { return std::make_shared<TagManagerServiceImpl>(); });
     registry.lazyPut<StartupService>([r]() -> std::shared_ptr<StartupService> {

@@ -16,7 +16,7 @@ void run(QCoro::Task<> task, const char* what)
 
 WindowBridge::WindowBridge(QObject* parent) : QObject(parent) {}
 
-void WindowBridge::attach(std::shared_ptr<DownloadServiceImpl> downloads)
+void WindowBridge::attach(std::shared_ptr<DownloadService> downloads)
 {
     m_downloads = std::move(downloads);
     connect(m_downloads.get(), &DownloadService::awaitingCountChanged, this, [this] {

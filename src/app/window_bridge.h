@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/download/download_service_impl.h"
+#include "services/download/download_service.h"
 #include "services/download/user_interaction.h"
 #include "services/update/update_prompt.h"
 #include "views/awaiting/awaiting_controller.h"
@@ -21,7 +21,7 @@ class WindowBridge : public QObject, public UserInteraction, public UpdatePrompt
 public:
     explicit WindowBridge(QObject* parent = nullptr);
 
-    void attach(std::shared_ptr<DownloadServiceImpl> downloads);
+    void attach(std::shared_ptr<DownloadService> downloads);
     void setWindow(QWindow* window) { m_window = window; }
 
     QStringList formats() const;
@@ -78,7 +78,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<bool> showDialog(QString title, QString text, bool question);
     void ensureAwaiting();
-    std::shared_ptr<DownloadServiceImpl> m_downloads;
+    std::shared_ptr<DownloadService> m_downloads;
     std::unique_ptr<AwaitingController> m_awaiting;
     QPointer<QWindow> m_window;
     int m_menuIndex = 0;

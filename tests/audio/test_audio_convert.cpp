@@ -129,7 +129,6 @@ void TestAudioConvert::init()
         QVERIFY(audio::makeTone(
             QStringLiteral("%1/%2 - Tone.flac").arg(m_download).arg(n, 2, 10, QLatin1Char('0'))));
     m_analytics = std::make_shared<RecordingAnalytics>();
-    ServiceRegistry::instance().put<AnalyticsService>(m_analytics);
     m_album = std::make_shared<AlbumModel>();
     m_album->id = "a1";
     m_album->title = "Album";
@@ -151,7 +150,7 @@ TestAudioConvert::makeService(std::shared_ptr<FFMpegConfigurator> configurator)
         options.searchPaths = QStringList{m_wrapperDir};
         configurator = std::make_shared<FFMpegLinuxConfigurator>(options);
     }
-    auto service = std::make_shared<AudioConvertServiceImpl>(configurator);
+    auto service = std::make_shared<AudioConvertServiceImpl>(m_analytics, configurator);
     awaitTask(service->onInit());
     return service;
 }

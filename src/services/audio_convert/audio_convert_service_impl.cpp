@@ -25,12 +25,13 @@ bool sameFile(const QString& a, const QString& b)
 
 } // namespace
 
-AudioConvertServiceImpl::AudioConvertServiceImpl(std::shared_ptr<FFMpegConfigurator> configurator,
+AudioConvertServiceImpl::AudioConvertServiceImpl(std::shared_ptr<AnalyticsService> analytics,
+                                                 std::shared_ptr<FFMpegConfigurator> configurator,
                                                  QObject* parent)
     : AudioConvertService(parent),
       m_configurator(configurator ? std::move(configurator) : FFMpegConfigurator::createDefault()),
       m_helper(std::make_unique<FFMpegHelper>(m_configurator, QStringLiteral("FFMpegHelper"))),
-      m_analytics(ServiceRegistry::instance().find<AnalyticsService>())
+      m_analytics(std::move(analytics))
 {
     connect(&m_queue, &ConvertQueue::converted, this, &AudioConvertService::converted);
 }

@@ -16,8 +16,10 @@ class AudioConvertServiceImpl : public AudioConvertService
 {
     Q_OBJECT
 public:
-    // configurator: where ffmpeg is found; none means the one this platform uses.
-    explicit AudioConvertServiceImpl(std::shared_ptr<FFMpegConfigurator> configurator = nullptr,
+    // analytics: where conversion steps are reported, may be none; configurator: where ffmpeg
+    // is found, none means the one this platform uses.
+    explicit AudioConvertServiceImpl(std::shared_ptr<AnalyticsService> analytics,
+                                     std::shared_ptr<FFMpegConfigurator> configurator = nullptr,
                                      QObject* parent = nullptr);
 
     QCoro::Task<> onInit() override;

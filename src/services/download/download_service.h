@@ -55,6 +55,9 @@ public:
 
     // States and completion.
     virtual QCoro::Task<> resetState() = 0;
+    // Work that no album state shows: transfers running or waiting in the engine, tag writers
+    // still running, automatic retries waiting. A run that wants to end cleanly waits for it.
+    virtual bool hasPendingWork() const = 0;
 
 Q_SIGNALS:
     void isLoadingChanged();

@@ -848,6 +848,12 @@ QCoro::Task<> DownloadServiceImpl::_refreshAlbumState(std::shared_ptr<AlbumModel
     }
 }
 
+bool DownloadServiceImpl::hasPendingWork() const
+{
+    return m_runningTagWriters > 0 || m_pendingRetries > 0 || !m_manager.runningTasks().isEmpty() ||
+           !m_manager.queue().isEmpty();
+}
+
 QCoro::Task<> DownloadServiceImpl::resetState()
 {
     for (const auto& album : m_downloadQueue.albums()) {

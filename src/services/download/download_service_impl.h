@@ -62,6 +62,7 @@ public:
     QCoro::Task<ProductState> _getAlbumState(std::shared_ptr<AlbumModel> album);
     QCoro::Task<> _refreshAlbumState(std::shared_ptr<AlbumModel> album);
     QCoro::Task<> resetState() override;
+    bool hasPendingWork() const override;
 
     DownloadManager& downloadManager() { return m_manager; }
     bool isThrottled() const { return m_isThrottled; }

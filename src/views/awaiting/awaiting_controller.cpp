@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 
-AwaitingController::AwaitingController(std::shared_ptr<DownloadServiceImpl> downloads,
+AwaitingController::AwaitingController(std::shared_ptr<DownloadService> downloads,
                                        std::shared_ptr<DatabaseService> database,
                                        std::shared_ptr<AnalyticsService> analytics,
                                        std::shared_ptr<UserInteraction> user, QObject* parent)

@@ -2,7 +2,7 @@
 
 #include "services/analytics/analytics_service.h"
 #include "services/database/database_service.h"
-#include "services/download/download_service_impl.h"
+#include "services/download/download_service.h"
 #include "services/download/user_interaction.h"
 #include "views/common/base_controller.h"
 
@@ -18,9 +18,9 @@ class AwaitingController : public BaseController
     Q_PROPERTY(QString selectedFolder READ selectedFolder NOTIFY selectedFolderChanged)
     Q_PROPERTY(QString selectedFormat READ selectedFormat NOTIFY selectedFormatChanged)
 public:
-    AwaitingController(std::shared_ptr<DownloadServiceImpl> downloads,
-                       std::shared_ptr<DatabaseService> database, std::shared_ptr<AnalyticsService> analytics,
-                       std::shared_ptr<UserInteraction> user, QObject* parent = nullptr);
+    AwaitingController(std::shared_ptr<DownloadService> downloads, std::shared_ptr<DatabaseService> database,
+                       std::shared_ptr<AnalyticsService> analytics, std::shared_ptr<UserInteraction> user,
+                       QObject* parent = nullptr);
 
     bool isFirstLaunch() const { return m_isFirstLaunch; }
     QString selectedFolder() const { return m_selectedFolder; }
@@ -43,7 +43,7 @@ Q_SIGNALS:
     void selectedFormatChanged();
 
 private:
-    std::shared_ptr<DownloadServiceImpl> m_downloads;
+    std::shared_ptr<DownloadService> m_downloads;
     std::shared_ptr<DatabaseService> m_database;
     std::shared_ptr<AnalyticsService> m_analytics;
     std::shared_ptr<UserInteraction> m_user;
