@@ -1,6 +1,7 @@
 #include "app/headless_runner.h"
 
 #include "core/config/app_config.h"
+#include "model/product_state_groups.h"
 #include "services/database/database_service.h"
 #include "services/startup/startup_service.h"
 #include "views/awaiting/awaiting_controller.h"
@@ -20,21 +21,6 @@ void out(const QString& line)
 {
     std::fprintf(stdout, "%s\n", qPrintable(line));
     std::fflush(stdout);
-}
-
-bool isBusy(ProductState s)
-{
-    switch (s) {
-    case ProductState::pending:
-    case ProductState::downloading:
-    case ProductState::downloaded:
-    case ProductState::converting:
-    case ProductState::converted:
-    case ProductState::inprogress:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -144,14 +130,14 @@ bool HeadlessRunner::isIdle() const
     if (m_downloads->hasPendingWork())
         return false;
     for (const auto& album : m_downloads->downloadQueue()->albums()) {
-        if (isBusy(album->currentState))
+        if (isActive(album->currentState))
             return false;
         for (const auto& t : album->tracks) {
-            if (isBusy(t->currentState))
+            if (isActive(t->currentState))
                 return false;
         }
         for (const auto& g : album->goodies) {
-            if (isBusy(g->currentState))
+            if (isActive(g->currentState))
                 return false;
         }
     }
@@ -178,7 +164,7 @@ int HeadlessRunner::summarize()
         printChanges(album);
         if (album->currentState == ProductState::finished)
             ++finished;
-        else if (album->currentState == ProductState::error || album->currentState == ProductState::canceled)
+        else if (hasEnded(album->currentState))
             ++failed;
         else
             ++other;

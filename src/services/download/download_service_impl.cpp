@@ -4,6 +4,7 @@
 #include "core/http/network_access.h"
 #include "model/file_utils.h"
 #include "model/naming.h"
+#include "model/product_state_groups.h"
 #include "services/audio_convert/audio_convert_service.h"
 #include "services/tag_manager/tag_manager_service.h"
 #include "services/tag_manager/track_tags.h"
@@ -25,11 +26,6 @@ const Logger& log()
 qint64 nowMillis()
 {
     return QDateTime::currentMSecsSinceEpoch();
-}
-
-bool isOneOf(ProductState s, std::initializer_list<ProductState> states)
-{
-    return std::find(states.begin(), states.end(), s) != states.end();
 }
 
 ProductState mapState(DownloadState state)
@@ -269,13 +265,11 @@ void DownloadServiceImpl::refreshListCount()
     }
     for (const auto& a : m_downloadQueue.albums()) {
         const ProductState s = a->currentState;
-        if (isOneOf(s, {ProductState::finished, ProductState::canceled}))
+        if (countsAsFinished(s))
             ++finished;
-        if (isOneOf(s,
-                    {ProductState::idle, ProductState::pending, ProductState::paused, ProductState::error}))
+        if (countsAsQueued(s))
             ++queued;
-        if (!isOneOf(s, {ProductState::idle, ProductState::paused, ProductState::finished,
-                         ProductState::error, ProductState::canceled}))
+        if (isActive(s))
             ++inProgress;
     }
     setAwaitingCount(awaiting);
@@ -332,10 +326,7 @@ QCoro::Task<> DownloadServiceImpl::downloadProducts()
 {
     QPointer<DownloadServiceImpl> self(this);
     setDownloadsPaused(false);
-    auto ready = [](const AlbumModel& a) {
-        return isOneOf(a.currentState, {ProductState::idle, ProductState::paused, ProductState::error,
-                                        ProductState::canceled});
-    };
+    auto ready = [](const AlbumModel& a) { return canStartAlbum(a.currentState); };
     // The queue may change while an album is being started; each album is looked at again when
     // the walk reaches it.
     const auto snapshot = m_downloadQueue.albums();
@@ -364,7 +355,7 @@ QCoro::Task<> DownloadServiceImpl::downloadProducts()
                 co_return;
             album->currentState = ProductState::error;
             for (const auto& t : album->tracks) {
-                if (isOneOf(t->currentState, {ProductState::idle, ProductState::pending}))
+                if (isUnstarted(t->currentState))
                     t->currentState = ProductState::error;
             }
             m_downloadQueue.refreshAlbum(album);
@@ -424,7 +415,7 @@ QCoro::Task<> DownloadServiceImpl::downloadCover(std::shared_ptr<AlbumModel> alb
 QCoro::Task<bool> DownloadServiceImpl::downloadFile(std::shared_ptr<AlbumModel> album,
                                                     std::shared_ptr<TrackModel> track)
 {
-    if (!isOneOf(track->currentState, {ProductState::idle, ProductState::error}))
+    if (!canStartTrack(track->currentState))
         co_return false;
     if (!track->downloadUrl) {
         log().severe(QStringLiteral("Download url not set"));
@@ -457,7 +448,7 @@ QCoro::Task<bool> DownloadServiceImpl::downloadFile(std::shared_ptr<AlbumModel> 
                           QStringLiteral("Album refresh failed"));
         co_return false;
     }
-    if (isOneOf(queued->currentState, {ProductState::idle, ProductState::error})) {
+    if (canStartTrack(queued->currentState)) {
         queued->currentState = ProductState::pending;
         queued->downloadDate = nowMillis();
     }
@@ -678,9 +669,7 @@ QCoro::Task<> DownloadServiceImpl::clearQueued()
 
 QCoro::Task<> DownloadServiceImpl::clearFinished()
 {
-    m_downloadQueue.removeIf([](const AlbumModel& a) {
-        return isOneOf(a.currentState, {ProductState::finished, ProductState::canceled, ProductState::error});
-    });
+    m_downloadQueue.removeIf([](const AlbumModel& a) { return hasEnded(a.currentState); });
     refreshListCount();
     co_await saveHistory();
 }
@@ -857,11 +846,10 @@ bool DownloadServiceImpl::hasPendingWork() const
 QCoro::Task<> DownloadServiceImpl::resetState()
 {
     for (const auto& album : m_downloadQueue.albums()) {
-        if (isOneOf(album->currentState, {ProductState::inprogress, ProductState::pending}))
+        if (album->currentState == ProductState::inprogress || album->currentState == ProductState::pending)
             album->currentState = ProductState::idle;
         for (const auto& t : album->tracks) {
-            if (!isOneOf(t->currentState,
-                         {ProductState::finished, ProductState::error, ProductState::canceled}))
+            if (!hasEnded(t->currentState))
                 t->currentState = ProductState::idle;
         }
     }
