@@ -1,3 +1,4 @@
+#include "model/album_state.h"
 #include "services/service_fixture.h"
 #include "support/test_utils.h"
 
@@ -484,8 +485,6 @@ void TestDownloadService::albumStatePrecedence()
     QFETCH(QList<ProductState>, goodies);
     QFETCH(bool, goodiesOn);
     QFETCH(ProductState, expected);
-    ServiceFixture f;
-    f.settings().goodiesDownload = goodiesOn;
     auto album = std::make_shared<AlbumModel>();
     for (ProductState s : tracks) {
         auto t = std::make_shared<TrackModel>();
@@ -497,7 +496,7 @@ void TestDownloadService::albumStatePrecedence()
         g->currentState = s;
         album->goodies.push_back(g);
     }
-    QCOMPARE(awaitTask(f.service->_getAlbumState(album)), expected);
+    QCOMPARE(albumStateOf(*album, goodiesOn), expected);
 }
 
 void TestDownloadService::foreignDownloadFolderIsNeverDeleted()
@@ -514,7 +513,7 @@ void TestDownloadService::foreignDownloadFolderIsNeverDeleted()
     QVERIFY(writeFileBytes(insideButNotOriginal + QStringLiteral("/keep.txt"), "mine"));
     for (const QString& folder : {precious, insideButNotOriginal, f.musicFolder()}) {
         album->downloadFolder = folder;
-        QCOMPARE(awaitTask(f.service->_getAlbumState(album)), ProductState::finished);
+        f.service->deleteOriginals(*album);
     }
     QVERIFY(QFileInfo::exists(precious + QStringLiteral("/keep.txt")));
     QVERIFY(QFileInfo::exists(insideButNotOriginal + QStringLiteral("/keep.txt")));
@@ -522,7 +521,7 @@ void TestDownloadService::foreignDownloadFolderIsNeverDeleted()
     const QString own = f.musicFolder() + QStringLiteral("/Artist/Album/original");
     QVERIFY(writeFileBytes(own + QStringLiteral("/1.flac"), "x"));
     album->downloadFolder = own;
-    QCOMPARE(awaitTask(f.service->_getAlbumState(album)), ProductState::finished);
+    f.service->deleteOriginals(*album);
     QVERIFY(!QFileInfo::exists(own));
 }
 

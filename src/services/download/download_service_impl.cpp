@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/http/network_access.h"
+#include "model/album_state.h"
 #include "model/file_utils.h"
 #include "model/naming.h"
 #include "model/product_state_groups.h"
@@ -759,54 +760,37 @@ bool DownloadServiceImpl::isOwnDownloadFolder(const AlbumModel& album)
     return !base.isEmpty() && !path.isEmpty() && path.startsWith(base + QLatin1Char('/'));
 }
 
-QCoro::Task<ProductState> DownloadServiceImpl::_getAlbumState(std::shared_ptr<AlbumModel> album)
+ProductState DownloadServiceImpl::_getAlbumState(const AlbumModel& album) const
 {
-    bool allPending = true;
     const Settings* s = settings();
-    if (s && s->goodiesDownload.value_or(false)) {
-        for (const auto& g : album->goodies) {
-            if (g->currentState != ProductState::pending)
-                allPending = false;
-            if (g->currentState == ProductState::error)
-                co_return ProductState::error;
-        }
-    }
-    for (const auto& t : album->tracks) {
-        if (t->currentState != ProductState::pending)
-            allPending = false;
-        if (t->currentState == ProductState::error)
-            co_return ProductState::error;
-    }
-    if (allPending)
-        co_return ProductState::pending;
-    for (const auto& t : album->tracks) {
-        if (t->currentState != ProductState::finished)
-            co_return ProductState::inprogress;
-    }
+    return albumStateOf(album, s && s->goodiesDownload.value_or(false));
+}
+
+void DownloadServiceImpl::deleteOriginals(const AlbumModel& album)
+{
     // The same store album queued twice shares its folder of originals: it goes only with
     // the last of them, or the other one would lose the files it is still working on.
-    bool shared = false;
     for (const auto& other : m_downloadQueue.albums()) {
-        if (other.get() != album.get() && other->downloadFolder == album->downloadFolder &&
+        if (other.get() != &album && other->downloadFolder == album.downloadFolder &&
             other->currentState != ProductState::finished)
-            shared = true;
+            return;
     }
-    if (!shared && album->downloadFolder && QFileInfo::exists(*album->downloadFolder)) {
-        if (isOwnDownloadFolder(*album))
-            QDir(*album->downloadFolder).removeRecursively();
-        else
-            log().warning(QStringLiteral("Not deleting a download folder the program did not make: ") +
-                          *album->downloadFolder);
-    }
-    co_return ProductState::finished;
+    if (!album.downloadFolder || !QFileInfo::exists(*album.downloadFolder))
+        return;
+    if (isOwnDownloadFolder(album))
+        QDir(*album.downloadFolder).removeRecursively();
+    else
+        log().warning(QStringLiteral("Not deleting a download folder the program did not make: ") +
+                      *album.downloadFolder);
 }
 
 QCoro::Task<> DownloadServiceImpl::_refreshAlbumState(std::shared_ptr<AlbumModel> album)
 {
     QPointer<DownloadServiceImpl> self(this);
     try {
-        album->currentState = co_await _getAlbumState(album);
+        album->currentState = _getAlbumState(*album);
         if (album->currentState == ProductState::finished) {
+            deleteOriginals(*album);
             qint64 total = 0;
             auto add = [&total](const std::optional<QString>& size) {
                 bool ok = false;

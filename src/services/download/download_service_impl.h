@@ -59,7 +59,10 @@ public:
 
     void trackConverted(ConvertJob job);
     bool writeTags(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track, QString path);
-    QCoro::Task<ProductState> _getAlbumState(std::shared_ptr<AlbumModel> album);
+    ProductState _getAlbumState(const AlbumModel& album) const;
+    // The completion step of a finished album: deletes its folder of downloaded originals when
+    // the program made it and no other queued album still works in it.
+    void deleteOriginals(const AlbumModel& album);
     QCoro::Task<> _refreshAlbumState(std::shared_ptr<AlbumModel> album);
     QCoro::Task<> resetState() override;
     bool hasPendingWork() const override;
