@@ -6,6 +6,7 @@
 #include "model/file_utils.h"
 #include "model/naming.h"
 #include "model/product_state_groups.h"
+#include "model/purchase_albums.h"
 #include "services/audio_convert/audio_convert_service.h"
 #include "services/tag_manager/tag_manager_service.h"
 #include "services/tag_manager/track_tags.h"
@@ -46,32 +47,6 @@ ProductState mapState(DownloadState state)
         return ProductState::canceled;
     }
     return ProductState::error;
-}
-
-QString extensionForMimeType(const std::optional<QString>& mimeType)
-{
-    if (mimeType == QStringLiteral("audio/flac"))
-        return QStringLiteral(".flac");
-    if (mimeType == QStringLiteral("audio/mp3"))
-        return QStringLiteral(".mp3");
-    if (mimeType == QStringLiteral("audio/wav"))
-        return QStringLiteral(".wav");
-    if (mimeType == QStringLiteral("audio/alac"))
-        return QStringLiteral(".m4a");
-    return QStringLiteral(".flac");
-}
-
-std::optional<Purchase> purchaseFor(const Token& token, const std::optional<QString>& id)
-{
-    if (id) {
-        for (const Purchase& p : token.purchase) {
-            if (p.id == *id)
-                return p;
-        }
-    }
-    if (!token.purchase.empty())
-        return token.purchase.front();
-    return std::nullopt;
 }
 
 std::shared_ptr<TrackModel> findTrack(const AlbumModel& album, const QString& trackId)
@@ -199,57 +174,11 @@ DownloadServiceImpl::getPurchasedFiles(QStringList tokens)
                 setIsLoading(false);
                 co_return Result();
             }
-            for (const Album& album : token.metadata.albums) {
-                qint64 cdCount = 0;
-                for (const Track& track : token.metadata.tracks) {
-                    if (album.id && track.album.id == album.id)
-                        cdCount = std::max(cdCount, track.trackDisc.value_or(1));
-                }
-                if (cdCount == 0)
-                    cdCount = 1;
-                albums.push_back(std::make_shared<AlbumModel>(AlbumModel::create(
-                    album, int(cdCount), format, base, album.goodies, purchaseFor(token, album.id))));
-            }
-            for (const Audio& audio : token.audios) {
-                const Track* track = nullptr;
-                for (const Track& t : token.metadata.tracks) {
-                    if (audio.trackId && t.id == audio.trackId) {
-                        track = &t;
-                        break;
-                    }
-                }
-                if (!track)
-                    continue;
-                std::shared_ptr<AlbumModel> model;
-                for (const auto& a : albums) {
-                    if (track->album.id && a->zavroId == *track->album.id) {
-                        model = a;
-                        break;
-                    }
-                }
-                if (!model)
-                    throw FormatError(
-                        QStringLiteral("the album of track %1 is not in the purchase")
-                            .arg(track->id ? QString::number(*track->id) : QStringLiteral("?")));
-                const auto purchase = purchaseFor(token, model->zavroId);
-                QStringList names;
-                for (const Composer& artist : model->albumData.artists) {
-                    if (artist.name && !names.contains(*artist.name))
-                        names.append(*artist.name);
-                }
-                model->tracks.push_back(std::make_shared<TrackModel>(
-                    TrackModel::create(*track, names.join(QLatin1Char(',')), audio.url, audio.trackToken,
-                                       extensionForMimeType(audio.mimeType), format, model->genre,
-                                       model->releaseDate, purchase)));
-            }
-        }
-        std::vector<std::shared_ptr<AlbumModel>> result;
-        for (auto& a : albums) {
-            if (!a->tracks.empty())
-                result.push_back(a);
+            for (auto& album : albumsFromPurchase(token, format, base))
+                albums.push_back(std::move(album));
         }
         setIsLoading(false);
-        co_return Result(std::move(result));
+        co_return Result(std::move(albums));
     } catch (const std::exception& e) {
         log().severe(QStringLiteral("Get purchased files error"), e);
     }
