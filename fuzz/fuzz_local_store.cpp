@@ -8,7 +8,7 @@
 #include "model/album_model.h"
 #include "model/local/history.h"
 #include "model/local/settings.h"
-#include "services/database/local_store.h"
+#include "core/storage/local_store.h"
 
 #include <QCoreApplication>
 #include <QDir>

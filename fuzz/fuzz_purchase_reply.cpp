@@ -3,7 +3,7 @@
 
 #include "core/errors.h"
 #include "fuzz_check.h"
-#include "services/model/store_replies.h"
+#include "store/store_replies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,7 +2,7 @@
 
 #include "core/errors.h"
 #include "fuzz_check.h"
-#include "services/model/store_replies.h"
+#include "store/store_replies.h"
 
 #include <nlohmann/json.hpp>
 
