@@ -90,13 +90,13 @@ int appMain(int argc, char* argv[])
             registry.clear();
             return status;
         }
-        auto bridge = std::make_shared<WindowBridge>();
-        ServicesBindings::dependencies(registry, store, bridge);
-        MyApp myApp(bridge);
+        auto dialogs = std::make_shared<DialogService>(nullptr);
+        ServicesBindings::dependencies(registry, store, dialogs);
+        MyApp myApp(dialogs);
         if (!myApp.start())
             return 1;
         QObject::connect(&instance, &SingleInstance::activationRequested, &myApp,
-                         [&bridge] { bridge->showDownloadsPage(); });
+                         [&dialogs] { dialogs->showDownloadsPage(); });
         const int status = app->exec();
         registry.clear();
         return status;

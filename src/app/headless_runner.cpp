@@ -4,7 +4,8 @@
 #include "model/product_state_groups.h"
 #include "services/database/database_service.h"
 #include "services/startup/startup_service.h"
-#include "views/awaiting/awaiting_controller.h"
+#include "services/download/awaiting_editor.h"
+#include "services/download/download_service_impl.h"
 
 #include <QDir>
 #include <cstdio>
@@ -43,8 +44,9 @@ QCoro::Task<> HeadlessRunner::run()
     auto& registry = ServiceRegistry::instance();
     m_downloads = registry.find<DownloadService>();
     connect(m_downloads.get(), &DownloadService::albumChanged, this, &HeadlessRunner::printChanges);
-    m_splash = std::make_unique<SplashController>(nullptr, FFMpegConfigurator::createDefault());
-    const bool ok = co_await m_splash->startupCheck();
+    m_startup = std::make_unique<StartupSequence>(registry.find<StartupService>(), nullptr,
+                                                  FFMpegConfigurator::createDefault());
+    const bool ok = co_await m_startup->run();
     if (!ok) {
         err(QStringLiteral("error: the start-up check failed (see logs.txt)"));
         m_done(69);
@@ -84,7 +86,7 @@ QCoro::Task<bool> HeadlessRunner::takeInAwaiting()
 {
     auto& registry = ServiceRegistry::instance();
     auto database = registry.find<DatabaseService>();
-    AwaitingController awaiting(m_downloads, database, registry.find<AnalyticsService>(), m_user);
+    AwaitingEditor awaiting(m_downloads, database, registry.find<AnalyticsService>(), m_user);
     const auto* settings = database->settings.get();
     const QString format = !m_options.format.isEmpty()
                                ? m_options.format

@@ -2,7 +2,7 @@
 
 #include "services/download/download_service.h"
 #include "services/download/user_interaction.h"
-#include "views/splash/splash_controller.h"
+#include "services/startup/startup_sequence.h"
 
 #include <QHash>
 #include <QObject>
@@ -42,7 +42,7 @@ private:
     Options m_options;
     std::shared_ptr<ConsoleUserInteraction> m_user;
     std::shared_ptr<DownloadService> m_downloads;
-    std::unique_ptr<SplashController> m_splash;
+    std::unique_ptr<StartupSequence> m_startup;
     std::function<void(int)> m_done;
     QHash<QString, ProductState> m_printed; // last printed state per album id and track key
     QTimer m_poll;

@@ -1,52 +1,73 @@
 #include "app/my_app.h"
 
-#include "core/task_utils.h"
+#include "core/service_registry.h"
+#include "views/common/view_services.h"
+#include "views/theme/theme_manager.h"
 
-#include <QCoreApplication>
-#include <QQmlContext>
 #include <QQuickWindow>
+#include <QScreen>
+#include <QtQml/qqmlextensionplugin.h>
 
-MyApp::MyApp(std::shared_ptr<WindowBridge> bridge, QObject* parent)
-    : QObject(parent), m_bridge(std::move(bridge))
+Q_IMPORT_QML_PLUGIN(ZavroPlugin)
+
+namespace {
+
+// The theme the settings ask for takes effect from the first frame on.
+class ThemeFollower : public AppearanceListener
 {
+public:
+    void themeModeChanged(ThemeMode mode) override { ThemeManager::instance().setTheme(mode); }
+    void localeChanged(const QString&, const QString&) override {}
+};
+
+} // namespace
+
+MyApp::MyApp(std::shared_ptr<DialogService> dialogs, QObject* parent)
+    : QObject(parent), m_dialogs(std::move(dialogs))
+{
+}
+
+MyApp::~MyApp()
+{
+    m_engine.clearComponentCache();
+    viewServices() = {};
 }
 
 bool MyApp::start()
 {
+    static ThemeFollower themeFollower;
+    if (!appearanceListener())
+        setAppearanceListener(&themeFollower);
+    ThemeManager::loadFonts();
+
     auto& registry = ServiceRegistry::instance();
-    m_updates = std::make_shared<UpdateChecker>(std::shared_ptr<UpdatePrompt>(m_bridge, m_bridge.get()));
-    m_splash = std::make_unique<SplashController>(m_updates, FFMpegConfigurator::createDefault());
-    auto downloads = registry.find<DownloadService>();
-    m_bridge->attach(downloads);
-    m_engine.rootContext()->setContextProperty(QStringLiteral("splash"), m_splash.get());
-    m_engine.rootContext()->setContextProperty(QStringLiteral("bridge"), m_bridge.get());
-    m_engine.rootContext()->setContextProperty(QStringLiteral("downloadService"), downloads.get());
-    m_engine.load(QUrl(QStringLiteral("qrc:/zavro/views/qml/Main.qml")));
+    auto& services = viewServices();
+    services.dialogs = m_dialogs;
+    services.database = registry.find<DatabaseService>();
+    if (services.database && services.database->settings)
+        ThemeManager::instance().setTheme(services.database->settings->getThemeMode());
+    services.downloads = registry.find<DownloadService>();
+    services.analytics = registry.find<AnalyticsService>();
+    services.startup = registry.find<StartupService>();
+    services.updates = std::make_shared<UpdateChecker>(std::shared_ptr<UpdatePrompt>(m_dialogs, m_dialogs.get()));
+    services.ffmpeg = FFMpegConfigurator::createDefault();
+
+    // The module lives at qrc:/Zavro; its screens in subfolders find it by its URI.
+    m_engine.addImportPath(QStringLiteral("qrc:/"));
+    m_engine.load(QUrl(QStringLiteral("qrc:/Zavro/Main.qml")));
     if (m_engine.rootObjects().isEmpty())
         return false;
     auto* window = qobject_cast<QQuickWindow*>(m_engine.rootObjects().first());
-    m_bridge->setWindow(window);
-    if (window) {
-        // Centred on the primary screen's available area.
-        if (auto* screen = window->screen()) {
-            const QRect area = screen->availableGeometry();
-            window->setPosition(area.topLeft() + QPoint((area.width() - window->width()) / 2,
-                                                        (area.height() - window->height()) / 2));
-        }
-        window->show();
-        window->raise();
-        window->requestActivate();
+    if (!window)
+        return false;
+    // Centred on the primary screen's available area.
+    if (auto* screen = window->screen()) {
+        const QRect area = screen->availableGeometry();
+        window->setPosition(area.topLeft() +
+                            QPoint((area.width() - window->width()) / 2, (area.height() - window->height()) / 2));
     }
-    connect(m_splash.get(), &SplashController::finished, this, [this](bool ok) {
-        if (!ok && !m_splash->endedForUpdate()) {
-            startDetached(
-                [](std::shared_ptr<WindowBridge> bridge) -> QCoro::Task<> {
-                    co_await bridge->showConnectionError();
-                    QCoreApplication::exit(69);
-                }(m_bridge),
-                QStringLiteral("SplashController"), QStringLiteral("Start-up failed"));
-        }
-    });
-    startDetached(m_splash->onInit(), QStringLiteral("SplashController"), QStringLiteral("Start-up failed"));
+    window->show();
+    window->raise();
+    window->requestActivate();
     return true;
 }

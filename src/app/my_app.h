@@ -1,25 +1,24 @@
 #pragma once
 
-#include "app/window_bridge.h"
-#include "views/splash/splash_controller.h"
+#include "views/common/dialog_service.h"
 
 #include <QObject>
 #include <QQmlApplicationEngine>
 #include <memory>
 
-// The application with a window: the QML engine, the routes (splash, then home with its
-// downloads and settings pages and the awaiting overlay) and the start-up sequence.
+// The application with a window: gives the screens their services, applies the stored theme,
+// loads the window (the splash route first; its controller runs the start-up sequence).
 class MyApp : public QObject
 {
     Q_OBJECT
 public:
-    explicit MyApp(std::shared_ptr<WindowBridge> bridge, QObject* parent = nullptr);
-    // Loads the window and starts the sequence; false when the window cannot be made.
+    explicit MyApp(std::shared_ptr<DialogService> dialogs, QObject* parent = nullptr);
+    ~MyApp() override;
+    // Loads the window and shows it; false when it cannot be made.
     bool start();
+    QQmlApplicationEngine& engine() { return m_engine; }
 
 private:
-    std::shared_ptr<WindowBridge> m_bridge;
-    std::unique_ptr<SplashController> m_splash;
-    std::shared_ptr<UpdateChecker> m_updates;
+    std::shared_ptr<DialogService> m_dialogs;
     QQmlApplicationEngine m_engine;
 };

@@ -35,6 +35,11 @@ void Platform::setCurrent(std::shared_ptr<Platform> platform)
     currentPlatform() = std::move(platform);
 }
 
+bool Platform::prefersDarkAppearance() const
+{
+    return false;
+}
+
 bool Platform::verifyPublisherSignature(const QString&, const QString&)
 {
     return false;

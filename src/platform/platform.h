@@ -44,6 +44,9 @@ public:
     // installers are checked by the update service's own signature.
     virtual bool verifyPublisherSignature(const QString& file, const QString& publisherName);
 
+    // Whether the user's desktop runs with dark colours; false where the system does not say.
+    virtual bool prefersDarkAppearance() const;
+
     // Exclusive lock of an open file against other processes during a write; does not wait
     // when another process holds it.
     virtual bool lockFile(QFile& file) = 0;

@@ -1,14 +1,17 @@
-// The window as the program builds it, without a display: QML loads without warnings, the
-// start-up sequence leads from the splash page to home, and a purchase taken in at start
-// opens the awaiting overlay.
+// The window as the program builds it, without a display: the real QML and services against a
+// loopback store. QML loads without warnings, the splash leads to home, the awaiting overlay
+// follows the waiting albums, pages and dialogs behave as the user expects, the theme recolours
+// at once and the keyboard reaches the frame's controls.
 #include "app/my_app.h"
 #include "app/services_bindings.h"
 #include "core/config/app_config.h"
-#include "core/logging/log_setup.h"
 #include "core/storage/local_store.h"
 #include "services/service_fixture.h"
 #include "support/test_utils.h"
+#include "views/common/view_services.h"
+#include "views/theme/theme_manager.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -18,55 +21,259 @@ class TestWindow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void init();
+    void cleanup();
     void startsAndShowsAwaitingAlbums();
+    void menuOpensEachPageOnce();
+    void dialogsCloseByTheirRules_data();
+    void dialogsCloseByTheirRules();
+    void themeSwitchRecoloursAtOnce();
+    void keyboardReachesTheFrame();
+
+private:
+    // Starts the program's window against the test server; `token` is taken in at start.
+    void startWindow(const QString& token = {});
+    QQuickItem* currentRoute() const;
+    QQuickItem* find(const char* name) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestServer> m_server;
+    std::shared_ptr<DialogService> m_dialogs;
+    std::unique_ptr<MyApp> m_app;
+    QQuickWindow* m_window = nullptr;
 };
 
-void TestWindow::startsAndShowsAwaitingAlbums()
+void TestWindow::init()
 {
     // Any QML warning (a missing module, a broken binding) fails the test.
     QTest::failOnWarning(
         QRegularExpression(QStringLiteral(".*qml.*"), QRegularExpression::CaseInsensitiveOption));
-    QTemporaryDir dir;
-    TestServer server;
-    server.serveJson(QStringLiteral("/updates.json"),
-                     "{\"version\":\"1.0.0\",\"installer\":\"https://x/i.exe\"}");
-    PurchaseBuilder b(QStringLiteral("win"));
-    b.album(1, QStringLiteral("Window Album"))
-        .track(11, 1, 1)
-        .audio(11, server.url("/files/11.flac").toString());
-    server.serveJson(QStringLiteral("/v4/downloader/info"), replyOf({b.build()}));
-    appConfig().storeUrl = server.url(QStringLiteral("/v4"));
-    appConfig().updateUrl = server.url(QStringLiteral("/updates.json"));
-    appState().storeFolder = dir.path();
-    appState().pendingToken = QStringLiteral("win");
+    ThemeManager::instance().setTheme(ThemeMode::Light);
+}
 
-    auto store = std::make_shared<LocalStore>(dir.path());
+void TestWindow::cleanup()
+{
+    m_app.reset();
+    m_window = nullptr;
+    ServiceRegistry::instance().clear();
+    m_dialogs.reset();
+    m_server.reset();
+    m_dir.reset();
+}
+
+void TestWindow::startWindow(const QString& token)
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_server = std::make_unique<TestServer>();
+    m_server->serveJson(QStringLiteral("/updates.json"), "{\"version\":\"1.0.0\",\"installer\":\"https://x/i.exe\"}");
+    PurchaseBuilder b(QStringLiteral("win"));
+    b.album(1, QStringLiteral("Window Album")).track(11, 1, 1).audio(11, m_server->url("/files/11.flac").toString());
+    b.album(2, QStringLiteral("Second Album")).track(21, 2, 1).audio(21, m_server->url("/files/21.flac").toString());
+    m_server->serveJson(QStringLiteral("/v4/downloader/info"), replyOf({b.build()}));
+    appConfig().storeUrl = m_server->url(QStringLiteral("/v4"));
+    appConfig().updateUrl = m_server->url(QStringLiteral("/updates.json"));
+    appState().storeFolder = m_dir->path();
+    appState().pendingToken = token.isEmpty() ? std::optional<QString>() : std::optional<QString>(token);
+
+    auto store = std::make_shared<LocalStore>(m_dir->path());
     store->initialize();
-    auto bridge = std::make_shared<WindowBridge>();
-    auto& registry = ServiceRegistry::instance();
-    ServicesBindings::dependencies(registry, store, bridge);
-    {
-        MyApp app(bridge);
-        QVERIFY(app.start());
-        auto* window = qobject_cast<QQuickWindow*>(QGuiApplication::topLevelWindows().value(0));
-        QVERIFY(window);
-        QCOMPARE(window->minimumSize(), QSize(1200, 800));
-        QVERIFY(window->flags().testFlag(Qt::FramelessWindowHint));
-        auto* routes = window->findChild<QQuickItem*>(QStringLiteral("routes"));
-        QVERIFY(routes);
-        auto current = [routes] { return routes->property("currentItem").value<QQuickItem*>(); };
-        QTRY_VERIFY_WITH_TIMEOUT(current() && current()->objectName() == QStringLiteral("home"), 30000);
-        auto* overlay = current()->findChild<QQuickItem*>(QStringLiteral("awaitingOverlay"));
-        QVERIFY(overlay);
-        QTRY_VERIFY_WITH_TIMEOUT(overlay->isVisible(), 10000);
-        QCOMPARE(server.requests(QStringLiteral("/v4/downloader/info")).size(), 1);
-        QVERIFY(!server.requests(QStringLiteral("/updates.json")).isEmpty());
-        QVERIFY(appState().userAgentText &&
-                appState().userAgentText->startsWith(QStringLiteral("ZavroDownloader/")));
-        bridge->clearAwaiting();
-        QTRY_VERIFY(!overlay->isVisible());
+    m_dialogs = std::make_shared<DialogService>(nullptr);
+    ServicesBindings::dependencies(ServiceRegistry::instance(), store, m_dialogs);
+    m_app = std::make_unique<MyApp>(m_dialogs);
+    QVERIFY(m_app->start());
+    m_window = qobject_cast<QQuickWindow*>(m_app->engine().rootObjects().value(0));
+    QVERIFY(m_window);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTRY_VERIFY_WITH_TIMEOUT(currentRoute() && currentRoute()->objectName() == QStringLiteral("home"), 30000);
+    // A page in transition takes no input.
+    QTRY_VERIFY(!find("routes")->property("busy").toBool());
+}
+
+QQuickItem* TestWindow::currentRoute() const
+{
+    auto* routes = m_window->findChild<QQuickItem*>(QStringLiteral("routes"));
+    return routes ? routes->property("currentItem").value<QQuickItem*>() : nullptr;
+}
+
+QQuickItem* TestWindow::find(const char* name) const
+{
+    return m_window->findChild<QQuickItem*>(QString::fromLatin1(name));
+}
+
+void TestWindow::startsAndShowsAwaitingAlbums()
+{
+    startWindow(QStringLiteral("win"));
+    QCOMPARE(m_window->minimumSize(), QSize(1200, 800));
+    QVERIFY(m_window->flags().testFlag(Qt::FramelessWindowHint));
+    auto* overlay = find("awaitingOverlay");
+    QVERIFY(overlay);
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->isVisible(), 10000);
+    // Two albums wait: both bubbles count them and the overlay covers the whole window.
+    QTRY_COMPARE(find("titleBubble")->property("count").toInt(), 2);
+    QVERIFY(find("titleBubble")->isVisible());
+    QCOMPARE(overlay->mapToScene(QPointF(0, 0)), QPointF(0, 0));
+    QCOMPARE(overlay->size(), QSizeF(m_window->size()));
+    QCOMPARE(m_server->requests(QStringLiteral("/v4/downloader/info")).size(), 1);
+    QVERIFY(!m_server->requests(QStringLiteral("/updates.json")).isEmpty());
+    QVERIFY(appState().userAgentText && appState().userAgentText->startsWith(QStringLiteral("ZavroDownloader/")));
+
+    auto* awaiting = overlay->findChild<QObject*>(QStringLiteral("awaitingController"));
+    QVERIFY(awaiting);
+    QMetaObject::invokeMethod(awaiting, "clear");
+    QTRY_VERIFY(!overlay->isVisible());
+    QVERIFY(!find("titleBubble")->isVisible());
+}
+
+void TestWindow::menuOpensEachPageOnce()
+{
+    startWindow();
+    auto* pages = find("pages");
+    auto* home = m_window->findChild<QObject*>(QStringLiteral("homeController"));
+    QVERIFY(pages && home);
+    auto* firstDownloads = pages->property("currentItem").value<QQuickItem*>();
+    QCOMPARE(firstDownloads->objectName(), QStringLiteral("downloadsPage"));
+    auto* settingsButton = find("settingsButton");
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, settingsButton->mapToScene({22, 22}).toPoint());
+    QTRY_COMPARE(pages->property("depth").toInt(), 2);
+    QCOMPARE(home->property("menuIndex").toInt(), 1);
+    QCOMPARE(find("pageTitle")->property("text").toString(), QStringLiteral("settings_title"));
+    QTRY_VERIFY(!pages->property("busy").toBool());
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, settingsButton->mapToScene({22, 22}).toPoint());
+    QTest::qWait(0);
+    QCOMPARE(pages->property("depth").toInt(), 2);
+
+    QPointer<QQuickItem> oldDownloads(firstDownloads);
+    QTRY_VERIFY(!pages->property("busy").toBool());
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, find("downloadsButton")->mapToScene({22, 22}).toPoint());
+    QTRY_COMPARE(pages->property("depth").toInt(), 1);
+    QCOMPARE(home->property("menuIndex").toInt(), 0);
+    auto* newDownloads = pages->property("currentItem").value<QQuickItem*>();
+    QCOMPARE(newDownloads->objectName(), QStringLiteral("downloadsPage"));
+    // Pages are not kept alive: the downloads page and its controller are made anew.
+    QTRY_VERIFY(oldDownloads.isNull());
+}
+
+enum class Action { ClickOutside, Escape, Ok, Cancel, Clear };
+Q_DECLARE_METATYPE(Action)
+
+void TestWindow::dialogsCloseByTheirRules_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QVariant>("answer"); // invalid: none
+
+    const int downloading = DialogService::DownloadingError, clear = DialogService::ClearQueue;
+    QTest::newRow("error: outside") << downloading << Action::ClickOutside << false << QVariant();
+    QTest::newRow("error: escape") << downloading << Action::Escape << false << QVariant();
+    QTest::newRow("error: ok") << downloading << Action::Ok << true << QVariant(true);
+    QTest::newRow("folder: outside") << int(DialogService::FolderNotWritable) << Action::ClickOutside << false
+                                     << QVariant();
+    QTest::newRow("connection: ok") << int(DialogService::ConnectionError) << Action::Ok << true << QVariant(true);
+    QTest::newRow("clear: outside") << clear << Action::ClickOutside << true << QVariant();
+    QTest::newRow("clear: escape") << clear << Action::Escape << true << QVariant();
+    QTest::newRow("clear: cancel") << clear << Action::Cancel << true << QVariant(false);
+    QTest::newRow("clear: clear") << clear << Action::Clear << true << QVariant(true);
+}
+
+void TestWindow::dialogsCloseByTheirRules()
+{
+    QFETCH(int, kind);
+    QFETCH(Action, action);
+    QFETCH(bool, closes);
+    QFETCH(QVariant, answer);
+    startWindow();
+
+    std::optional<QVariant> result;
+    auto ask = [](DialogService* d, int k, std::optional<QVariant>* out) -> QCoro::Task<> {
+        switch (k) {
+        case DialogService::DownloadingError: *out = co_await d->showDownloadingError(); break;
+        case DialogService::FolderNotWritable: *out = co_await d->showFolderNotWritableError(); break;
+        case DialogService::ConnectionError: *out = co_await d->showConnectionError(); break;
+        default: {
+            const auto clear = co_await d->showClearQueueDialog();
+            *out = clear ? QVariant(*clear) : QVariant();
+        }
+        }
+    };
+    auto running = ask(m_dialogs.get(), kind, &result);
+
+    const char* names[] = {"", "downloadingErrorDialog", "folderErrorDialog", "connectionErrorDialog",
+                           "clearQueueDialog"};
+    auto* dialog = m_window->findChild<QObject*>(QString::fromLatin1(names[kind]));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    auto clickNamed = [&](const char* name) {
+        QQuickItem* button = nullptr;
+        for (auto* item : m_window->findChildren<QQuickItem*>(QString::fromLatin1(name))) {
+            if (item->isVisible())
+                button = item;
+        }
+        QVERIFY(button);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, button->mapToScene({10, 10}).toPoint());
+    };
+    switch (action) {
+    case Action::ClickOutside: QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(20, 780)); break;
+    case Action::Escape: QTest::keyClick(m_window, Qt::Key_Escape); break;
+    case Action::Ok: clickNamed("okButton"); break;
+    case Action::Cancel: clickNamed("cancelButton"); break;
+    case Action::Clear: clickNamed("clearButton"); break;
     }
-    registry.clear();
+    if (closes) {
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(*result, answer);
+        QTRY_VERIFY(!dialog->property("opened").toBool());
+        QCOMPARE(int(m_dialogs->current()), int(DialogService::None));
+    } else {
+        QTest::qWait(50);
+        QVERIFY(!result);
+        QVERIFY(dialog->property("opened").toBool());
+        clickNamed("okButton");
+        QTRY_VERIFY(result.has_value());
+    }
+}
+
+void TestWindow::themeSwitchRecoloursAtOnce()
+{
+    startWindow();
+    auto* page = find("downloadsPage");
+    QCOMPARE(page->property("color").value<QColor>().rgba(), 0xFFF5F5F5u);
+    ThemeManager::instance().setTheme(ThemeMode::Dark);
+    QCOMPARE(page->property("color").value<QColor>().rgba(), 0xFF141414u);
+    QCOMPARE(m_window->color().rgba(), 0xFF181818u);
+    ThemeManager::instance().setTheme(ThemeMode::Light);
+    QCOMPARE(page->property("color").value<QColor>().rgba(), 0xFFF5F5F5u);
+}
+
+void TestWindow::keyboardReachesTheFrame()
+{
+    startWindow();
+    m_window->requestActivate();
+    auto* downloadsButton = find("downloadsButton");
+    auto* settingsButton = find("settingsButton");
+    QVERIFY(downloadsButton && settingsButton);
+    // Tab walks the frame's controls; each is reached in turn and none is skipped twice.
+    QSet<QQuickItem*> seen;
+    for (int i = 0; i < 12 && !seen.contains(settingsButton); ++i) {
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QVERIFY(m_window->activeFocusItem());
+        seen.insert(m_window->activeFocusItem());
+    }
+    QVERIFY(seen.contains(downloadsButton));
+    QCOMPARE(m_window->activeFocusItem(), settingsButton);
+    QTest::keyClick(m_window, Qt::Key_Space);
+    auto* home = m_window->findChild<QObject*>(QStringLiteral("homeController"));
+    QTRY_COMPARE(home->property("menuIndex").toInt(), 1);
+    QTest::keyClick(m_window, Qt::Key_Backtab);
+    QCOMPARE(m_window->activeFocusItem(), downloadsButton);
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QTRY_COMPARE(home->property("menuIndex").toInt(), 0);
+    // Every control the walk reached says what it is to a screen reader.
+    for (auto* item : seen) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+        QVERIFY(accessible);
+        QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), item->metaObject()->className());
+    }
 }
 
 QTEST_MAIN(TestWindow)

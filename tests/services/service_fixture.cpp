@@ -143,9 +143,9 @@ ServiceFixture::ServiceFixture()
     analytics->settingsEvents.clear();
 }
 
-std::unique_ptr<AwaitingController> ServiceFixture::awaiting()
+std::unique_ptr<AwaitingEditor> ServiceFixture::awaiting()
 {
-    return std::make_unique<AwaitingController>(service, database, analytics, user);
+    return std::make_unique<AwaitingEditor>(service, database, analytics, user);
 }
 
 void ServiceFixture::intake(const QByteArray& reply, const QString& token)

@@ -6,7 +6,7 @@
 #include "services/download/download_service_impl.h"
 #include "services/tag_manager/tag_manager_service.h"
 #include "support/test_server.h"
-#include "views/awaiting/awaiting_controller.h"
+#include "services/download/awaiting_editor.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -103,7 +103,7 @@ struct ServiceFixture
     ServiceFixture();
     QString musicFolder() const { return dir.filePath(QStringLiteral("Music")); }
     Settings& settings() { return *database->settings; }
-    std::unique_ptr<AwaitingController> awaiting();
+    std::unique_ptr<AwaitingEditor> awaiting();
     // Takes the reply in through the store client and the intake, as a link would.
     void intake(const QByteArray& reply, const QString& token = QStringLiteral("tok"));
     // Moves the awaiting albums to the download queue with the music folder as destination.

@@ -3,7 +3,12 @@
 #include "core/config/app_config.h"
 #include "platform/secret_codec.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QFile>
 #include <QProcess>
 #include <QSaveFile>
@@ -141,4 +146,40 @@ bool LinuxPlatform::lockFile(QFile& file)
 void LinuxPlatform::unlockFile(QFile& file)
 {
     ::flock(file.handle(), LOCK_UN);
+}
+
+namespace {
+
+// org.freedesktop.appearance color-scheme: 0 no preference, 1 dark, 2 light; none when no
+// portal answers.
+std::optional<uint> portalColorScheme()
+{
+    auto bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+    call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 1000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    // The value comes wrapped in one or two variants, depending on the portal's version.
+    QVariant value = reply.arguments().constFirst();
+    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    bool ok = false;
+    const uint scheme = value.toUInt(&ok);
+    return ok ? std::optional<uint>(scheme) : std::nullopt;
+}
+
+} // namespace
+
+bool LinuxPlatform::prefersDarkAppearance() const
+{
+    if (const auto scheme = portalColorScheme(); scheme && *scheme != 0)
+        return *scheme == 1;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }

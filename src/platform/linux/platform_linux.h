@@ -26,6 +26,10 @@ public:
     // publisher's Ed25519 key instead.
     bool verifyPublisherSignature(const QString& file, const QString& publisherName) override;
 
+    // The desktop portal's colour scheme when a portal answers, else the lightness of the
+    // system palette's window colour.
+    bool prefersDarkAppearance() const override;
+
     bool lockFile(QFile& file) override;
     void unlockFile(QFile& file) override;
 

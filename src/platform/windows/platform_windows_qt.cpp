@@ -50,6 +50,8 @@ public:
 
     SystemLocale systemLocale() const override { return canonicalLocale(qt(winplatform::userLocaleName())); }
 
+    bool prefersDarkAppearance() const override { return winplatform::appsUseDarkTheme(); }
+
     QString protectSecret(const QString& clearText) override
     {
         const auto stored = winplatform::protectSecret(wide(clearText));

@@ -45,6 +45,16 @@ std::wstring osVersionText()
     return text;
 }
 
+bool appsUseDarkTheme(HKEY root)
+{
+    DWORD value = 1;
+    DWORD size = sizeof(value);
+    const LSTATUS status =
+        RegGetValueW(root, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                     L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
+    return status == ERROR_SUCCESS && value == 0;
+}
+
 std::wstring userLocaleName()
 {
     wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};

@@ -1,5 +1,10 @@
 #pragma once
 
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
 #include <string>
 
 namespace winplatform {
@@ -12,6 +17,11 @@ std::wstring osVersionText();
 // The user's locale name as Windows gives it ("en-US", "sr-Latn-RS"); "en-US" when Windows has
 // none to give.
 std::wstring userLocaleName();
+
+// Whether apps are asked to use dark colours: AppsUseLightTheme (a DWORD, 0 for dark) under
+// Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize of `root`. False when the
+// value is missing or not a DWORD (Windows before 10 has only light apps).
+bool appsUseDarkTheme(HKEY root = HKEY_CURRENT_USER);
 
 // Full path of the running executable, however long.
 std::wstring currentExecutablePath();

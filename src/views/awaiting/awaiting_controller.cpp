@@ -1,150 +1,70 @@
 #include "views/awaiting/awaiting_controller.h"
 
-#include "model/file_utils.h"
+#include "core/task_utils.h"
+#include "services/audio_convert/audio_format.h"
+#include "views/common/dialog_service.h"
 
-#include <QFileInfo>
-#include <QPointer>
-#include <QStandardPaths>
-
-AwaitingController::AwaitingController(std::shared_ptr<DownloadService> downloads,
-                                       std::shared_ptr<DatabaseService> database,
-                                       std::shared_ptr<AnalyticsService> analytics,
-                                       std::shared_ptr<UserInteraction> user, QObject* parent)
-    : BaseController(parent), m_downloads(std::move(downloads)), m_database(std::move(database)),
-      m_analytics(std::move(analytics)), m_user(std::move(user))
+namespace {
+void run(QCoro::Task<> task, const char* what)
 {
-    if (const Settings* s = m_database ? m_database->settings.get() : nullptr) {
-        m_isFirstLaunch = s->isFirstLaunch.value_or(true);
-        m_selectedFolder = s->storageLocation.value_or(QString());
-        m_selectedFormat = s->defaultAudioFormat.value_or(QStringLiteral("FLAC"));
-    }
+    startDetached(std::move(task), QStringLiteral("AwaitingController"), QString::fromLatin1(what));
+}
+} // namespace
+
+AwaitingController::AwaitingController(QObject* parent)
+    : BaseController(parent),
+      m_editor(new AwaitingEditor(services().downloads, services().database, services().analytics,
+                                  services().dialogs, this))
+{
+    connect(m_editor, &AwaitingEditor::selectedFolderChanged, this, &AwaitingController::selectedFolderChanged);
+    connect(m_editor, &AwaitingEditor::selectedFormatChanged, this, &AwaitingController::selectedFormatChanged);
+    connect(m_editor, &AwaitingEditor::isFirstLaunchChanged, this, &AwaitingController::isFirstLaunchChanged);
 }
 
-void AwaitingController::setSelectedFolder(const QString& folder)
+QAbstractItemModel* AwaitingController::albums() const
 {
-    if (folder == m_selectedFolder)
-        return;
-    m_selectedFolder = folder;
-    Q_EMIT selectedFolderChanged();
+    return services().downloads ? services().downloads->awaitingQueue() : nullptr;
 }
 
-QCoro::Task<> AwaitingController::removeTrack(std::shared_ptr<AlbumModel> album,
-                                              std::shared_ptr<TrackModel> track)
+QStringList AwaitingController::formats() const
 {
-    auto* queue = m_downloads->awaitingQueue();
-    const auto queued = queue->findById(album->id);
-    if (!queued)
-        co_return;
-    std::erase_if(queued->tracks, [&](const auto& t) { return t.get() == track.get(); });
-    if (queued->tracks.empty())
-        co_await m_downloads->removeAlbum(queued);
-    queue->refreshAll();
+    QStringList names;
+    for (const auto& f : AudioFormat::getAudioFormats())
+        names.append(f.name);
+    return names;
 }
 
-QCoro::Task<> AwaitingController::removeCd(std::shared_ptr<AlbumModel> album, qint64 disc)
+std::shared_ptr<AlbumModel> AwaitingController::albumAt(int row) const
 {
-    auto* queue = m_downloads->awaitingQueue();
-    const auto queued = queue->findById(album->id);
-    if (!queued)
-        co_return;
-    std::erase_if(queued->tracks, [&](const auto& t) { return t->trackDisc == disc; });
-    if (queued->tracks.empty())
-        co_await m_downloads->removeAlbum(queued);
-    queue->refreshAll();
+    auto* queue = services().downloads ? services().downloads->awaitingQueue() : nullptr;
+    if (!queue || row < 0 || row >= queue->count())
+        return nullptr;
+    return queue->at(row);
 }
 
-void AwaitingController::removeGoodie(std::shared_ptr<AlbumModel> album, std::shared_ptr<GoodieModel> goodie)
+void AwaitingController::setAlbumFormat(int row, const QString& format)
 {
-    auto* queue = m_downloads->awaitingQueue();
-    if (const auto queued = queue->findById(album->id))
-        std::erase_if(queued->goodies, [&](const auto& g) { return g.get() == goodie.get(); });
-    queue->refreshAll();
+    if (auto album = albumAt(row))
+        run(m_editor->updateAlbumFormat(album, format), "Format change failed");
 }
 
-QCoro::Task<> AwaitingController::removeProduct(std::shared_ptr<AlbumModel> album)
+void AwaitingController::removeAlbum(int row)
 {
-    co_await m_downloads->removeAlbum(album);
+    if (auto album = albumAt(row))
+        run(m_editor->removeProduct(album), "Removal failed");
 }
 
-void AwaitingController::clearAwaitingQueue()
+void AwaitingController::selectFolder()
 {
-    m_downloads->awaitingQueue()->clear();
-    m_downloads->refreshListCount();
+    run(m_editor->selectDownloadFolder(), "Folder choice failed");
 }
 
-QCoro::Task<> AwaitingController::updateAlbumFormat(std::shared_ptr<AlbumModel> album, QString format)
+void AwaitingController::addToQueue()
 {
-    QPointer<AwaitingController> self(this);
-    if (m_isFirstLaunch) {
-        if (auto s = m_database->settings) {
-            s->isFirstLaunch = false;
-            s->defaultAudioFormat = format;
-            co_await m_database->saveSettings();
-            if (!self)
-                co_return;
-        }
-        m_isFirstLaunch = false;
-        Q_EMIT isFirstLaunchChanged();
-        const auto albums = m_downloads->awaitingQueue()->albums();
-        for (const auto& a : albums)
-            co_await updateAlbumFormat(a, format);
-        if (!self)
-            co_return;
-    }
-    auto* queue = m_downloads->awaitingQueue();
-    if (const auto queued = queue->findById(album->id)) {
-        queued->format = format;
-        for (const auto& t : queued->tracks)
-            t->selectedFormat = format;
-    }
-    if (m_selectedFormat != format) {
-        m_selectedFormat = format;
-        Q_EMIT selectedFormatChanged();
-    }
-    queue->refreshAll();
+    run(m_editor->addToQueue(), "Add to queue failed");
 }
 
-QCoro::Task<> AwaitingController::selectDownloadFolder()
+void AwaitingController::clear()
 {
-    QPointer<AwaitingController> self(this);
-    if (!QFileInfo(m_selectedFolder).isDir())
-        setSelectedFolder(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-    const auto picked = co_await m_user->pickFolder();
-    if (!self || !picked)
-        co_return;
-    if (isDirectoryWritable(*picked))
-        setSelectedFolder(*picked);
-    else
-        co_await m_user->showFolderNotWritableError();
-}
-
-QCoro::Task<> AwaitingController::addToQueue()
-{
-    QPointer<AwaitingController> self(this);
-    if (!isDirectoryWritable(m_selectedFolder)) {
-        co_await m_user->showFolderNotWritableError();
-        co_return;
-    }
-    const int count = m_downloads->awaitingCount();
-    auto* awaiting = m_downloads->awaitingQueue();
-    const auto albums = awaiting->albums();
-    for (const auto& album : albums) {
-        album->baseFolder = m_selectedFolder;
-        for (const auto& t : album->tracks) {
-            if (m_analytics)
-                m_analytics->trackDownloadStep(t->selectedFormat.value_or(QString()), t->quality(),
-                                               t->trackId, t->isrc.value_or(QString()),
-                                               QStringLiteral("Add2Queue"), QStringLiteral("Ready"));
-        }
-    }
-    m_downloads->downloadQueue()->append(albums);
-    awaiting->clear();
-    m_downloads->refreshListCount();
-    m_downloads->downloadQueue()->refreshAll();
-    co_await m_downloads->saveHistory();
-    if (!self)
-        co_return;
-    m_user->showAddedToQueue(count);
-    if (m_downloads->inProgressCount() > 0)
-        co_await m_downloads->downloadProducts();
+    m_editor->clearAwaitingQueue();
 }

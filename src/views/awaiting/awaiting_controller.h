@@ -1,53 +1,43 @@
 #pragma once
 
-#include "services/analytics/analytics_service.h"
-#include "services/database/database_service.h"
-#include "services/download/download_service.h"
-#include "services/download/user_interaction.h"
+#include "services/download/awaiting_editor.h"
 #include "views/common/base_controller.h"
 
-#include <QCoroTask>
-#include <memory>
+#include <QAbstractItemModel>
+#include <QStringList>
 
-// What the awaiting screen does with the albums just taken in: remove items, choose formats
-// and the folder, and hand everything to the download queue.
+// The awaiting screen's controller: the albums just taken in, by row, and what the user does
+// with them before they go to the download queue.
 class AwaitingController : public BaseController
 {
     Q_OBJECT
-    Q_PROPERTY(bool isFirstLaunch READ isFirstLaunch NOTIFY isFirstLaunchChanged)
+    QML_ELEMENT
+    Q_PROPERTY(QAbstractItemModel* albums READ albums CONSTANT)
+    Q_PROPERTY(QStringList formats READ formats CONSTANT)
     Q_PROPERTY(QString selectedFolder READ selectedFolder NOTIFY selectedFolderChanged)
     Q_PROPERTY(QString selectedFormat READ selectedFormat NOTIFY selectedFormatChanged)
+    Q_PROPERTY(bool isFirstLaunch READ isFirstLaunch NOTIFY isFirstLaunchChanged)
 public:
-    AwaitingController(std::shared_ptr<DownloadService> downloads, std::shared_ptr<DatabaseService> database,
-                       std::shared_ptr<AnalyticsService> analytics, std::shared_ptr<UserInteraction> user,
-                       QObject* parent = nullptr);
+    explicit AwaitingController(QObject* parent = nullptr);
 
-    bool isFirstLaunch() const { return m_isFirstLaunch; }
-    QString selectedFolder() const { return m_selectedFolder; }
-    QString selectedFormat() const { return m_selectedFormat; }
+    QAbstractItemModel* albums() const;
+    QStringList formats() const;
+    QString selectedFolder() const { return m_editor->selectedFolder(); }
+    QString selectedFormat() const { return m_editor->selectedFormat(); }
+    bool isFirstLaunch() const { return m_editor->isFirstLaunch(); }
 
-    QCoro::Task<> removeTrack(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track);
-    QCoro::Task<> removeCd(std::shared_ptr<AlbumModel> album, qint64 disc);
-    void removeGoodie(std::shared_ptr<AlbumModel> album, std::shared_ptr<GoodieModel> goodie);
-    QCoro::Task<> removeProduct(std::shared_ptr<AlbumModel> album);
-    void clearAwaitingQueue();
-    QCoro::Task<> updateAlbumFormat(std::shared_ptr<AlbumModel> album, QString format);
-    QCoro::Task<> selectDownloadFolder();
-    QCoro::Task<> addToQueue();
-
-    void setSelectedFolder(const QString& folder);
+    Q_INVOKABLE void setAlbumFormat(int row, const QString& format);
+    Q_INVOKABLE void removeAlbum(int row);
+    Q_INVOKABLE void selectFolder();
+    Q_INVOKABLE void addToQueue();
+    Q_INVOKABLE void clear();
 
 Q_SIGNALS:
-    void isFirstLaunchChanged();
     void selectedFolderChanged();
     void selectedFormatChanged();
+    void isFirstLaunchChanged();
 
 private:
-    std::shared_ptr<DownloadService> m_downloads;
-    std::shared_ptr<DatabaseService> m_database;
-    std::shared_ptr<AnalyticsService> m_analytics;
-    std::shared_ptr<UserInteraction> m_user;
-    bool m_isFirstLaunch = true;
-    QString m_selectedFolder;
-    QString m_selectedFormat;
+    std::shared_ptr<AlbumModel> albumAt(int row) const;
+    AwaitingEditor* m_editor;
 };

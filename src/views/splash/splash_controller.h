@@ -1,47 +1,42 @@
 #pragma once
 
-#include "core/ffmpeg/ffmpeg_configurator.h"
-#include "services/startup/startup_service.h"
-#include "services/update/update_checker.h"
+#include "services/startup/startup_sequence.h"
 #include "views/common/base_controller.h"
 
 #include <QCoroTask>
-#include <functional>
-#include <memory>
 
-// Drives the start-up sequence: history and pending token, update offer, ffmpeg, the
-// User-Agent text; then the main window (or the headless run) takes over.
+// The splash screen's controller: runs the start-up sequence and reports the ffmpeg
+// download's progress while it runs. When the sequence cannot finish, it shows the
+// connection error and ends the program with exit code 69.
 class SplashController : public BaseController
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    // Bytes of the ffmpeg archive received and announced; both 0 while nothing downloads,
+    // total -1 when the size is unknown.
+    Q_PROPERTY(double ffmpegReceived READ ffmpegReceived NOTIFY ffmpegProgressChanged)
+    Q_PROPERTY(double ffmpegTotal READ ffmpegTotal NOTIFY ffmpegProgressChanged)
 public:
-    // updates: none means no update offer (headless runs).
-    SplashController(std::shared_ptr<UpdateChecker> updates, std::shared_ptr<FFMpegConfigurator> ffmpeg,
-                     QObject* parent = nullptr);
+    explicit SplashController(QObject* parent = nullptr);
 
     bool isLoading() const { return m_isLoading; }
+    double ffmpegReceived() const { return double(m_received); }
+    double ffmpegTotal() const { return double(m_total); }
 
-    QCoro::Task<> onInit();
-    // The whole sequence. Gives false when it could not finish (the caller shows the
-    // connection error and ends with exit code 69) or the program is ending for an update.
-    QCoro::Task<bool> startupCheck();
-    QCoro::Task<> downloadFFMpeg();
-    bool endedForUpdate() const { return m_endedForUpdate; }
-
-    // "ZavroDownloader/<version> (<os>, <os version>)"
-    static QString buildUserAgent(const QString& version);
+    // Starts the sequence once; later calls do nothing.
+    Q_INVOKABLE void start();
 
 Q_SIGNALS:
     void isLoadingChanged();
-    // The sequence is over: open "/home".
+    void ffmpegProgressChanged();
+    // The sequence is over: ok opens "/home".
     void finished(bool ok);
 
 private:
-    std::shared_ptr<StartupService> startService();
-    std::shared_ptr<UpdateChecker> m_updates;
-    std::shared_ptr<FFMpegConfigurator> m_ffmpeg;
-    std::shared_ptr<StartupService> m_startService;
-    bool m_isLoading = true;
-    bool m_endedForUpdate = false;
+    QCoro::Task<> run();
+    StartupSequence* m_sequence = nullptr;
+    bool m_isLoading = false;
+    qint64 m_received = 0;
+    qint64 m_total = 0;
 };

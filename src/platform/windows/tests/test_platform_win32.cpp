@@ -702,6 +702,26 @@ TEST_CASE(system, locale_name_is_well_formed)
     CHECK_EQ(next, parts.size());
 }
 
+TEST_CASE(system, dark_apps_are_read_from_the_personalize_key)
+{
+    ScratchRoot root(L"theme");
+    const std::wstring key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+    CHECK(!appsUseDarkTheme(root.key())); // no value: Windows before 10 has only light apps
+    auto setValue = [&](DWORD type, DWORD number) {
+        HKEY k = nullptr;
+        REQUIRE(RegCreateKeyExW(root.key(), key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr) ==
+                ERROR_SUCCESS);
+        RegSetValueExW(k, L"AppsUseLightTheme", 0, type, reinterpret_cast<const BYTE*>(&number), sizeof(number));
+        RegCloseKey(k);
+    };
+    setValue(REG_DWORD, 0);
+    CHECK(appsUseDarkTheme(root.key()));
+    setValue(REG_DWORD, 1);
+    CHECK(!appsUseDarkTheme(root.key()));
+    setValue(REG_BINARY, 0); // not a DWORD: no answer, so light
+    CHECK(!appsUseDarkTheme(root.key()));
+}
+
 TEST_CASE(system, executable_path_is_absolute_and_exists)
 {
     const std::wstring path = currentExecutablePath();

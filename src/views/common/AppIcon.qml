@@ -1,0 +1,15 @@
+import QtQuick
+import Zavro
+import QtQuick.Controls.impl
+
+// One of the program's icons, drawn in one colour at the given size.
+IconImage {
+    property string glyph
+    property int size: 20
+
+    source: glyph ? "qrc:/assets/images/" + glyph + ".svg" : ""
+    sourceSize.width: size
+    sourceSize.height: size
+    width: size
+    height: size
+}

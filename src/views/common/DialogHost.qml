@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Zavro
+
+// Shows the dialog that the DialogService asks for, one at a time, and the folder picker.
+Item {
+    id: host
+    objectName: "dialogHost"
+
+    function dialogFor(kind) {
+        switch (kind) {
+        case DialogService.DownloadingError: return downloadingError;
+        case DialogService.FolderNotWritable: return folderError;
+        case DialogService.ConnectionError: return connectionError;
+        case DialogService.ClearQueue: return clearQueue;
+        case DialogService.NewUpdate: return update;
+        }
+        return null;
+    }
+
+    function sync() {
+        const wanted = dialogFor(DialogService.current);
+        for (const d of [downloadingError, folderError, connectionError, clearQueue, update]) {
+            if (d !== wanted && d.opened)
+                d.close();
+        }
+        if (wanted && !wanted.opened)
+            wanted.open();
+    }
+
+    Connections {
+        target: DialogService
+        function onCurrentChanged() { host.sync() }
+        function onFolderRequested() { folderDialog.open() }
+    }
+    Component.onCompleted: sync()
+
+    ErrorDialog {
+        id: downloadingError
+        objectName: "downloadingErrorDialog"
+        kind: DialogService.DownloadingError
+        titleKey: "download_error"
+        textKey: "download_error_text"
+    }
+    ErrorDialog {
+        id: folderError
+        objectName: "folderErrorDialog"
+        kind: DialogService.FolderNotWritable
+        titleKey: "error_connect_title"
+        textKey: "error_connect_desc"
+    }
+    ErrorDialog {
+        id: connectionError
+        objectName: "connectionErrorDialog"
+        kind: DialogService.ConnectionError
+        titleKey: "error_connect_title"
+        textKey: "error_connect_desc"
+    }
+    ClearQueueDialog {
+        id: clearQueue
+        objectName: "clearQueueDialog"
+    }
+    UpdateDialog {
+        id: update
+        objectName: "updateDialog"
+    }
+    FolderDialog {
+        id: folderDialog
+        onAccepted: DialogService.folderPicked(selectedFolder)
+        onRejected: DialogService.folderPicked("")
+    }
+}

@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// A small square button that shows one icon; its accessible name says what it does.
+AbstractButton {
+    id: control
+    property string iconName
+    property int iconSize: 20
+    property color iconColor: Theme.colors.primaryText
+    property color fill: "transparent"
+    property real radius: 6
+
+    focusPolicy: Qt.StrongFocus
+    implicitWidth: 36
+    implicitHeight: 36
+    Accessible.role: Accessible.Button
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    contentItem: Item {
+        AppIcon {
+            anchors.centerIn: parent
+            glyph: control.iconName
+            size: control.iconSize
+            color: control.iconColor
+        }
+    }
+    background: Rectangle {
+        radius: control.radius
+        color: control.hovered && control.fill === Qt.color("transparent") ? Theme.colors.background : control.fill
+        FocusRing {
+            shown: control.visualFocus
+            gap: 1
+            baseRadius: control.radius
+        }
+    }
+}

@@ -1,0 +1,7 @@
+#include "views/common/view_services.h"
+
+ViewServices& viewServices()
+{
+    static ViewServices services;
+    return services;
+}

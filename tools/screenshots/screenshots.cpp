@@ -1,0 +1,139 @@
+// zavro-screenshots --store-url URL OUTPUT_FOLDER
+// Renders the splash, the main window with an empty queue and the main window with the
+// awaiting overlay (the demo purchase "demo-album"), in light and dark, to
+// OUTPUT_FOLDER/<screen>-<theme>.png.
+#include "app/my_app.h"
+#include "app/services_bindings.h"
+#include "core/config/app_config.h"
+#include "core/storage/local_store.h"
+#include "services/startup/startup_service.h"
+#include "views/theme/theme_manager.h"
+
+#include <QCommandLineParser>
+#include <QCoroSignal>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+// A start-up that does not end while the picture is taken, so the splash stays.
+class EndlessStartup : public StartupService
+{
+public:
+    QCoro::Task<bool> startupCheck() override
+    {
+        co_await qCoro(this, &QObject::destroyed);
+        co_return false;
+    }
+    QCoro::Task<> deletePartialFiles(QString) override { co_return; }
+};
+
+bool waitUntil(const std::function<bool()>& done, int ms = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void settle(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+enum class Screen { Splash, Home, Awaiting };
+
+bool shoot(Screen screen, ThemeMode mode, const QString& file)
+{
+    QTemporaryDir data;
+    appState().storeFolder = data.path();
+    appState().pendingToken = screen == Screen::Awaiting ? std::optional<QString>(QStringLiteral("demo-album"))
+                                                         : std::nullopt;
+    auto store = std::make_shared<LocalStore>(data.path());
+    store->initialize();
+    auto dialogs = std::make_shared<DialogService>(nullptr);
+    auto& registry = ServiceRegistry::instance();
+    ServicesBindings::dependencies(registry, store, dialogs);
+    auto endless = std::make_shared<EndlessStartup>();
+    if (screen == Screen::Splash)
+        registry.put<StartupService>(endless);
+    bool ok = false;
+    {
+        MyApp app(dialogs);
+        if (app.start()) {
+            ThemeManager::instance().setTheme(mode);
+            auto* window = qobject_cast<QQuickWindow*>(app.engine().rootObjects().value(0));
+            auto route = [window] {
+                auto* routes = window->findChild<QQuickItem*>(QStringLiteral("routes"));
+                auto* item = routes ? routes->property("currentItem").value<QQuickItem*>() : nullptr;
+                return item ? item->objectName() : QString();
+            };
+            auto overlayShown = [window] {
+                auto* overlay = window->findChild<QQuickItem*>(QStringLiteral("awaitingOverlay"));
+                return overlay && overlay->isVisible();
+            };
+            bool ready = true;
+            if (screen == Screen::Home)
+                ready = waitUntil([&] { return route() == QStringLiteral("home"); });
+            else if (screen == Screen::Awaiting)
+                ready = waitUntil(overlayShown);
+            settle(800); // transitions and the first frames of the animations
+            if (ready)
+                ok = window->grabWindow().save(file);
+        }
+    }
+    registry.clear();
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption storeUrl(QStringLiteral("store-url"), QStringLiteral("The store's API address."),
+                                      QStringLiteral("URL"));
+    parser.addOption(storeUrl);
+    parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("Folder for the PNG files."));
+    parser.addHelpOption();
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1 || !parser.isSet(storeUrl))
+        parser.showHelp(2);
+    const QDir out(parser.positionalArguments().constFirst());
+    QDir().mkpath(out.path());
+    appConfig().storeUrl = QUrl(parser.value(storeUrl));
+    appConfig().updateUrl = QUrl(parser.value(storeUrl).section(QStringLiteral("/v4"), 0, 0) +
+                                 QStringLiteral("/updates.json"));
+
+    const struct
+    {
+        Screen screen;
+        const char* name;
+    } screens[] = {{Screen::Splash, "splash"}, {Screen::Home, "home-empty"}, {Screen::Awaiting, "awaiting"}};
+    int failures = 0;
+    for (const auto& s : screens) {
+        for (const auto& [mode, theme] : {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
+            if (s.screen == Screen::Splash && mode == ThemeMode::Dark)
+                continue; // the splash is white in both themes
+            const QString file = out.filePath(QStringLiteral("%1-%2.png").arg(QLatin1String(s.name), QLatin1String(theme)));
+            const bool ok = shoot(s.screen, mode, file);
+            std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
+            failures += ok ? 0 : 1;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
