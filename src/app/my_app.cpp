@@ -1,6 +1,7 @@
 #include "app/my_app.h"
 
 #include "core/service_registry.h"
+#include "i18n/app_localizations.h"
 #include "views/common/view_services.h"
 #include "views/theme/theme_manager.h"
 
@@ -12,12 +13,18 @@ Q_IMPORT_QML_PLUGIN(ZavroPlugin)
 
 namespace {
 
-// The theme the settings ask for takes effect from the first frame on.
-class ThemeFollower : public AppearanceListener
+// The theme and the language the settings ask for take effect from the first frame on, and at
+// once when the user changes them.
+class AppearanceFollower : public AppearanceListener
 {
 public:
+    AppLocalizations* localizations = nullptr;
     void themeModeChanged(ThemeMode mode) override { ThemeManager::instance().setTheme(mode); }
-    void localeChanged(const QString&, const QString&) override {}
+    void localeChanged(const QString& language, const QString& country) override
+    {
+        if (localizations)
+            localizations->setLocale(language, country);
+    }
 };
 
 } // namespace
@@ -35,9 +42,10 @@ MyApp::~MyApp()
 
 bool MyApp::start()
 {
-    static ThemeFollower themeFollower;
+    static AppearanceFollower follower;
+    follower.localizations = &m_localizations;
     if (!appearanceListener())
-        setAppearanceListener(&themeFollower);
+        setAppearanceListener(&follower);
     ThemeManager::loadFonts();
 
     auto& registry = ServiceRegistry::instance();
@@ -51,6 +59,13 @@ bool MyApp::start()
     services.startup = registry.find<StartupService>();
     services.updates = std::make_shared<UpdateChecker>(std::shared_ptr<UpdatePrompt>(m_dialogs, m_dialogs.get()));
     services.ffmpeg = FFMpegConfigurator::createDefault();
+
+    // The stored language, else the system's; the catalog falls back to English for the rest.
+    const QStringList system = QLocale::system().name().split(QLatin1Char('_'));
+    const Settings* stored = services.database ? services.database->settings.get() : nullptr;
+    m_localizations.registerEngine(&m_engine);
+    m_localizations.setLocale(stored && stored->language ? *stored->language : system.value(0),
+                              stored && stored->country ? *stored->country : system.value(1));
 
     // The module lives at qrc:/Zavro; its screens in subfolders find it by its URI.
     m_engine.addImportPath(QStringLiteral("qrc:/"));

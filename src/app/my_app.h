@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/app_localizations.h"
 #include "views/common/dialog_service.h"
 
 #include <QObject>
@@ -20,5 +21,6 @@ public:
 
 private:
     std::shared_ptr<DialogService> m_dialogs;
+    AppLocalizations m_localizations;
     QQmlApplicationEngine m_engine;
 };
