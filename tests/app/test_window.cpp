@@ -136,7 +136,9 @@ void TestWindow::menuOpensEachPageOnce()
     QTest::mouseClick(m_window, Qt::LeftButton, {}, settingsButton->mapToScene({22, 22}).toPoint());
     QTRY_COMPARE(pages->property("depth").toInt(), 2);
     QCOMPARE(home->property("menuIndex").toInt(), 1);
-    QCOMPARE(find("pageTitle")->property("text").toString(), QStringLiteral("settings_title"));
+    // The window carries its catalog: the title is the text, not the key.
+    QVERIFY(qtTrId("settings_title") != QStringLiteral("settings_title"));
+    QCOMPARE(find("pageTitle")->property("text").toString(), qtTrId("settings_title"));
     QTRY_VERIFY(!pages->property("busy").toBool());
     QTest::mouseClick(m_window, Qt::LeftButton, {}, settingsButton->mapToScene({22, 22}).toPoint());
     QTest::qWait(0);
