@@ -7,7 +7,7 @@ import Zavro
 ApplicationWindow {
     id: window
     objectName: "mainWindow"
-    title: "Zavro Downloader"
+    title: qsTrId("branding_title")
     width: 1200
     height: 800
     minimumWidth: 1200

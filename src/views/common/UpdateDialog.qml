@@ -39,7 +39,7 @@ AppDialog {
             AppButton {
                 id: okButton
             objectName: "okButton"
-                text: "OK"
+                text: qsTrId("ok")
                 onClicked: DialogService.answer(true)
             }
         }
