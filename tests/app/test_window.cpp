@@ -6,6 +6,7 @@
 #include "app/services_bindings.h"
 #include "core/config/app_config.h"
 #include "core/storage/local_store.h"
+#include "model/local/settings.h"
 #include "services/service_fixture.h"
 #include "support/test_utils.h"
 #include "views/common/view_services.h"
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void dialogsCloseByTheirRules_data();
     void dialogsCloseByTheirRules();
     void themeSwitchRecoloursAtOnce();
+    void languageSwitchRetitlesAtOnce();
     void keyboardReachesTheFrame();
 
 private:
@@ -245,6 +247,26 @@ void TestWindow::themeSwitchRecoloursAtOnce()
     QCOMPARE(m_window->color().rgba(), 0xFF181818u);
     ThemeManager::instance().setTheme(ThemeMode::Light);
     QCOMPARE(page->property("color").value<QColor>().rgba(), 0xFFF5F5F5u);
+}
+
+void TestWindow::languageSwitchRetitlesAtOnce()
+{
+    startWindow();
+    auto* title = find("pageTitle");
+    QVERIFY(title);
+    appearanceListener()->localeChanged(QStringLiteral("en"), QStringLiteral("US"));
+    const QString english = title->property("text").toString();
+    QCOMPARE(english, qtTrId("home_dl_queue_title"));
+
+    // The settings' language changes while the window is open: the title follows at once.
+    appearanceListener()->localeChanged(QStringLiteral("ja"), QStringLiteral("JP"));
+    const QString japanese = title->property("text").toString();
+    QVERIFY2(japanese != english, qPrintable(japanese));
+    QCOMPARE(japanese, qtTrId("home_dl_queue_title"));
+    QVERIFY(japanese.contains(QRegularExpression(QStringLiteral("[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]"))));
+
+    appearanceListener()->localeChanged(QStringLiteral("en"), QStringLiteral("US"));
+    QCOMPARE(title->property("text").toString(), english);
 }
 
 void TestWindow::keyboardReachesTheFrame()

@@ -95,29 +95,13 @@ QSet<QString> keysUsedInCode()
 // list comes from what that screen shows.
 const QSet<QString> kReservedForLaterScreens = {
     // awaiting screen
-    "add_download",
-    "subtitle_add_download",
-    "home_pref_folder",
-    "btn_browse",
     "first_launch_select_audio_format_message",
-    "btn_add_to_queue",
     "home_grid_title",
-    "home_grid_tracks",
-    "home_grid_format",
     "home_grid_quality",
     "toast_albums_added_info",
-    "toast_albums_added",
     // downloads screen
-    "home_grid_empty_no_dl",
-    "home_grid_empty_go_to_shop",
     "home_grid_size",
     "home_grid_status",
-    "settings_download_concurrent_downloads",
-    "btn_remove_finished",
-    "btn_clear_queue",
-    "btn_resume_download",
-    "btn_start_download",
-    "btn_pause_download",
     "state_downloading",
     "state_downloaded",
     "state_paused",
@@ -149,7 +133,6 @@ const QSet<QString> kReservedForLaterScreens = {
     "settings_light",
     "settings_dark",
     "settings_system",
-    "branding_title",
     "legal_notice",
     "legal_url",
     "version_title",
@@ -184,38 +167,6 @@ const QSet<QString> kReservedForLaterScreens = {
     "settings_network_proxy_password",
     "settings_network_proxy_port",
     "settings_network_proxy_username",
-};
-
-// Keys of the splash, the main window and its dialogs, while those screens are moved onto the
-// catalog.
-const QSet<QString> kAwaitingTheWindow = {
-    "home_dl_queue_title",
-    "home_dl_queue_desc",
-    "settings_title",
-    "home_awaiting_queue_desc",
-    "splash_label",
-    "splash_desc",
-    "download_error",
-    "download_error_text",
-    "error_connect_title",
-    "error_connect_desc",
-    "ok",
-    "dialog_remove_album_title",
-    "dialog_remove_album_desc",
-    "btn_cancel",
-    "dialog_new_update_title",
-    "dialog_new_update_desc",
-    "notenoughdiskspace",
-    // accessible names and texts the window adds
-    "a11y_minimize",
-    "a11y_maximize",
-    "a11y_restore",
-    "a11y_close",
-    "a11y_loading",
-    "a11y_open_folder",
-    "a11y_remove_album",
-    "btn_retry",
-    "splash_ffmpeg_download",
 };
 
 // Texts that are rightly the same as the English ones.
@@ -378,13 +329,19 @@ void TestCatalog::codeAndCatalogNameTheSameKeys()
     missing.sort();
     QVERIFY2(missing.isEmpty(), qPrintable("used in code, not in the catalog: " + missing.join(", ")));
 
-    QStringList unused = (catalogKeys - used - kReservedForLaterScreens - kAwaitingTheWindow).values();
+    QStringList unused = (catalogKeys - used - kReservedForLaterScreens).values();
     unused.sort();
     QVERIFY2(unused.isEmpty(), qPrintable("in the catalog, used nowhere: " + unused.join(", ")));
 
-    QStringList stale = ((kReservedForLaterScreens + kAwaitingTheWindow) - catalogKeys).values();
+    QStringList stale = (kReservedForLaterScreens - catalogKeys).values();
     stale.sort();
     QVERIFY2(stale.isEmpty(), qPrintable("reserved but not in the catalog: " + stale.join(", ")));
+
+    // A screen that starts using a reserved key takes it off the list, so the list stays the
+    // set of texts still waiting for their screen.
+    QStringList taken = (kReservedForLaterScreens & used).values();
+    taken.sort();
+    QVERIFY2(taken.isEmpty(), qPrintable("reserved but used: " + taken.join(", ")));
 }
 
 QTEST_GUILESS_MAIN(TestCatalog)

@@ -1,12 +1,13 @@
 // zavro-screenshots --store-url URL OUTPUT_FOLDER
 // Renders the splash, the main window with an empty queue and the main window with the
-// awaiting overlay (the demo purchase "demo-album"), in light and dark, to
-// OUTPUT_FOLDER/<screen>-<theme>.png.
+// awaiting overlay (the demo purchase "demo-album"), in light and dark, in English to
+// OUTPUT_FOLDER/<screen>-<theme>.png and in Japanese to OUTPUT_FOLDER/<screen>-<theme>-ja.png.
 #include "app/my_app.h"
 #include "app/services_bindings.h"
 #include "core/config/app_config.h"
 #include "core/storage/local_store.h"
 #include "services/startup/startup_service.h"
+#include "model/local/settings.h"
 #include "views/theme/theme_manager.h"
 
 #include <QCommandLineParser>
@@ -56,7 +57,7 @@ void settle(int ms)
 
 enum class Screen { Splash, Home, Awaiting };
 
-bool shoot(Screen screen, ThemeMode mode, const QString& file)
+bool shoot(Screen screen, ThemeMode mode, const QString& language, const QString& file)
 {
     QTemporaryDir data;
     appState().storeFolder = data.path();
@@ -75,6 +76,9 @@ bool shoot(Screen screen, ThemeMode mode, const QString& file)
         MyApp app(dialogs);
         if (app.start()) {
             ThemeManager::instance().setTheme(mode);
+            if (auto* listener = appearanceListener())
+                listener->localeChanged(language, language == QLatin1String("ja") ? QStringLiteral("JP")
+                                                                                   : QStringLiteral("US"));
             auto* window = qobject_cast<QQuickWindow*>(app.engine().rootObjects().value(0));
             auto route = [window] {
                 auto* routes = window->findChild<QQuickItem*>(QStringLiteral("routes"));
@@ -125,14 +129,20 @@ int main(int argc, char* argv[])
         const char* name;
     } screens[] = {{Screen::Splash, "splash"}, {Screen::Home, "home-empty"}, {Screen::Awaiting, "awaiting"}};
     int failures = 0;
-    for (const auto& s : screens) {
-        for (const auto& [mode, theme] : {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
-            if (s.screen == Screen::Splash && mode == ThemeMode::Dark)
-                continue; // the splash is white in both themes
-            const QString file = out.filePath(QStringLiteral("%1-%2.png").arg(QLatin1String(s.name), QLatin1String(theme)));
-            const bool ok = shoot(s.screen, mode, file);
-            std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
-            failures += ok ? 0 : 1;
+    // Every screen in both themes in English; the Japanese set shows that the glyphs render.
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("ja")}) {
+        for (const auto& s : screens) {
+            for (const auto& [mode, theme] :
+                 {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
+                if (s.screen == Screen::Splash && mode == ThemeMode::Dark)
+                    continue; // the splash is white in both themes
+                const QString suffix = language == QLatin1String("en") ? QString() : QLatin1Char('-') + language;
+                const QString file = out.filePath(
+                    QStringLiteral("%1-%2%3.png").arg(QLatin1String(s.name), QLatin1String(theme), suffix));
+                const bool ok = shoot(s.screen, mode, language, file);
+                std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
+                failures += ok ? 0 : 1;
+            }
         }
     }
     return failures == 0 ? 0 : 1;

@@ -40,22 +40,22 @@ Item {
         id: downloadingError
         objectName: "downloadingErrorDialog"
         kind: DialogService.DownloadingError
-        titleKey: "download_error"
-        textKey: "download_error_text"
+        titleKey: QT_TRID_NOOP("download_error")
+        textKey: QT_TRID_NOOP("download_error_text")
     }
     ErrorDialog {
         id: folderError
         objectName: "folderErrorDialog"
         kind: DialogService.FolderNotWritable
-        titleKey: "error_connect_title"
-        textKey: "error_connect_desc"
+        titleKey: QT_TRID_NOOP("error_connect_title")
+        textKey: QT_TRID_NOOP("error_connect_desc")
     }
     ErrorDialog {
         id: connectionError
         objectName: "connectionErrorDialog"
         kind: DialogService.ConnectionError
-        titleKey: "error_connect_title"
-        textKey: "error_connect_desc"
+        titleKey: QT_TRID_NOOP("error_connect_title")
+        textKey: QT_TRID_NOOP("error_connect_desc")
     }
     ClearQueueDialog {
         id: clearQueue
