@@ -6,9 +6,9 @@ AudioFormatCategories AudioFormatCategories::build(AudioFormatCategoryRule rule)
 {
     static const QStringList lossless = {QStringLiteral("ALAC"), QStringLiteral("FLAC"),
                                          QStringLiteral("AIFF"), QStringLiteral("WAV")};
-    QStringList lossy = {QStringLiteral("MP3"), QStringLiteral("AAC")};
-    if (rule == AudioFormatCategoryRule::Awaiting)
-        lossy << QStringLiteral("WMA");
+    // WMA is lossy wherever formats are offered, so both screens group it alike.
+    static const QStringList lossy = {QStringLiteral("MP3"), QStringLiteral("AAC"), QStringLiteral("WMA")};
+    Q_UNUSED(rule);
 
     AudioFormatCategories categories;
     for (auto& format : AudioFormat::getAudioFormats()) {

@@ -5,8 +5,8 @@
 #include <QString>
 #include <vector>
 
-// The two screens that offer formats group them alike, except for WMA: the awaiting screen
-// counts it as lossy, the download settings put it under "Other".
+// The two screens that offer formats group them alike (WMA among the lossy formats); they differ
+// only in the name of the third header.
 enum class AudioFormatCategoryRule { Awaiting, Settings };
 
 struct AudioFormatCategories
