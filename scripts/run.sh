@@ -139,7 +139,7 @@ main() {
     else
         say "Zavro Downloader ended with exit status $status (its log: $data_dir/logs.txt)"
         # 3: the link gave nothing to download.
-        [ "$status" -ne 3 ] || say "The demo store sells zvrdl://demo-album/ and zvrdl://demo-multidisc/"
+        [ "$status" -ne 3 ] || say "The demo store sells zvrdl://demo-album/, zvrdl://demo-multidisc/ and zvrdl://demo-box/"
     fi
     local elsewhere=() folder
     while IFS= read -r folder; do

@@ -2,11 +2,13 @@
 
 #include "core/service_registry.h"
 #include "i18n/app_localizations.h"
+#include "views/common/cover_image_provider.h"
 #include "views/common/view_services.h"
 #include "views/theme/theme_manager.h"
 
 #include <QQuickWindow>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(ZavroPlugin)
@@ -66,6 +68,11 @@ bool MyApp::start()
     m_localizations.registerEngine(&m_engine);
     m_localizations.setLocale(stored && stored->language ? *stored->language : system.value(0),
                               stored && stored->country ? *stored->country : system.value(1));
+
+    // Covers are kept beside the program's other caches, fetched once.
+    m_engine.addImageProvider(QStringLiteral("cover"),
+                              new CoverImageProvider(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                                                     QStringLiteral("/covers")));
 
     // The module lives at qrc:/Zavro; its screens in subfolders find it by its URI.
     m_engine.addImportPath(QStringLiteral("qrc:/"));

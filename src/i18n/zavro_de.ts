@@ -3,9 +3,17 @@
 <TS version="2.1" language="de_DE" sourcelanguage="en">
 <context>
     <name></name>
+    <message id="a11y_clear_awaiting">
+        <source>Close without downloading</source>
+        <translation>Schließen, ohne herunterzuladen</translation>
+    </message>
     <message id="a11y_close">
         <source>Close</source>
         <translation>Schließen</translation>
+    </message>
+    <message id="a11y_expand">
+        <source>Show contents</source>
+        <translation>Inhalt anzeigen</translation>
     </message>
     <message id="a11y_loading">
         <source>Loading</source>
@@ -27,9 +35,25 @@
         <source>Remove album</source>
         <translation>Album entfernen</translation>
     </message>
+    <message id="a11y_remove_disc">
+        <source>Remove disc</source>
+        <translation>CD entfernen</translation>
+    </message>
+    <message id="a11y_remove_goodie">
+        <source>Remove extra</source>
+        <translation>Extra entfernen</translation>
+    </message>
+    <message id="a11y_remove_track">
+        <source>Remove track</source>
+        <translation>Track entfernen</translation>
+    </message>
     <message id="a11y_restore">
         <source>Restore</source>
         <translation>Wiederherstellen</translation>
+    </message>
+    <message id="a11y_sort_by_title">
+        <source>Sort by title</source>
+        <translation>Nach Titel sortieren</translation>
     </message>
     <message id="about_us">
         <source>ABOUT US</source>
@@ -146,6 +170,10 @@
     <message id="format_mp3">
         <source>MP3</source>
         <translation>MP3</translation>
+    </message>
+    <message id="format_please_select">
+        <source>Please select</source>
+        <translation>Bitte wählen</translation>
     </message>
     <message id="format_wav">
         <source>WAV</source>

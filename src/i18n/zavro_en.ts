@@ -3,9 +3,17 @@
 <TS version="2.1" language="en_US" sourcelanguage="en">
 <context>
     <name></name>
+    <message id="a11y_clear_awaiting">
+        <source>Close without downloading</source>
+        <translation>Close without downloading</translation>
+    </message>
     <message id="a11y_close">
         <source>Close</source>
         <translation>Close</translation>
+    </message>
+    <message id="a11y_expand">
+        <source>Show contents</source>
+        <translation>Show contents</translation>
     </message>
     <message id="a11y_loading">
         <source>Loading</source>
@@ -27,9 +35,25 @@
         <source>Remove album</source>
         <translation>Remove album</translation>
     </message>
+    <message id="a11y_remove_disc">
+        <source>Remove disc</source>
+        <translation>Remove disc</translation>
+    </message>
+    <message id="a11y_remove_goodie">
+        <source>Remove extra</source>
+        <translation>Remove extra</translation>
+    </message>
+    <message id="a11y_remove_track">
+        <source>Remove track</source>
+        <translation>Remove track</translation>
+    </message>
     <message id="a11y_restore">
         <source>Restore</source>
         <translation>Restore</translation>
+    </message>
+    <message id="a11y_sort_by_title">
+        <source>Sort by title</source>
+        <translation>Sort by title</translation>
     </message>
     <message id="about_us">
         <source>ABOUT US</source>
@@ -146,6 +170,10 @@
     <message id="format_mp3">
         <source>MP3</source>
         <translation>MP3</translation>
+    </message>
+    <message id="format_please_select">
+        <source>Please select</source>
+        <translation>Please select</translation>
     </message>
     <message id="format_wav">
         <source>WAV</source>

@@ -3,9 +3,17 @@
 <TS version="2.1" language="fr_FR" sourcelanguage="en">
 <context>
     <name></name>
+    <message id="a11y_clear_awaiting">
+        <source>Close without downloading</source>
+        <translation>Fermer sans télécharger</translation>
+    </message>
     <message id="a11y_close">
         <source>Close</source>
         <translation>Fermer</translation>
+    </message>
+    <message id="a11y_expand">
+        <source>Show contents</source>
+        <translation>Afficher le contenu</translation>
     </message>
     <message id="a11y_loading">
         <source>Loading</source>
@@ -27,9 +35,25 @@
         <source>Remove album</source>
         <translation>Retirer l'album</translation>
     </message>
+    <message id="a11y_remove_disc">
+        <source>Remove disc</source>
+        <translation>Retirer le disque</translation>
+    </message>
+    <message id="a11y_remove_goodie">
+        <source>Remove extra</source>
+        <translation>Retirer le bonus</translation>
+    </message>
+    <message id="a11y_remove_track">
+        <source>Remove track</source>
+        <translation>Retirer la piste</translation>
+    </message>
     <message id="a11y_restore">
         <source>Restore</source>
         <translation>Restaurer</translation>
+    </message>
+    <message id="a11y_sort_by_title">
+        <source>Sort by title</source>
+        <translation>Trier par titre</translation>
     </message>
     <message id="about_us">
         <source>ABOUT US</source>
@@ -146,6 +170,10 @@
     <message id="format_mp3">
         <source>MP3</source>
         <translation>MP3</translation>
+    </message>
+    <message id="format_please_select">
+        <source>Please select</source>
+        <translation>Veuillez choisir</translation>
     </message>
     <message id="format_wav">
         <source>WAV</source>

@@ -72,6 +72,6 @@ ApplicationWindow {
     }
     Connections {
         target: DialogService
-        function onNotify(text) { toast.show(text) }
+        function onNotify(title, text) { toast.show(title, text) }
     }
 }

@@ -2,13 +2,12 @@
 // loopback store. QML loads without warnings, the splash leads to home, the awaiting overlay
 // follows the waiting albums, pages and dialogs behave as the user expects, the theme recolours
 // at once and the keyboard reaches the frame's controls.
+#include "window_fixture.h"
+
 #include "app/my_app.h"
-#include "app/services_bindings.h"
 #include "core/config/app_config.h"
 #include "core/storage/local_store.h"
 #include "model/local/settings.h"
-#include "services/service_fixture.h"
-#include "support/test_utils.h"
 #include "views/common/view_services.h"
 #include "views/theme/theme_manager.h"
 
@@ -18,7 +17,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-class TestWindow : public QObject
+class TestWindow : public QObject, private WindowFixture
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -31,18 +30,6 @@ private Q_SLOTS:
     void themeSwitchRecoloursAtOnce();
     void languageSwitchRetitlesAtOnce();
     void keyboardReachesTheFrame();
-
-private:
-    // Starts the program's window against the test server; `token` is taken in at start.
-    void startWindow(const QString& token = {});
-    QQuickItem* currentRoute() const;
-    QQuickItem* find(const char* name) const;
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TestServer> m_server;
-    std::shared_ptr<DialogService> m_dialogs;
-    std::unique_ptr<MyApp> m_app;
-    QQuickWindow* m_window = nullptr;
 };
 
 void TestWindow::init()
@@ -55,58 +42,14 @@ void TestWindow::init()
 
 void TestWindow::cleanup()
 {
-    m_app.reset();
-    m_window = nullptr;
-    ServiceRegistry::instance().clear();
-    m_dialogs.reset();
-    m_server.reset();
-    m_dir.reset();
-}
-
-void TestWindow::startWindow(const QString& token)
-{
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_server = std::make_unique<TestServer>();
-    m_server->serveJson(QStringLiteral("/updates.json"), "{\"version\":\"1.0.0\",\"installer\":\"https://x/i.exe\"}");
-    PurchaseBuilder b(QStringLiteral("win"));
-    b.album(1, QStringLiteral("Window Album")).track(11, 1, 1).audio(11, m_server->url("/files/11.flac").toString());
-    b.album(2, QStringLiteral("Second Album")).track(21, 2, 1).audio(21, m_server->url("/files/21.flac").toString());
-    m_server->serveJson(QStringLiteral("/v4/downloader/info"), replyOf({b.build()}));
-    appConfig().storeUrl = m_server->url(QStringLiteral("/v4"));
-    appConfig().updateUrl = m_server->url(QStringLiteral("/updates.json"));
-    appState().storeFolder = m_dir->path();
-    appState().pendingToken = token.isEmpty() ? std::optional<QString>() : std::optional<QString>(token);
-
-    auto store = std::make_shared<LocalStore>(m_dir->path());
-    store->initialize();
-    m_dialogs = std::make_shared<DialogService>(nullptr);
-    ServicesBindings::dependencies(ServiceRegistry::instance(), store, m_dialogs);
-    m_app = std::make_unique<MyApp>(m_dialogs);
-    QVERIFY(m_app->start());
-    m_window = qobject_cast<QQuickWindow*>(m_app->engine().rootObjects().value(0));
-    QVERIFY(m_window);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QTRY_VERIFY_WITH_TIMEOUT(currentRoute() && currentRoute()->objectName() == QStringLiteral("home"), 30000);
-    // A page in transition takes no input.
-    QTRY_VERIFY(!find("routes")->property("busy").toBool());
-}
-
-QQuickItem* TestWindow::currentRoute() const
-{
-    auto* routes = m_window->findChild<QQuickItem*>(QStringLiteral("routes"));
-    return routes ? routes->property("currentItem").value<QQuickItem*>() : nullptr;
-}
-
-QQuickItem* TestWindow::find(const char* name) const
-{
-    return m_window->findChild<QQuickItem*>(QString::fromLatin1(name));
+    stop();
 }
 
 void TestWindow::startsAndShowsAwaitingAlbums()
 {
-    startWindow(QStringLiteral("win"));
-    QCOMPARE(m_window->minimumSize(), QSize(1200, 800));
-    QVERIFY(m_window->flags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(start(QStringLiteral("win")));
+    QCOMPARE(window->minimumSize(), QSize(1200, 800));
+    QVERIFY(window->flags().testFlag(Qt::FramelessWindowHint));
     auto* overlay = find("awaitingOverlay");
     QVERIFY(overlay);
     QTRY_VERIFY_WITH_TIMEOUT(overlay->isVisible(), 10000);
@@ -114,9 +57,9 @@ void TestWindow::startsAndShowsAwaitingAlbums()
     QTRY_COMPARE(find("titleBubble")->property("count").toInt(), 2);
     QVERIFY(find("titleBubble")->isVisible());
     QCOMPARE(overlay->mapToScene(QPointF(0, 0)), QPointF(0, 0));
-    QCOMPARE(overlay->size(), QSizeF(m_window->size()));
-    QCOMPARE(m_server->requests(QStringLiteral("/v4/downloader/info")).size(), 1);
-    QVERIFY(!m_server->requests(QStringLiteral("/updates.json")).isEmpty());
+    QCOMPARE(overlay->size(), QSizeF(window->size()));
+    QCOMPARE(server->requests(QStringLiteral("/v4/downloader/info")).size(), 1);
+    QVERIFY(!server->requests(QStringLiteral("/updates.json")).isEmpty());
     QVERIFY(appState().userAgentText && appState().userAgentText->startsWith(QStringLiteral("ZavroDownloader/")));
 
     auto* awaiting = overlay->findChild<QObject*>(QStringLiteral("awaitingController"));
@@ -128,27 +71,27 @@ void TestWindow::startsAndShowsAwaitingAlbums()
 
 void TestWindow::menuOpensEachPageOnce()
 {
-    startWindow();
+    QVERIFY(start());
     auto* pages = find("pages");
-    auto* home = m_window->findChild<QObject*>(QStringLiteral("homeController"));
+    auto* home = window->findChild<QObject*>(QStringLiteral("homeController"));
     QVERIFY(pages && home);
     auto* firstDownloads = pages->property("currentItem").value<QQuickItem*>();
     QCOMPARE(firstDownloads->objectName(), QStringLiteral("downloadsPage"));
     auto* settingsButton = find("settingsButton");
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, settingsButton->mapToScene({22, 22}).toPoint());
+    QTest::mouseClick(window, Qt::LeftButton, {}, settingsButton->mapToScene({22, 22}).toPoint());
     QTRY_COMPARE(pages->property("depth").toInt(), 2);
     QCOMPARE(home->property("menuIndex").toInt(), 1);
     // The window carries its catalog: the title is the text, not the key.
     QVERIFY(qtTrId("settings_title") != QStringLiteral("settings_title"));
     QCOMPARE(find("pageTitle")->property("text").toString(), qtTrId("settings_title"));
     QTRY_VERIFY(!pages->property("busy").toBool());
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, settingsButton->mapToScene({22, 22}).toPoint());
+    QTest::mouseClick(window, Qt::LeftButton, {}, settingsButton->mapToScene({22, 22}).toPoint());
     QTest::qWait(0);
     QCOMPARE(pages->property("depth").toInt(), 2);
 
     QPointer<QQuickItem> oldDownloads(firstDownloads);
     QTRY_VERIFY(!pages->property("busy").toBool());
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, find("downloadsButton")->mapToScene({22, 22}).toPoint());
+    QTest::mouseClick(window, Qt::LeftButton, {}, find("downloadsButton")->mapToScene({22, 22}).toPoint());
     QTRY_COMPARE(pages->property("depth").toInt(), 1);
     QCOMPARE(home->property("menuIndex").toInt(), 0);
     auto* newDownloads = pages->property("currentItem").value<QQuickItem*>();
@@ -186,7 +129,7 @@ void TestWindow::dialogsCloseByTheirRules()
     QFETCH(Action, action);
     QFETCH(bool, closes);
     QFETCH(QVariant, answer);
-    startWindow();
+    QVERIFY(start());
 
     std::optional<QVariant> result;
     auto ask = [](DialogService* d, int k, std::optional<QVariant>* out) -> QCoro::Task<> {
@@ -200,25 +143,25 @@ void TestWindow::dialogsCloseByTheirRules()
         }
         }
     };
-    auto running = ask(m_dialogs.get(), kind, &result);
+    auto running = ask(dialogs.get(), kind, &result);
 
     const char* names[] = {"", "downloadingErrorDialog", "folderErrorDialog", "connectionErrorDialog",
                            "clearQueueDialog"};
-    auto* dialog = m_window->findChild<QObject*>(QString::fromLatin1(names[kind]));
+    auto* dialog = window->findChild<QObject*>(QString::fromLatin1(names[kind]));
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->property("opened").toBool());
     auto clickNamed = [&](const char* name) {
         QQuickItem* button = nullptr;
-        for (auto* item : m_window->findChildren<QQuickItem*>(QString::fromLatin1(name))) {
+        for (auto* item : window->findChildren<QQuickItem*>(QString::fromLatin1(name))) {
             if (item->isVisible())
                 button = item;
         }
         QVERIFY(button);
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, button->mapToScene({10, 10}).toPoint());
+        QTest::mouseClick(window, Qt::LeftButton, {}, button->mapToScene({10, 10}).toPoint());
     };
     switch (action) {
-    case Action::ClickOutside: QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(20, 780)); break;
-    case Action::Escape: QTest::keyClick(m_window, Qt::Key_Escape); break;
+    case Action::ClickOutside: QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(20, 780)); break;
+    case Action::Escape: QTest::keyClick(window, Qt::Key_Escape); break;
     case Action::Ok: clickNamed("okButton"); break;
     case Action::Cancel: clickNamed("cancelButton"); break;
     case Action::Clear: clickNamed("clearButton"); break;
@@ -227,7 +170,7 @@ void TestWindow::dialogsCloseByTheirRules()
         QTRY_VERIFY(result.has_value());
         QCOMPARE(*result, answer);
         QTRY_VERIFY(!dialog->property("opened").toBool());
-        QCOMPARE(int(m_dialogs->current()), int(DialogService::None));
+        QCOMPARE(int(dialogs->current()), int(DialogService::None));
     } else {
         QTest::qWait(50);
         QVERIFY(!result);
@@ -239,19 +182,19 @@ void TestWindow::dialogsCloseByTheirRules()
 
 void TestWindow::themeSwitchRecoloursAtOnce()
 {
-    startWindow();
+    QVERIFY(start());
     auto* page = find("downloadsPage");
     QCOMPARE(page->property("color").value<QColor>().rgba(), 0xFFF5F5F5u);
     ThemeManager::instance().setTheme(ThemeMode::Dark);
     QCOMPARE(page->property("color").value<QColor>().rgba(), 0xFF141414u);
-    QCOMPARE(m_window->color().rgba(), 0xFF181818u);
+    QCOMPARE(window->color().rgba(), 0xFF181818u);
     ThemeManager::instance().setTheme(ThemeMode::Light);
     QCOMPARE(page->property("color").value<QColor>().rgba(), 0xFFF5F5F5u);
 }
 
 void TestWindow::languageSwitchRetitlesAtOnce()
 {
-    startWindow();
+    QVERIFY(start());
     auto* title = find("pageTitle");
     QVERIFY(title);
     appearanceListener()->localeChanged(QStringLiteral("en"), QStringLiteral("US"));
@@ -271,26 +214,26 @@ void TestWindow::languageSwitchRetitlesAtOnce()
 
 void TestWindow::keyboardReachesTheFrame()
 {
-    startWindow();
-    m_window->requestActivate();
+    QVERIFY(start());
+    window->requestActivate();
     auto* downloadsButton = find("downloadsButton");
     auto* settingsButton = find("settingsButton");
     QVERIFY(downloadsButton && settingsButton);
     // Tab walks the frame's controls; each is reached in turn and none is skipped twice.
     QSet<QQuickItem*> seen;
     for (int i = 0; i < 12 && !seen.contains(settingsButton); ++i) {
-        QTest::keyClick(m_window, Qt::Key_Tab);
-        QVERIFY(m_window->activeFocusItem());
-        seen.insert(m_window->activeFocusItem());
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(window->activeFocusItem());
+        seen.insert(window->activeFocusItem());
     }
     QVERIFY(seen.contains(downloadsButton));
-    QCOMPARE(m_window->activeFocusItem(), settingsButton);
-    QTest::keyClick(m_window, Qt::Key_Space);
-    auto* home = m_window->findChild<QObject*>(QStringLiteral("homeController"));
+    QCOMPARE(window->activeFocusItem(), settingsButton);
+    QTest::keyClick(window, Qt::Key_Space);
+    auto* home = window->findChild<QObject*>(QStringLiteral("homeController"));
     QTRY_COMPARE(home->property("menuIndex").toInt(), 1);
-    QTest::keyClick(m_window, Qt::Key_Backtab);
-    QCOMPARE(m_window->activeFocusItem(), downloadsButton);
-    QTest::keyClick(m_window, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_Backtab);
+    QCOMPARE(window->activeFocusItem(), downloadsButton);
+    QTest::keyClick(window, Qt::Key_Return);
     QTRY_COMPARE(home->property("menuIndex").toInt(), 0);
     // Every control the walk reached says what it is to a screen reader.
     for (auto* item : seen) {

@@ -170,6 +170,9 @@ private Q_SLOTS:
                                             << "Demo Album" << QStringList{"1-1", "1-2", "1-3"} << 1;
         QTest::newRow("two discs") << "demo-multidisc"
                                    << "Demo Double Album" << QStringList{"1-1", "1-2", "2-1", "2-2"} << 0;
+        QTest::newRow("three discs and a booklet")
+            << "demo-box"
+            << "Demo Box Set" << QStringList{"1-1", "1-2", "2-1", "2-2", "3-1", "3-2"} << 1;
     }
 
     // The reply is read by the program's own client, and every file it names is what it claims.

@@ -94,12 +94,8 @@ QSet<QString> keysUsedInCode()
 // Keys of the awaiting, downloads and settings screens, which are still placeholders; each
 // list comes from what that screen shows.
 const QSet<QString> kReservedForLaterScreens = {
-    // awaiting screen
-    "first_launch_select_audio_format_message",
-    "home_grid_title",
-    "home_grid_quality",
-    "toast_albums_added_info",
     // downloads screen
+    "a11y_sort_by_title",
     "home_grid_size",
     "home_grid_status",
     "state_downloading",
@@ -110,14 +106,6 @@ const QSet<QString> kReservedForLaterScreens = {
     "state_canceled",
     "state_error",
     "state_in_progress",
-    // the format choices of the awaiting and settings screens
-    "format_aac",
-    "format_aif",
-    "format_alac",
-    "format_flac",
-    "format_mp3",
-    "format_wav",
-    "format_wma",
     // settings: application and about sections
     "settings_application",
     "settings_download",

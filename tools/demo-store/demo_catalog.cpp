@@ -53,6 +53,23 @@ const std::vector<DemoAlbum>& demoCatalog()
                       {100203, 2, 1, QStringLiteral("Tone in High C"), 523, QStringLiteral("trk-100203-c5")},
                       {100204, 2, 2, QStringLiteral("Tone in High D"), 587, QStringLiteral("trk-100204-d5")},
                   }},
+        DemoAlbum{QStringLiteral("demo-box"),
+                  QStringLiteral("demo-alb-1003"),
+                  1003,
+                  QStringLiteral("0000000010039"),
+                  QStringLiteral("Demo Box Set"),
+                  std::nullopt,
+                  QStringLiteral("Zavro Demo Orchestra"),
+                  QStringLiteral("mandelbrot=size=600x600"),
+                  7003,
+                  {
+                      {100301, 1, 1, QStringLiteral("Overture in F"), 349, QStringLiteral("trk-100301-f4")},
+                      {100302, 1, 2, QStringLiteral("Interlude in A"), 440, QStringLiteral("trk-100302-a4")},
+                      {100303, 2, 1, QStringLiteral("Nocturne in D"), 294, QStringLiteral("trk-100303-d4")},
+                      {100304, 2, 2, QStringLiteral("Scherzo in E"), 330, QStringLiteral("trk-100304-e4")},
+                      {100305, 3, 1, QStringLiteral("Finale in G"), 392, QStringLiteral("trk-100305-g4")},
+                      {100306, 3, 2, QStringLiteral("Coda in C"), 523, QStringLiteral("trk-100306-c5")},
+                  }},
     };
     return catalog;
 }

@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Serves the store's downloader API on 127.0.0.1 for the purchase links "
-                       "zvrdl://demo-album/ and zvrdl://demo-multidisc/."));
+                       "zvrdl://demo-album/, zvrdl://demo-multidisc/ and zvrdl://demo-box/."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("Port to listen on (0: any free port)."),

@@ -1,6 +1,6 @@
 // zavro-screenshots --store-url URL OUTPUT_FOLDER
 // Renders the splash, the main window with an empty queue and the main window with the
-// awaiting overlay (the demo purchase "demo-album"), in light and dark, in English to
+// awaiting overlay (the demo purchase "demo-box", its three discs opened), in light and dark, in English to
 // OUTPUT_FOLDER/<screen>-<theme>.png and in Japanese to OUTPUT_FOLDER/<screen>-<theme>-ja.png.
 #include "app/my_app.h"
 #include "app/services_bindings.h"
@@ -55,13 +55,27 @@ void settle(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// Items of the scene whose name starts with `prefix`, through the visual tree (delegates are
+// children of their view's items there, not of the window's objects).
+QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& prefix)
+{
+    QList<QQuickItem*> found;
+    const auto children = root->childItems();
+    for (auto* child : children) {
+        if (child->objectName().startsWith(prefix))
+            found.append(child);
+        found.append(itemsNamed(child, prefix));
+    }
+    return found;
+}
+
 enum class Screen { Splash, Home, Awaiting };
 
 bool shoot(Screen screen, ThemeMode mode, const QString& language, const QString& file)
 {
     QTemporaryDir data;
     appState().storeFolder = data.path();
-    appState().pendingToken = screen == Screen::Awaiting ? std::optional<QString>(QStringLiteral("demo-album"))
+    appState().pendingToken = screen == Screen::Awaiting ? std::optional<QString>(QStringLiteral("demo-box"))
                                                          : std::nullopt;
     auto store = std::make_shared<LocalStore>(data.path());
     store->initialize();
@@ -92,8 +106,17 @@ bool shoot(Screen screen, ThemeMode mode, const QString& language, const QString
             bool ready = true;
             if (screen == Screen::Home)
                 ready = waitUntil([&] { return route() == QStringLiteral("home"); });
-            else if (screen == Screen::Awaiting)
+            else if (screen == Screen::Awaiting) {
                 ready = waitUntil(overlayShown);
+                // The three discs of the box set, opened as a user would to check them.
+                QList<QQuickItem*> rows;
+                ready = ready && waitUntil([&] {
+                    rows = itemsNamed(window->contentItem(), QStringLiteral("awaitingAlbum_"));
+                    return !rows.isEmpty();
+                });
+                for (auto* row : rows)
+                    row->setProperty("expanded", true);
+            }
             settle(800); // transitions and the first frames of the animations
             if (ready)
                 ok = window->grabWindow().save(file);

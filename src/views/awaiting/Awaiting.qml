@@ -5,133 +5,146 @@ import Zavro
 
 // The albums just taken in: a format each, one destination folder, then into the queue.
 Rectangle {
+    id: page
     objectName: "awaitingPage"
     radius: 20
     color: Theme.colors.scaffoldBackground
+
+    // One flag for the whole screen: whether an album row was last opened.
+    property bool expansionFlag: false
+    readonly property AwaitingController awaiting: controller
 
     AwaitingController {
         id: controller
         objectName: "awaitingController"
     }
 
+    IconButton {
+        objectName: "closeAwaitingButton"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 16
+        iconName: "close"
+        Accessible.name: qsTrId("a11y_clear_awaiting")
+        onClicked: controller.clear()
+    }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 30
-        spacing: 16
+        anchors.topMargin: 26
+        spacing: 14
 
         AppText { text: qsTrId("add_download"); textStyle: "windowTitle" }
         AppText {
             Layout.fillWidth: true
+            Layout.rightMargin: 40
             text: qsTrId("subtitle_add_download")
             textStyle: "windowSubTitle"
             wrapMode: Text.WordWrap
         }
 
-        ListView {
-            id: list
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            clip: true
-            spacing: 8
-            model: controller.albums
-            interactive: true
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
-
-            delegate: Rectangle {
-                id: card
-                required property int index
-                required property string title
-                required property string artist
-                required property string format
-                required property string quality
-                required property int trackCount
-
-                width: ListView.view.width
-                height: 72
-                radius: 8
-                color: Theme.colors.albumContent
-                border.width: 1
-                border.color: Theme.colors.border
-
-                RowLayout {
-                    anchors.fill: parent
-                    anchors.leftMargin: 20
-                    anchors.rightMargin: 12
-                    spacing: 12
-                    Column {
-                        Layout.fillWidth: true
-                        spacing: 4
-                        AppText { width: parent.width; text: card.title; textStyle: "label"; elide: Text.ElideRight }
-                        AppText {
-                            width: parent.width
-                            text: (card.artist ? card.artist + " · " : "") + card.trackCount + " "
-                                  + qsTrId("home_grid_tracks") + (card.quality ? " · " + card.quality : "")
-                            textStyle: "subtitle"
-                            elide: Text.ElideRight
-                        }
-                    }
-                    // The delegate calls the screen's controller by its id; qmllint of this Qt
-                    // cannot follow ids into a delegate, the engine can.
-                    // qmllint disable unqualified
-                    ComboBox {
-                        model: controller.formats
-                        currentIndex: Math.max(0, controller.formats.indexOf(card.format || controller.selectedFormat))
-                        Accessible.name: qsTrId("home_grid_format")
-                        onActivated: controller.setAlbumFormat(card.index, currentText)
-                    }
-                    IconButton {
-                        iconName: "delete_forever"
-                        Accessible.name: qsTrId("a11y_remove_album")
-                        onClicked: controller.removeAlbum(card.index)
-                    }
-                    // qmllint enable unqualified
-                }
-            }
-        }
-
+        // The destination folder: the path, whole on a rest of the pointer, and the browse button.
         RowLayout {
+            Layout.topMargin: 6
             spacing: 12
             AppText { text: qsTrId("home_pref_folder"); textStyle: "label" }
             Rectangle {
                 Layout.fillWidth: true
-                implicitHeight: 40
+                implicitHeight: 44
                 radius: 8
                 color: Theme.colors.pathArea
                 border.width: 1
                 border.color: Theme.colors.pathBorderArea
-                AppText {
+                RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: 12
-                    anchors.rightMargin: 12
-                    verticalAlignment: Text.AlignVCenter
-                    text: controller.selectedFolder
-                    textStyle: "subtitleFour"
-                    elide: Text.ElideMiddle
+                    anchors.rightMargin: 4
+                    spacing: 10
+                    AppIcon { glyph: "folder_open"; size: 20; color: Theme.colors.secondaryText }
+                    AppText {
+                        id: folderText
+                        objectName: "selectedFolderText"
+                        Layout.fillWidth: true
+                        text: controller.selectedFolder
+                        textStyle: "subtitleFour"
+                        elide: Text.ElideMiddle
+                        DelayedToolTip { text: controller.selectedFolder }
+                    }
+                    AppButton {
+                        objectName: "browseButton"
+                        outlined: true
+                        implicitHeight: 36
+                        text: qsTrId("btn_browse").toLocaleUpperCase()
+                        onClicked: controller.selectFolder()
+                    }
                 }
             }
-            AppButton {
-                outlined: true
-                iconName: "folder"
-                text: qsTrId("btn_browse")
-                onClicked: controller.selectFolder()
-            }
         }
+
+        // Column titles, aligned with the album rows below.
         RowLayout {
-            Layout.alignment: Qt.AlignRight
+            Layout.fillWidth: true
+            Layout.topMargin: 6
+            Layout.leftMargin: 16
+            Layout.rightMargin: 12
             spacing: 12
-            AppButton {
-                objectName: "cancelAwaitingButton"
-                outlined: true
-                text: qsTrId("btn_cancel")
-                onClicked: controller.clear()
+            Item { Layout.preferredWidth: 24 }
+            AppText { Layout.fillWidth: true; Layout.leftMargin: 77; text: qsTrId("home_grid_title"); textStyle: "columnHeader" }
+            AppText { Layout.preferredWidth: 70; text: qsTrId("home_grid_tracks"); textStyle: "columnHeader" }
+            AppText { Layout.preferredWidth: 170; text: qsTrId("home_grid_format"); textStyle: "columnHeader" }
+            AppText { Layout.preferredWidth: 140; text: qsTrId("home_grid_quality"); textStyle: "columnHeader" }
+            Item { Layout.preferredWidth: 36 }
+        }
+
+        ListView {
+            id: list
+            objectName: "awaitingList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 10
+            model: controller.albums
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            // Rows grow into place and shrink away.
+            add: Transition {
+                NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 500 }
+                NumberAnimation { property: "scale"; from: 0.9; to: 1; duration: 500; easing.type: Easing.OutCubic }
             }
-            AppButton {
-                objectName: "addToQueueButton"
-                iconName: "playlist_add"
-                text: qsTrId("btn_add_to_queue")
-                onClicked: controller.addToQueue()
+            remove: Transition {
+                NumberAnimation { property: "opacity"; to: 0; duration: 500 }
+                NumberAnimation { property: "scale"; to: 0.9; duration: 500 }
             }
+            displaced: Transition { NumberAnimation { property: "y"; duration: 500; easing.type: Easing.OutCubic } }
+
+            // qmllint disable unqualified
+            delegate: AwaitingAlbumRow {
+                width: ListView.view.width
+                controller: page.awaiting
+                screen: page
+            }
+            // qmllint enable unqualified
+        }
+
+        AppText {
+            objectName: "firstLaunchMessage"
+            Layout.alignment: Qt.AlignHCenter
+            visible: controller.isFirstLaunch
+            text: qsTrId("first_launch_select_audio_format_message")
+            textStyle: "title"
+            font.pixelSize: 16
+            color: Theme.colors.badge
+        }
+
+        AppButton {
+            objectName: "addToQueueButton"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: 250
+            iconName: "playlist_add"
+            text: qsTrId("btn_add_to_queue")
+            enabled: list.count > 0 && !controller.isFirstLaunch
+            onClicked: controller.addToQueue()
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include "core/task_utils.h"
 #include "services/audio_convert/audio_format.h"
+#include "services/audio_convert/audio_format_categories.h"
+#include "views/common/album_sections.h"
 #include "views/common/dialog_service.h"
 
 namespace {
@@ -19,6 +21,64 @@ AwaitingController::AwaitingController(QObject* parent)
     connect(m_editor, &AwaitingEditor::selectedFolderChanged, this, &AwaitingController::selectedFolderChanged);
     connect(m_editor, &AwaitingEditor::selectedFormatChanged, this, &AwaitingController::selectedFormatChanged);
     connect(m_editor, &AwaitingEditor::isFirstLaunchChanged, this, &AwaitingController::isFirstLaunchChanged);
+    if (auto* queue = services().downloads ? services().downloads->awaitingQueue() : nullptr) {
+        const auto bump = [this] {
+            ++m_revision;
+            Q_EMIT revisionChanged();
+        };
+        connect(queue, &QAbstractItemModel::dataChanged, this, bump);
+        connect(queue, &QAbstractItemModel::rowsInserted, this, bump);
+        connect(queue, &QAbstractItemModel::rowsRemoved, this, bump);
+        connect(queue, &QAbstractItemModel::modelReset, this, bump);
+    }
+}
+
+QVariantList AwaitingController::formatChoices() const
+{
+    QVariantList lines;
+    for (const auto& choice : audioFormatChoices(AudioFormatCategoryRule::Awaiting))
+        lines.append(QVariantMap{{QStringLiteral("text"), choice.text},
+                                 {QStringLiteral("value"), choice.value},
+                                 {QStringLiteral("isHeader"), choice.isHeader}});
+    return lines;
+}
+
+std::shared_ptr<AlbumModel> AwaitingController::albumById(const QString& id) const
+{
+    auto* queue = services().downloads ? services().downloads->awaitingQueue() : nullptr;
+    return queue ? queue->findById(id) : nullptr;
+}
+
+QVariantList AwaitingController::itemsOf(const QString& albumId) const
+{
+    const auto album = albumById(albumId);
+    return album ? albumSections(*album, {.hideDiscsWithOneTrack = true}) : QVariantList();
+}
+
+void AwaitingController::removeTrack(const QString& albumId, const QString& trackId)
+{
+    const auto album = albumById(albumId);
+    if (!album)
+        return;
+    for (const auto& track : album->tracks) {
+        if (track->trackId == trackId) {
+            run(m_editor->removeTrack(album, track), "Track removal failed");
+            return;
+        }
+    }
+}
+
+void AwaitingController::removeCd(const QString& albumId, int disc)
+{
+    if (const auto album = albumById(albumId))
+        run(m_editor->removeCd(album, disc), "Disc removal failed");
+}
+
+void AwaitingController::removeGoodie(const QString& albumId, int goodieIndex)
+{
+    const auto album = albumById(albumId);
+    if (album && goodieIndex >= 0 && size_t(goodieIndex) < album->goodies.size())
+        m_editor->removeGoodie(album, album->goodies[size_t(goodieIndex)]);
 }
 
 QAbstractItemModel* AwaitingController::albums() const

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QStringList>
+#include <QVariantList>
 
 // The awaiting screen's controller: the albums just taken in, by row, and what the user does
 // with them before they go to the download queue.
@@ -17,6 +18,10 @@ class AwaitingController : public BaseController
     Q_PROPERTY(QString selectedFolder READ selectedFolder NOTIFY selectedFolderChanged)
     Q_PROPERTY(QString selectedFormat READ selectedFormat NOTIFY selectedFormatChanged)
     Q_PROPERTY(bool isFirstLaunch READ isFirstLaunch NOTIFY isFirstLaunchChanged)
+    // Header lines ({text, value, isHeader}) and formats, in the order the drop-down shows them.
+    Q_PROPERTY(QVariantList formatChoices READ formatChoices CONSTANT)
+    // Grows with every change of the waiting albums, so lines read through itemsOf() refresh.
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 public:
     explicit AwaitingController(QObject* parent = nullptr);
 
@@ -25,6 +30,14 @@ public:
     QString selectedFolder() const { return m_editor->selectedFolder(); }
     QString selectedFormat() const { return m_editor->selectedFormat(); }
     bool isFirstLaunch() const { return m_editor->isFirstLaunch(); }
+    QVariantList formatChoices() const;
+    int revision() const { return m_revision; }
+
+    // The lines under an album's row (see albumSections); empty for an unknown id.
+    Q_INVOKABLE QVariantList itemsOf(const QString& albumId) const;
+    Q_INVOKABLE void removeTrack(const QString& albumId, const QString& trackId);
+    Q_INVOKABLE void removeCd(const QString& albumId, int disc);
+    Q_INVOKABLE void removeGoodie(const QString& albumId, int goodieIndex);
 
     Q_INVOKABLE void setAlbumFormat(int row, const QString& format);
     Q_INVOKABLE void removeAlbum(int row);
@@ -36,8 +49,11 @@ Q_SIGNALS:
     void selectedFolderChanged();
     void selectedFormatChanged();
     void isFirstLaunchChanged();
+    void revisionChanged();
 
 private:
     std::shared_ptr<AlbumModel> albumAt(int row) const;
+    std::shared_ptr<AlbumModel> albumById(const QString& id) const;
     AwaitingEditor* m_editor;
+    int m_revision = 0;
 };

@@ -2,10 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import Zavro
 
-// A short message at the foot of the window that goes away by itself.
+// A short message at the foot of the window that goes away by itself: an optional title in
+// the accent colour over the text.
 Popup {
     id: toast
-    function show(message) {
+    function show(title, message) {
+        heading.text = title;
         label.text = message;
         open();
         timer.restart();
@@ -14,16 +16,29 @@ Popup {
     parent: Overlay.overlay
     x: (parent.width - width) / 2
     y: parent.height - height - 40
-    padding: 14
+    padding: 16
     closePolicy: Popup.NoAutoClose
 
     background: Rectangle {
-        radius: 8
-        color: Theme.colors.btn
+        radius: 10
+        color: Theme.colors.appbar
+        border.width: 1
+        border.color: Theme.colors.badge
     }
-    AppText {
-        id: label
-        textStyle: "btnSelectedText"
+    Column {
+        spacing: 4
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: heading.text ? heading.text + ": " + label.text : label.text
+        AppText {
+            id: heading
+            visible: text !== ""
+            textStyle: "label"
+            color: Theme.colors.badge
+        }
+        AppText {
+            id: label
+            textStyle: "bodyText1"
+        }
     }
     Timer {
         id: timer

@@ -88,12 +88,12 @@ QCoro::Task<std::optional<bool>> DialogService::showClearQueueDialog()
 
 void DialogService::showNotEnoughDiskSpace(const QString& albumTitle)
 {
-    Q_EMIT notify(albumTitle + QStringLiteral(": ") + qtTrId("notenoughdiskspace"));
+    Q_EMIT notify(QString(), albumTitle + QStringLiteral(": ") + qtTrId("notenoughdiskspace"));
 }
 
 void DialogService::showAddedToQueue(int count)
 {
-    Q_EMIT notify(QString::number(count) + QLatin1Char(' ') + qtTrId("toast_albums_added"));
+    Q_EMIT notify(qtTrId("toast_albums_added_info"), QString::number(count) + QLatin1Char(' ') + qtTrId("toast_albums_added"));
 }
 
 QCoro::Task<std::optional<QString>> DialogService::pickFolder()

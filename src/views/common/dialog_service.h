@@ -58,7 +58,8 @@ Q_SIGNALS:
     void currentChanged();
     void folderRequested();
     // A short message at the foot of the window.
-    void notify(const QString& text);
+    // A toast: an optional title over its text.
+    void notify(const QString& title, const QString& text);
     void downloadsPageRequested();
     // Internal: delivers an answer to the request with this id.
     void answered(int id, const QVariant& result);

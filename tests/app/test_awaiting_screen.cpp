@@ -1,0 +1,206 @@
+// The awaiting screen as a user works it, with the mouse, on the real window: the first format
+// choice sets every album and enables the add button, headers of the format menu cannot be
+// chosen, discs, tracks, goodies and albums are removed from their own buttons, and adding
+// hands everything to the download queue with a toast.
+#include "window_fixture.h"
+
+#include "services/download/download_service.h"
+#include "views/common/view_services.h"
+#include "views/theme/theme_manager.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+using json = nlohmann::ordered_json;
+
+class TestAwaitingScreen : public QObject, private WindowFixture
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup() { stop(); }
+    void firstFormatChoiceSetsEveryAlbum();
+    void removesDiscsTracksGoodiesAndAlbums();
+    void addingMovesTheAlbumsToTheQueue();
+
+private:
+    // A box of three discs (the second holds a single track) and an album with a booklet.
+    json purchase();
+    bool openWithPurchase();
+    QQuickItem* row(const QString& albumTitle) const;
+    // The line of the open format menu at this index, once it is laid out.
+    static QQuickItem* menuLine(QQuickItem* menu, int index)
+    {
+        const auto lines = menu->property("contentItem").value<QQuickItem*>()->childItems();
+        for (auto* line : lines)
+            if (line->property("index").toInt() == index && line->property("modelData").isValid())
+                return line;
+        return nullptr;
+    }
+    int count(const QString& name, QQuickItem* under) const { return int(findAll(name, under).size()); }
+};
+
+void TestAwaitingScreen::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*qml.*"), QRegularExpression::CaseInsensitiveOption));
+    ThemeManager::instance().setTheme(ThemeMode::Light);
+}
+
+json TestAwaitingScreen::purchase()
+{
+    const json goodies = json::array({json{{"id", 55},
+                                           {"file_format_id", 21},
+                                           {"name", "Booklet"},
+                                           {"description", "Digital Booklet"},
+                                           {"url", server->url("/goodies/booklet.pdf").toString().toStdString()},
+                                           {"original_url", nullptr}}});
+    PurchaseBuilder b(QStringLiteral("win"));
+    b.album(1, QStringLiteral("Box Set"));
+    for (const auto& [id, disc, position] : {std::tuple{11, 1, 1}, {12, 1, 2}, {13, 2, 1}, {14, 3, 1}, {15, 3, 2}})
+        b.track(id, 1, position, disc).audio(id, server->url(QStringLiteral("/files/%1.flac").arg(id)).toString());
+    b.album(2, QStringLiteral("Single Album"), {}, goodies);
+    b.track(21, 2, 1).audio(21, server->url("/files/21.flac").toString());
+    b.track(22, 2, 2).audio(22, server->url("/files/22.flac").toString());
+    return b.build();
+}
+
+bool TestAwaitingScreen::openWithPurchase()
+{
+    // The purchase names the store's addresses, so the store comes first.
+    server = std::make_unique<TestServer>();
+    const json bought = purchase();
+    if (!start(QStringLiteral("win"), bought))
+        return false;
+    return QTest::qWaitFor([&] { return find(QStringLiteral("awaitingOverlay"))->isVisible() &&
+                                        row(QStringLiteral("Box Set")) && row(QStringLiteral("Single Album")); },
+                           10000);
+}
+
+QQuickItem* TestAwaitingScreen::row(const QString& albumTitle) const
+{
+    auto* list = find(QStringLiteral("awaitingList"));
+    if (!list)
+        return nullptr;
+    // Delegates are reached through the visual tree.
+    std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* under) -> QQuickItem* {
+        for (auto* child : under->childItems()) {
+            if (child->objectName().startsWith(QStringLiteral("awaitingAlbum_")) &&
+                child->property("title").toString() == albumTitle)
+                return child;
+            if (auto* found = walk(child))
+                return found;
+        }
+        return nullptr;
+    };
+    return walk(list);
+}
+
+void TestAwaitingScreen::firstFormatChoiceSetsEveryAlbum()
+{
+    QVERIFY(openWithPurchase());
+    auto* box = row(QStringLiteral("Box Set"));
+    auto* single = row(QStringLiteral("Single Album"));
+    auto* add = find(QStringLiteral("addToQueueButton"));
+    auto* message = find(QStringLiteral("firstLaunchMessage"));
+    QVERIFY(add && message);
+    QVERIFY(!add->isEnabled());
+    QVERIFY(message->isVisible());
+    for (auto* r : {box, single})
+        QCOMPARE(find(QStringLiteral("formatChoice"), r)->property("displayText").toString(),
+                 qtTrId("format_please_select"));
+
+    // The menu opens with the "Lossless" header first; clicking it chooses nothing.
+    auto* combo = find(QStringLiteral("formatChoice"), box);
+    click(combo);
+    auto* popup = combo->property("popup").value<QObject*>();
+    QTRY_VERIFY(popup->property("opened").toBool());
+    auto* menu = popup->property("contentItem").value<QQuickItem*>();
+    QQuickItem* header = nullptr;
+    QTRY_VERIFY((header = menuLine(menu, 0)));
+    QVERIFY(!header->isEnabled());
+    click(header);
+    QTest::qWait(50);
+    QVERIFY(viewServices().database->settings->isFirstLaunch.value_or(true));
+    QVERIFY(!add->isEnabled());
+
+    // WMA, under "Lossy", is chosen: every album takes it, the message goes, the button is
+    // enabled.
+    const QVariantList choices = combo->property("choices").toList();
+    int wma = -1;
+    for (int i = 0; i < choices.size(); ++i)
+        if (choices[i].toMap().value("value") == QLatin1String("WMA"))
+            wma = i;
+    QVERIFY(wma > 0);
+    QCOMPARE(choices[wma - 1].toMap().value("text").toString(), QStringLiteral("Lossy"));
+    if (!popup->property("opened").toBool())
+        click(combo);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QQuickItem* item = nullptr;
+    QTRY_VERIFY((item = menuLine(menu, wma)));
+    click(item);
+    QTRY_VERIFY(add->isEnabled());
+    QVERIFY(!message->isVisible());
+    for (auto* r : {box, single})
+        QTRY_COMPARE(find(QStringLiteral("formatChoice"), r)->property("displayText").toString(), QStringLiteral("WMA"));
+    QCOMPARE(viewServices().database->settings->defaultAudioFormat, std::optional<QString>(QStringLiteral("WMA")));
+}
+
+void TestAwaitingScreen::removesDiscsTracksGoodiesAndAlbums()
+{
+    QVERIFY(openWithPurchase());
+    auto* box = row(QStringLiteral("Box Set"));
+    click(find(QStringLiteral("expandButton"), box));
+    // Discs 1 and 3 have two tracks each; disc 2's single track is not listed (it still downloads).
+    QTRY_COMPARE(count(QStringLiteral("removeDiscButton"), box), 2);
+    QCOMPARE(count(QStringLiteral("trackLine"), box), 4);
+    QCOMPARE(count(QStringLiteral("goodieLine"), box), 0);
+
+    // A track's remove button shows only while the pointer is over its line.
+    auto* firstTrack = find(QStringLiteral("trackLine"), box);
+    auto* removeTrack = find(QStringLiteral("removeTrackButton"), firstTrack);
+    QCOMPARE(removeTrack->opacity(), 0.0);
+    hover(firstTrack);
+    QTRY_COMPARE(removeTrack->opacity(), 1.0);
+    click(removeTrack);
+    QTRY_COMPARE(box->property("trackCount").toInt(), 4);
+
+    // Disc 3 goes as a whole.
+    click(findAll(QStringLiteral("removeDiscButton"), box).last());
+    QTRY_COMPARE(box->property("trackCount").toInt(), 2);
+
+    // The single-disc album lists its booklet after its tracks; its remove button drops it.
+    click(find(QStringLiteral("expandButton"), box));
+    QTRY_COMPARE(box->height(), 80.0);
+    auto* single = row(QStringLiteral("Single Album"));
+    click(find(QStringLiteral("expandButton"), single));
+    QTRY_COMPARE(count(QStringLiteral("goodieLine"), single), 1);
+    QTRY_COMPARE(single->height(), single->implicitHeight()); // opened all the way
+    QCOMPARE(count(QStringLiteral("trackLine"), single), 2);
+    auto* goodie = find(QStringLiteral("goodieLine"), single);
+    hover(goodie);
+    click(find(QStringLiteral("removeGoodieButton"), goodie));
+    QTRY_COMPARE(count(QStringLiteral("goodieLine"), single), 0);
+
+    // Removing an album takes its row away; removing the last one closes the screen.
+    click(find(QStringLiteral("removeAlbumButton"), single));
+    QTRY_VERIFY(!row(QStringLiteral("Single Album")));
+    click(find(QStringLiteral("removeAlbumButton"), row(QStringLiteral("Box Set"))));
+    QTRY_VERIFY(!find(QStringLiteral("awaitingOverlay"))->isVisible());
+    QCOMPARE(viewServices().downloads->downloadQueue()->count(), 0);
+}
+
+void TestAwaitingScreen::addingMovesTheAlbumsToTheQueue()
+{
+    QVERIFY(openWithPurchase());
+    auto* combo = find(QStringLiteral("formatChoice"), row(QStringLiteral("Box Set")));
+    QMetaObject::invokeMethod(combo, "chosen", Q_ARG(QString, QStringLiteral("FLAC")));
+    auto* add = find(QStringLiteral("addToQueueButton"));
+    QTRY_VERIFY(add->isEnabled());
+    click(add);
+    QTRY_VERIFY(!find(QStringLiteral("awaitingOverlay"))->isVisible());
+    QCOMPARE(viewServices().downloads->downloadQueue()->count(), 2);
+    QCOMPARE(viewServices().downloads->awaitingCount(), 0);
+}
+
+QTEST_MAIN(TestAwaitingScreen)
+#include "test_awaiting_screen.moc"
