@@ -291,7 +291,7 @@ private Q_SLOTS:
     {
         const QString cache = m_dir.filePath(QStringLiteral("cache"));
         const QFileInfoList files = QDir(cache + QStringLiteral("/v1")).entryInfoList(QDir::Files);
-        QCOMPARE(files.size(), 10); // 7 tones, 2 covers, 1 booklet
+        QCOMPARE(files.size(), 14); // 9 tones (one file per pitch), 3 covers, 2 booklets
         const quint16 port = freePort();
         StoreProcess second;
         QVERIFY2(second.start(cache, port), second.errors.constData());
