@@ -4,21 +4,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QtTest>
 
 using json = nlohmann::ordered_json;
 
 namespace {
-
-QByteArray randomBytes(int size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator gen(seed);
-    for (auto& b : bytes)
-        b = char(gen.generate() & 0xff);
-    return bytes;
-}
 
 // One album "Songs" (store id 1) of two tracks on disc 1 with a cover and a booklet, served.
 QByteArray serveOneAlbum(TestServer& server, const QString& token = QStringLiteral("tok"))

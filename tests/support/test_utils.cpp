@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 std::shared_ptr<LogCapture> LogCapture::attach()
 {
@@ -53,4 +54,13 @@ QStringList keysOf(const nlohmann::ordered_json& map)
     for (auto it = map.begin(); it != map.end(); ++it)
         keys << QString::fromStdString(it.key());
     return keys;
+}
+
+QByteArray randomBytes(int size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator gen(seed);
+    for (auto& b : bytes)
+        b = char(gen.generate() & 0xff);
+    return bytes;
 }

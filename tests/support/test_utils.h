@@ -63,6 +63,8 @@ public:
 // A file's whole content, or an empty array.
 QByteArray readFileBytes(const QString& path);
 bool writeFileBytes(const QString& path, const QByteArray& bytes);
+// `size` bytes that look like a compressed file, the same for the same seed.
+QByteArray randomBytes(int size, quint32 seed);
 
 // The keys of a JSON object in their stored order.
 QStringList keysOf(const nlohmann::ordered_json& map);

@@ -85,6 +85,15 @@ void DownloadTask::report(DownloadState state)
         this, [this, state] { Q_EMIT stateReported(state); }, Qt::QueuedConnection);
 }
 
+void DownloadTask::setProgress(qint64 received, qint64 total)
+{
+    if (received == m_bytesReceived && total == m_bytesTotal)
+        return;
+    m_bytesReceived = received;
+    m_bytesTotal = total;
+    Q_EMIT progressChanged(received, total);
+}
+
 void DownloadTask::start()
 {
     run(shared_from_this(), m_cancelToken);
@@ -302,6 +311,8 @@ struct Sink
     bool decided = false;
     bool accepted = false;
     bool rewritten = false;
+    qint64 offset = 0; // where the body starts in the file
+    qint64 total = 0;  // the whole file's length, 0 when unknown
     QString rejection;
     QString fileError;
 };
@@ -321,6 +332,7 @@ void decide(Sink& sink, QNetworkReply* reply, qint64 resumeFrom)
         return; // the reply ends with an error of its own
     case BodyPlan::Use::Append:
         mode |= QIODevice::Append;
+        sink.offset = resumeFrom;
         break;
     case BodyPlan::Use::Rewrite:
         mode |= QIODevice::Truncate;
@@ -331,6 +343,8 @@ void decide(Sink& sink, QNetworkReply* reply, qint64 resumeFrom)
         break;
     }
     if (sink.rejection.isEmpty()) {
+        const std::optional<qint64> length = parseContentLength(reply->rawHeader("Content-Length"));
+        sink.total = length ? sink.offset + *length : 0;
         if (sink.file.open(mode))
             sink.accepted = true;
         else
@@ -362,13 +376,17 @@ QCoro::Task<TransferOutcome> DownloadTask::transfer(std::shared_ptr<DownloadTask
     r->setReadBufferSize(self->m_tuning.readBufferBytes);
     DownloadTask* task = self.get();
     QObject::connect(token.get(), &CancelToken::canceled, r, &QNetworkReply::abort);
-    QObject::connect(r, &QNetworkReply::readyRead, r, [sink, r, resumeFrom] {
+    QObject::connect(r, &QNetworkReply::readyRead, r, [sink, r, resumeFrom, task] {
+        const bool wasDecided = sink->decided;
         decide(*sink, r, resumeFrom);
         if (!sink->accepted) {
             if (r->isOpen())
                 r->skip(r->bytesAvailable());
             return;
         }
+        if (!wasDecided)
+            task->setProgress(sink->offset, sink->total);
+        qint64 written = 0;
         while (r->bytesAvailable() > 0) {
             const qint64 n = r->read(sink->buffer.data(), sink->buffer.size());
             if (n <= 0)
@@ -379,7 +397,10 @@ QCoro::Task<TransferOutcome> DownloadTask::transfer(std::shared_ptr<DownloadTask
                 r->abort();
                 return;
             }
+            written += n;
         }
+        if (written > 0)
+            task->setProgress(task->m_bytesReceived + written, sink->total);
     });
     // Stops the transfer at the next chunk after a pause or cancel, in case nothing else did.
     QObject::connect(r, &QNetworkReply::downloadProgress, r, [task, token] {

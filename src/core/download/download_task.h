@@ -36,6 +36,10 @@ public:
     bool isCanceled() const { return m_isCanceled; }
     // The file's length as the server announced it, once known.
     std::optional<qint64> contentLength() const { return m_contentLength; }
+    // Bytes of the file on disk so far (a resumed part included) and the file's whole length,
+    // 0 while the answer has not said it; progressChanged tells each change.
+    qint64 bytesReceived() const { return m_bytesReceived; }
+    qint64 bytesTotal() const { return m_bytesTotal; }
     std::shared_ptr<CancelToken> cancelToken() const { return m_cancelToken; }
     QString partialPath() const { return m_job.path + QStringLiteral(".partial"); }
 
@@ -53,6 +57,7 @@ Q_SIGNALS:
     // The task's state stream.
     void stateReported(DownloadState state);
     void stateChanged(DownloadState state);
+    void progressChanged(qint64 received, qint64 total);
     // A run has ended (internal: a new run waits for the previous one before touching the file).
     void runEnded();
 
@@ -62,6 +67,7 @@ private:
 
     class RunGuard;
     void report(DownloadState state);
+    void setProgress(qint64 received, qint64 total);
     static QCoro::Task<> run(std::shared_ptr<DownloadTask> self, std::shared_ptr<CancelToken> token);
     static QCoro::Task<bool> tryResume(std::shared_ptr<DownloadTask> self,
                                        std::shared_ptr<CancelToken> token);
@@ -87,6 +93,8 @@ private:
     bool m_isPaused = false;
     bool m_isCanceled = false;
     std::optional<qint64> m_contentLength;
+    qint64 m_bytesReceived = 0;
+    qint64 m_bytesTotal = 0;
     int m_activeRuns = 0;
     int m_runsStarted = 0;
     int m_runsEnded = 0;

@@ -43,6 +43,27 @@ QVariant AlbumListModel::data(const QModelIndex& index, int role) const
         return text(a.outputFolder);
     case IsExpandedRole:
         return a.isExpanded;
+    case BytesDoneRole:
+    case BytesTotalRole:
+    case ProgressRole:
+    case SpeedRole:
+    case TimeLeftRole: {
+        const ProgressFigures f = m_progress ? m_progress->album(a) : ProgressFigures();
+        switch (role) {
+        case BytesDoneRole:
+            return f.bytesDone;
+        case BytesTotalRole:
+            return f.bytesTotal;
+        case ProgressRole:
+            return f.progress;
+        case SpeedRole:
+            return f.bytesPerSecond;
+        default:
+            return f.secondsLeft;
+        }
+    }
+    case TrackProgressRole:
+        return m_progress ? m_progress->trackMap(a) : QVariantMap();
     }
     return {};
 }
@@ -61,7 +82,42 @@ QHash<int, QByteArray> AlbumListModel::roleNames() const
             {TrackCountRole, "trackCount"},
             {CdCountRole, "cdCount"},
             {OutputFolderRole, "outputFolder"},
-            {IsExpandedRole, "isExpanded"}};
+            {IsExpandedRole, "isExpanded"},
+            {BytesDoneRole, "bytesDone"},
+            {BytesTotalRole, "bytesTotal"},
+            {ProgressRole, "progress"},
+            {SpeedRole, "bytesPerSecond"},
+            {TimeLeftRole, "secondsLeft"},
+            {TrackProgressRole, "trackProgress"}};
+}
+
+void AlbumListModel::setProgressSource(const DownloadProgress* progress)
+{
+    if (m_progress)
+        disconnect(m_progress, nullptr, this, nullptr);
+    m_progress = progress;
+    if (m_progress)
+        connect(m_progress, &DownloadProgress::albumProgressChanged, this, &AlbumListModel::progressChanged);
+}
+
+void AlbumListModel::progressChanged(const AlbumModel* album, DownloadProgress::Changes changes)
+{
+    const int row = indexOf(album);
+    if (row < 0)
+        return;
+    QList<int> roles;
+    if (changes & DownloadProgress::BytesChanged)
+        roles << BytesDoneRole << BytesTotalRole;
+    if (changes & DownloadProgress::ProgressChanged)
+        roles << ProgressRole;
+    if (changes & DownloadProgress::SpeedChanged)
+        roles << SpeedRole;
+    if (changes & DownloadProgress::TimeLeftChanged)
+        roles << TimeLeftRole;
+    if (changes & DownloadProgress::TracksChanged)
+        roles << TrackProgressRole;
+    const QModelIndex at = index(row);
+    Q_EMIT dataChanged(at, at, roles);
 }
 
 int AlbumListModel::indexOfId(const QString& id) const

@@ -2,6 +2,8 @@
 
 #include "model/album_model.h"
 
+#include "services/download/download_progress.h"
+
 #include <QAbstractListModel>
 #include <functional>
 #include <memory>
@@ -28,6 +30,14 @@ public:
         CdCountRole,
         OutputFolderRole,
         IsExpandedRole,
+        // Download progress of the album's tracks (DownloadProgress): bytes, 0-1, bytes per
+        // second, seconds (-1 unknown), and a map track id -> the same figures of each track.
+        BytesDoneRole,
+        BytesTotalRole,
+        ProgressRole,
+        SpeedRole,
+        TimeLeftRole,
+        TrackProgressRole,
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -58,9 +68,16 @@ public:
     // The same albums in a new order move their rows; other albums replace the rows.
     void setOrder(std::vector<std::shared_ptr<AlbumModel>> albums);
 
+    // Where the progress roles come from; their changes become dataChanged of the album's row
+    // with only the roles that changed.
+    void setProgressSource(const DownloadProgress* progress);
+
 Q_SIGNALS:
     void countChanged();
 
 private:
+    void progressChanged(const AlbumModel* album, DownloadProgress::Changes changes);
+
+    const DownloadProgress* m_progress = nullptr;
     std::vector<std::shared_ptr<AlbumModel>> m_albums;
 };

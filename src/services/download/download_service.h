@@ -21,6 +21,7 @@ class DownloadService : public Service
     Q_PROPERTY(int concurrentDownloads READ concurrentDownloads NOTIFY concurrentDownloadsChanged)
     Q_PROPERTY(AlbumListModel* downloadQueue READ downloadQueue CONSTANT)
     Q_PROPERTY(AlbumListModel* awaitingQueue READ awaitingQueue CONSTANT)
+    Q_PROPERTY(DownloadProgress* progress READ progress CONSTANT)
 public:
     using Service::Service;
 
@@ -33,6 +34,8 @@ public:
     int concurrentDownloads() const { return m_concurrentDownloads; }
     AlbumListModel* downloadQueue() { return &m_downloadQueue; }
     AlbumListModel* awaitingQueue() { return &m_awaitingQueue; }
+    // Bytes, speed and time left of the download queue's tracks, albums and the whole queue.
+    DownloadProgress* progress() { return &m_progress; }
 
     // Intake and queue editing.
     virtual QCoro::Task<> updateOrderProducts(QString token) = 0;
@@ -97,6 +100,7 @@ protected:
 
     AlbumListModel m_downloadQueue;
     AlbumListModel m_awaitingQueue;
+    DownloadProgress m_progress{&m_downloadQueue};
 
 private:
     bool m_isLoading = false;

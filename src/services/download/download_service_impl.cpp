@@ -64,6 +64,8 @@ DownloadServiceImpl::DownloadServiceImpl(Dependencies deps, QObject* parent)
     : DownloadService(parent), m_deps(std::move(deps))
 {
     m_manager.setMaxConcurrentDownloads(2);
+    m_downloadQueue.setProgressSource(&m_progress);
+    connect(&m_downloadQueue, &AlbumListModel::countChanged, &m_progress, &DownloadProgress::publish);
     if (!m_deps.user)
         m_deps.user = std::make_shared<ConsoleUserInteraction>();
 }
@@ -424,6 +426,16 @@ QCoro::Task<> DownloadServiceImpl::downloadGoodies(std::shared_ptr<AlbumModel> a
 void DownloadServiceImpl::downloadStateChanged(std::shared_ptr<DownloadTask> task)
 {
     std::weak_ptr<DownloadTask> weak = task;
+    const auto found = m_jobTargets.constFind(task->job().key);
+    if (found != m_jobTargets.cend() && found->type == DownloadType::track && found->album) {
+        const std::weak_ptr<AlbumModel> album = found->album;
+        const QString trackId = found->id.value_or(QString());
+        connect(task.get(), &DownloadTask::progressChanged, this,
+                [this, album, trackId](qint64 received, qint64 total) {
+                    if (auto a = album.lock())
+                        m_progress.trackBytes(a, trackId, received, total);
+                });
+    }
     connect(task.get(), &DownloadTask::stateChanged, this, [this, weak](DownloadState state) {
         if (auto t = weak.lock())
             startDetached(onTaskState(t, state), QStringLiteral("DownloadService"),
@@ -454,6 +466,11 @@ QCoro::Task<> DownloadServiceImpl::onTaskState(std::shared_ptr<DownloadTask> tas
             co_return;
         t->currentState = mapped;
         album->currentState = mapped;
+        if (mapped == ProductState::downloaded)
+            m_progress.trackDownloaded(album, t->trackId);
+        else if (mapped == ProductState::error || mapped == ProductState::paused ||
+                 mapped == ProductState::canceled)
+            m_progress.trackStopped(album.get(), t->trackId);
         if (mapped == ProductState::downloaded) {
             reportStep(*t, QStringLiteral("Downloading"), QStringLiteral("Done"));
             t->currentState = ProductState::converting;
@@ -589,6 +606,7 @@ QCoro::Task<> DownloadServiceImpl::clearQueued()
     setDownloadsPaused(false);
     m_manager.clearAll();
     m_jobTargets.clear();
+    m_progress.clear();
     if (m_deps.converter)
         m_deps.converter->clearConversionQueue();
     m_downloadQueue.clear();

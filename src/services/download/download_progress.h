@@ -1,0 +1,123 @@
+#pragma once
+
+#include "core/logging/clock.h"
+#include "model/album_model.h"
+#include "services/download/transfer_rate.h"
+
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+#include <QVariantMap>
+#include <memory>
+
+class AlbumListModel;
+
+// Byte counts, speed and time left of one track, one album or the whole queue.
+struct ProgressFigures
+{
+    qint64 bytesDone = 0;
+    qint64 bytesTotal = 0; // 0 while unknown
+    // 0 to 1; 1 exactly when every byte is on disk under its final name, never before.
+    double progress = 0;
+    double bytesPerSecond = 0;
+    qint64 secondsLeft = -1; // -1 while unknown
+
+    bool operator==(const ProgressFigures&) const = default;
+    QVariantMap toMap() const;
+};
+
+// Follows the byte counts the download engine reports for tracks and turns them into figures
+// a person can read: per track, per album (the bytes of its tracks) and for the albums of the
+// download queue that have started in this run. Speeds are moving averages over a few seconds.
+//
+// Changes are published coalesced: at most one albumProgressChanged per album and one
+// queueProgressChanged per interval, each only when a figure a view shows has changed, so a
+// long queue with several transfers keeps its views responsive.
+class DownloadProgress : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(qint64 bytesDone READ bytesDone NOTIFY queueProgressChanged)
+    Q_PROPERTY(qint64 bytesTotal READ bytesTotal NOTIFY queueProgressChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY queueProgressChanged)
+    Q_PROPERTY(double bytesPerSecond READ bytesPerSecond NOTIFY queueProgressChanged)
+    Q_PROPERTY(qint64 secondsLeft READ secondsLeft NOTIFY queueProgressChanged)
+public:
+    // Which figures of an album changed since they were last published.
+    enum Change {
+        BytesChanged = 1,
+        ProgressChanged = 2,
+        SpeedChanged = 4,
+        TimeLeftChanged = 8,
+        TracksChanged = 16,
+    };
+    Q_DECLARE_FLAGS(Changes, Change)
+
+    static constexpr int defaultIntervalMs = 100;
+
+    explicit DownloadProgress(const AlbumListModel* queue, const Clock& clock = Clock::system(),
+                              QObject* parent = nullptr);
+
+    // The engine's report for a track's transfer: bytes on disk and the file's length (0 when
+    // unknown).
+    void trackBytes(const std::shared_ptr<AlbumModel>& album, const QString& trackId, qint64 done,
+                    qint64 total);
+    // The track's file is complete: it counts as whole from now on.
+    void trackDownloaded(const std::shared_ptr<AlbumModel>& album, const QString& trackId);
+    // The track's transfer stopped (paused, failed, canceled); what it had stays counted.
+    void trackStopped(const AlbumModel* album, const QString& trackId);
+    // Forgets every album (the queue was cleared).
+    void clear();
+
+    ProgressFigures track(const AlbumModel& album, const QString& trackId) const;
+    ProgressFigures album(const AlbumModel& album) const;
+    ProgressFigures queue() const;
+    // trackId -> ProgressFigures::toMap() for the album's tracks that have reported.
+    QVariantMap trackMap(const AlbumModel& album) const;
+
+    qint64 bytesDone() const { return m_published.bytesDone; }
+    qint64 bytesTotal() const { return m_published.bytesTotal; }
+    double progress() const { return m_published.progress; }
+    double bytesPerSecond() const { return m_published.bytesPerSecond; }
+    qint64 secondsLeft() const { return m_published.secondsLeft; }
+
+    void setInterval(int ms) { m_timer.setInterval(ms); }
+    // Publishes what changed at once (the timer does it otherwise).
+    void publish();
+
+Q_SIGNALS:
+    void albumProgressChanged(const AlbumModel* album, DownloadProgress::Changes changes);
+    void queueProgressChanged();
+
+private:
+    struct TrackEntry
+    {
+        qint64 done = 0;
+        qint64 total = 0;
+        bool downloaded = false;
+        bool active = false;
+        TransferRate rate;
+    };
+    struct AlbumEntry
+    {
+        std::weak_ptr<AlbumModel> album;
+        QHash<QString, TrackEntry> tracks;
+        TransferRate rate;
+        bool dirty = false;
+        ProgressFigures published;
+        QVariantMap publishedTracks;
+    };
+
+    AlbumEntry& entryFor(const std::shared_ptr<AlbumModel>& album);
+    ProgressFigures albumFigures(const AlbumModel& album, const AlbumEntry& entry, qint64 now) const;
+    bool anyActive() const;
+    void schedule();
+
+    const AlbumListModel* m_queue;
+    const Clock& m_clock;
+    QHash<const AlbumModel*, AlbumEntry> m_albums;
+    TransferRate m_rate;
+    ProgressFigures m_published;
+    QTimer m_timer;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(DownloadProgress::Changes)
