@@ -1,5 +1,6 @@
 #include "model/album_model.h"
 
+#include "core/bounded_json.h"
 #include "core/errors.h"
 #include "core/json_fields.h"
 #include "model/file_utils.h"
@@ -189,7 +190,7 @@ AlbumModel AlbumModel::fromMap(const json& map, const QString& path)
 
 AlbumModel AlbumModel::fromJson(const QString& text)
 {
-    const json map = json::parse(text.toStdString(), nullptr, false);
+    const json map = parseBoundedJson(text.toStdString());
     if (map.is_discarded())
         throw FormatError(QStringLiteral("album text is not JSON"));
     return fromMap(map);

@@ -1,5 +1,6 @@
 #include "model/goodie_model.h"
 
+#include "core/bounded_json.h"
 #include "core/errors.h"
 #include "core/json_fields.h"
 
@@ -53,7 +54,7 @@ GoodieModel GoodieModel::fromMap(const json& map, const QString& path)
 
 GoodieModel GoodieModel::fromJson(const QString& text)
 {
-    const json map = json::parse(text.toStdString(), nullptr, false);
+    const json map = parseBoundedJson(text.toStdString());
     if (map.is_discarded())
         throw FormatError(QStringLiteral("goodie text is not JSON"));
     return fromMap(map);

@@ -1,5 +1,6 @@
 #include "model/track_model.h"
 
+#include "core/bounded_json.h"
 #include "core/errors.h"
 #include "core/json_fields.h"
 #include "model/file_utils.h"
@@ -140,7 +141,7 @@ TrackModel TrackModel::fromMap(const json& map, const QString& path)
 
 TrackModel TrackModel::fromJson(const QString& text)
 {
-    const json map = json::parse(text.toStdString(), nullptr, false);
+    const json map = parseBoundedJson(text.toStdString());
     if (map.is_discarded())
         throw FormatError(QStringLiteral("track text is not JSON"));
     return fromMap(map);

@@ -1,5 +1,6 @@
 #include "store/store_replies.h"
 
+#include "core/bounded_json.h"
 #include "core/errors.h"
 #include "core/json_fields.h"
 
@@ -9,9 +10,9 @@ namespace {
 
 json parseBody(const QByteArray& body, const char* what)
 {
-    json value = json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    json value = parseBoundedJson(body.constData(), body.constData() + body.size());
     if (value.is_discarded())
-        throw FormatError(QStringLiteral("The %1 reply is not JSON").arg(QLatin1String(what)));
+        throw FormatError(QStringLiteral("The %1 reply is not JSON, or nests too deep").arg(QLatin1String(what)));
     return value;
 }
 

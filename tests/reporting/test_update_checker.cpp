@@ -150,6 +150,10 @@ private Q_SLOTS:
                                   << 1;
         QTest::newRow("JSON but not an object")
             << 200 << QByteArray("[\"1.3.0\"]") << "1.2.3" << false << "" << 1;
+        QTest::newRow("nested too deep") << 200
+                                         << "{\"version\": \"9.0.0\", \"x\": " + QByteArray(5000, '[') +
+                                                QByteArray(5000, ']') + ", " + installer + "}"
+                                         << "1.2.3" << false << "" << 1;
         QTest::newRow("304") << 304 << QByteArray() << "1.2.3" << false << "Unable to download updates.json."
                              << 0;
         QTest::newRow("404") << 404 << QByteArray("{}") << "1.2.3" << false

@@ -1,5 +1,6 @@
 #include "model/local/history.h"
 
+#include "core/bounded_json.h"
 #include "core/errors.h"
 
 using json = nlohmann::ordered_json;
@@ -30,7 +31,7 @@ QStringList History::toAlbumTexts() const
 {
     if (!albums)
         return {};
-    const json outer = json::parse(albums->toStdString(), nullptr, false);
+    const json outer = parseBoundedJson(albums->toStdString());
     if (outer.is_discarded())
         throw FormatError(QStringLiteral("history is not JSON text"));
     if (outer.is_null())
@@ -42,7 +43,7 @@ QStringList History::toAlbumTexts() const
         return {};
     if (!entry->is_string())
         throw FormatError(QStringLiteral("history.albums must be a string"));
-    const json array = json::parse(entry->get<std::string>(), nullptr, false);
+    const json array = parseBoundedJson(entry->get<std::string>());
     if (!array.is_array())
         throw FormatError(QStringLiteral("history.albums must hold a JSON array"));
     QStringList texts;

@@ -1,5 +1,6 @@
 #include "model/local/settings.h"
 
+#include "core/bounded_json.h"
 #include "core/errors.h"
 #include "core/logging/logger.h"
 #include "platform/platform.h"
@@ -140,7 +141,7 @@ Settings Settings::fromMap(const json& map)
 
 Settings Settings::fromJson(const QString& text)
 {
-    json map = json::parse(text.toStdString(), nullptr, false);
+    json map = parseBoundedJson(text.toStdString());
     if (map.is_discarded())
         throw FormatError(QStringLiteral("settings are not JSON text"));
     return fromMap(map);

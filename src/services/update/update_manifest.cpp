@@ -1,5 +1,6 @@
 #include "services/update/update_manifest.h"
 
+#include "core/bounded_json.h"
 #include "core/errors.h"
 #include "core/http/network_access.h"
 
@@ -20,8 +21,7 @@ QString stringEntry(const nlohmann::ordered_json& manifest, const char* name)
 
 std::optional<QUrl> installerOnOffer(const QByteArray& body, const SemanticVersion& running)
 {
-    const auto manifest =
-        nlohmann::ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    const auto manifest = parseBoundedJson(body.constData(), body.constData() + body.size());
     if (!manifest.is_object())
         throw FormatError(QStringLiteral("updates.json is not a JSON object"));
     const QString versionText = stringEntry(manifest, "version");
