@@ -46,6 +46,7 @@ private Q_SLOTS:
     void sizeCheckedAtMostEveryInterval();
     void idleFileIsClosedAndReopened();
     void dummyLoggerIsIgnored();
+    void logFileIsTheUsersOnly();
     void initLoggerNeedsExistingFolder();
     void qtMessagesReachQtLogger();
 };
@@ -199,6 +200,17 @@ void TestLogging::dummyLoggerIsIgnored()
     const QByteArray text = readFileBytes(path);
     QVERIFY(!text.contains("hidden"));
     QVERIFY(text.contains("FINEST Test - shown"));
+}
+
+void TestLogging::logFileIsTheUsersOnly()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("logs.txt"));
+    ManualClock clock;
+    RotatingFileAppender appender(path, clock);
+    appender.publish(record(LogLevel::Info, QStringLiteral("https://cdn.example/signed/abc.flac")));
+    const auto userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    QCOMPARE(QFileInfo(path).permissions() & ~userBits, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void TestLogging::initLoggerNeedsExistingFolder()
