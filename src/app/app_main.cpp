@@ -9,16 +9,75 @@
 #include "core/config/app_config.h"
 #include "core/logging/log_setup.h"
 #include "core/storage/local_store.h"
+#include "core/logging/logger.h"
 #include "platform/platform.h"
 #include "services/crash_reporting/setup_crash_reporting.h"
 #include "store/purchase_link.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstring>
 
+#ifdef Q_OS_UNIX
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 namespace {
+
+#ifdef Q_OS_UNIX
+int g_signalPair[2] = {-1, -1};
+
+void onEndSignal(int signal)
+{
+    const char number = char(signal);
+    [[maybe_unused]] const auto written = ::write(g_signalPair[1], &number, 1);
+}
+
+// A request to end (kill, Ctrl+C, a closed terminal) ends the event loop as a closed window
+// does, so that what the store still has to write is written; the handler itself only wakes
+// the loop, which is all a signal handler may do.
+std::unique_ptr<QSocketNotifier> endOnSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPair) != 0)
+        return nullptr;
+    auto notifier = std::make_unique<QSocketNotifier>(g_signalPair[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [] {
+        char number = 0;
+        if (::read(g_signalPair[0], &number, 1) == 1)
+            QCoreApplication::exit(128 + number);
+    });
+    struct sigaction action = {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+    return notifier;
+}
+#endif
+
+// Whatever the run changed last is written before the process ends.
+void finishStore(LocalStore& store)
+{
+    store.flushNow();
+    const Logger& log = getLogger(QStringLiteral("LocalStore"));
+    log.info(QStringLiteral("Longest store work on the UI thread: %1 us").arg(StoreUiWork::longestMicros()));
+#ifdef Q_OS_LINUX
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (io.open(QIODevice::ReadOnly)) {
+        const QByteArray text = io.readAll();
+        const qsizetype at = text.indexOf("wchar: ");
+        if (at >= 0)
+            log.info(QStringLiteral("Process I/O at exit: wchar=") +
+                     QString::fromLatin1(text.mid(at + 7, text.indexOf('\n', at) - at - 7)));
+    }
+#endif
+}
 
 // A window needs a display; help, version and headless runs do not.
 bool needsWindow(int argc, char* argv[])
@@ -72,6 +131,9 @@ int appMain(int argc, char* argv[])
     }
     auto store = std::make_shared<LocalStore>(appState().storeFolder);
     store->initialize();
+#ifdef Q_OS_UNIX
+    const auto endSignals = endOnSignals();
+#endif
     if (!options.link.isEmpty())
         appState().pendingToken = getTokenFromUrl(options.link);
 
@@ -87,6 +149,7 @@ int appMain(int argc, char* argv[])
             HeadlessRunner runner(runOptions, user);
             runner.start([](int status) { QCoreApplication::exit(status); });
             const int status = app->exec();
+            finishStore(*store);
             registry.clear();
             return status;
         }
@@ -98,6 +161,7 @@ int appMain(int argc, char* argv[])
         QObject::connect(&instance, &SingleInstance::activationRequested, &myApp,
                          [&dialogs] { dialogs->showDownloadsPage(); });
         const int status = app->exec();
+        finishStore(*store);
         registry.clear();
         return status;
     });

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 #include <taglib/tpropertymap.h>
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void cleanup();
     void multiDiscAlbum();
     void killedRunIsCompletedWithoutLink();
+    void endedRunLeavesItsLastStatesInTheStore();
     void runWaitsForAnAutomaticRetry();
     void secondInstanceHandsItsLinkOver();
     void shortLinkReachesStoreAsTokenre();
@@ -219,6 +221,28 @@ void TestEndToEnd::killedRunIsCompletedWithoutLink()
         QCOMPARE(readFileBytes(root.filePath("Music/" + rel)),
                  readFileBytes(reference.filePath("Music/" + rel)));
     }
+}
+
+// A request to end (SIGTERM) ends the run in order: what it changed last, a track that was
+// downloading, is in the store when the process is gone.
+void TestEndToEnd::endedRunLeavesItsLastStatesInTheStore()
+{
+    QTemporaryDir root;
+    serveAlbum(m_server, 30);
+    QProcess* run = start(root.path(), {"--dest", root.filePath("Music"), "zvrdl://abc/"});
+    const QString original = root.filePath("Music/Band, Guest/Two Discs/original");
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(original).entryList({"*.partial"}, QDir::Files).isEmpty(), 60000);
+    ::kill(pid_t(run->processId()), SIGTERM);
+    QVERIFY(run->waitForFinished(30000));
+    QCOMPARE(run->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run->exitCode(), 128 + SIGTERM);
+    const json store = json::parse(readFileBytes(root.filePath("data/downloader.gs")).toStdString());
+    const json albums =
+        json::parse(json::parse(store["history"].get<std::string>())["albums"].get<std::string>());
+    QStringList states;
+    for (const auto& t : json::parse(albums.at(0).get<std::string>())["tracks"])
+        states.append(QString::fromStdString(t["currentState"].get<std::string>()));
+    QVERIFY2(states.contains(QStringLiteral("ProductState.downloading")), qPrintable(states.join(' ')));
 }
 
 void TestEndToEnd::runWaitsForAnAutomaticRetry()

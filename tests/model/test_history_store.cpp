@@ -146,21 +146,93 @@ private Q_SLOTS:
         QVERIFY(awaitTask(s.db->getHistory()).empty());
     }
 
-    void unreadableAlbumFailsTheHistory()
+    // One album of a newer version or a damaged one must not keep the program from starting:
+    // it is left out, and kept in the store for a version that can read it.
+    void unreadableAlbumIsSetAside()
     {
         QTemporaryDir dir;
         OpenStore s(dir.path());
         json bad = storedAlbum(QStringLiteral("alb-8"))->toMap();
         bad["tracks"][1]["currentState"] = "ProductState.done";
-        awaitTask(s.db->saveHistoryAlbumTexts(
-            {storedAlbum(QStringLiteral("alb-7"))->toJson(), QString::fromStdString(bad.dump())}));
-        try {
-            awaitTask(s.db->getHistory());
-            QFAIL("a damaged history was read");
-        } catch (const FormatError& e) {
-            QVERIFY2(e.message().startsWith(QStringLiteral("history.albums[1]: tracks[1].currentState")),
-                     qPrintable(e.message()));
-        }
+        const QString badText = QString::fromStdString(bad.dump());
+        awaitTask(s.db->saveHistoryAlbumTexts({storedAlbum(QStringLiteral("alb-7"))->toJson(), badText,
+                                               storedAlbum(QStringLiteral("alb-9"))->toJson()}));
+        auto capture = LogCapture::attach();
+        const auto read = awaitTask(s.db->getHistory());
+        LogHub::instance().removeSink(capture);
+        QCOMPARE(read.size(), size_t(2));
+        QCOMPARE(read[0]->zavroId, QStringLiteral("alb-7"));
+        QCOMPARE(read[1]->zavroId, QStringLiteral("alb-9"));
+        QVERIFY(capture->contains(QStringLiteral("history.albums[1]: tracks[1].currentState")));
+        awaitTask(s.db->saveHistory({read[1]}));
+        awaitTask(s.store->whenFlushed());
+        OpenStore again(dir.path());
+        QCOMPARE(awaitTask(again.db->getHistoryAlbumTexts()), (QStringList{read[1]->toJson(), badText}));
+    }
+
+    // A save after one album changed serialises that album only; the others' texts are joined
+    // as they were, and the file reads back as the albums are now.
+    void saveSerialisesOnlyChangedAlbums()
+    {
+        QTemporaryDir dir;
+        OpenStore s(dir.path());
+        int serialised = 0;
+        s.db->setAlbumSerializer([&serialised](const AlbumModel& album) {
+            ++serialised;
+            return album.toMap().dump();
+        });
+        std::vector<std::shared_ptr<AlbumModel>> albums;
+        for (int i = 0; i < 20; ++i)
+            albums.push_back(storedAlbum(QStringLiteral("alb-%1").arg(i)));
+        awaitTask(s.db->saveHistory(albums));
+        QCOMPARE(serialised, 20);
+        awaitTask(s.db->saveHistory(albums));
+        QCOMPARE(serialised, 20);
+        albums[7]->tracks[1]->currentState = ProductState::finished;
+        s.db->markAlbumChanged(albums[7].get());
+        albums[3] = storedAlbum(QStringLiteral("alb-new"));
+        albums.pop_back();
+        awaitTask(s.db->saveHistory(albums));
+        QCOMPARE(serialised, 22);
+        awaitTask(s.store->whenFlushed());
+        OpenStore again(dir.path());
+        const auto read = awaitTask(again.db->getHistory());
+        QCOMPARE(read.size(), albums.size());
+        for (size_t i = 0; i < albums.size(); ++i)
+            QCOMPARE(read[i]->toJson(), albums[i]->toJson());
+    }
+
+    // The file form is put together from parts escaped one by one; it must be the bytes the
+    // nested serialisation gives, whatever the texts hold.
+    void fileFormIsTheNestedSerialisation_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("quotes and backslashes") << QStringLiteral(R"(a "b" \ \" c)");
+        QTest::newRow("control characters") << QString::fromUtf8("tab\t nul-ish \x01 bell \x07 del \x7f");
+        QTest::newRow("line breaks") << QString::fromUtf8("one\r\ntwo\u2028three");
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Caf\xC3\xA9 \xF0\x9F\x8E\xB5 \xE6\x97\xA5");
+        QTest::newRow("empty") << QString();
+    }
+
+    void fileFormIsTheNestedSerialisation()
+    {
+        QFETCH(QString, title);
+        QTemporaryDir dir;
+        OpenStore s(dir.path());
+        auto album = storedAlbum(QStringLiteral("alb-1"));
+        album->title = title;
+        const std::vector<std::shared_ptr<AlbumModel>> albums = {album, storedAlbum(QStringLiteral("alb-2"))};
+        awaitTask(s.db->saveHistory(albums));
+        awaitTask(s.store->whenFlushed());
+        json array = json::array();
+        for (const auto& a : albums)
+            array.push_back(a->toMap().dump());
+        json history = json::object();
+        history["albums"] = array.dump();
+        json file = json::parse(readFileBytes(s.store->mainPath()).toStdString());
+        file["history"] = history.dump();
+        QCOMPARE(readFileBytes(s.store->mainPath()),
+                 QByteArray::fromStdString(file.dump(-1, ' ', false, json::error_handler_t::replace)));
     }
 };
 

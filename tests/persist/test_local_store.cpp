@@ -3,6 +3,8 @@
 #include "model/local/history.h"
 #include "support/test_utils.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,14 +18,24 @@ private Q_SLOTS:
     void twoWritesInOneTurnGiveOneFlush();
     void flushWritesWholeMapCompactWithoutBom();
     void laterFlushTakesLaterWrites();
+    void changesKeepComingYetTheWriteComes();
+    void pendingWriteReachesDiskWhenTheStoreEnds();
     void historyRoundTripKeepsOrder();
     void historyShapes_data();
     void historyShapes();
+    void unreadableFilesAreKept_data();
+    void unreadableFilesAreKept();
+    void filesAndFolderAreTheUsersOnly();
 };
 
 namespace {
 const QByteArray kValidStore = R"({"settings":"{\"language\":\"fr\"}"})";
+
+QStringList asideFiles(const QString& folder, const QString& name)
+{
+    return QDir(folder).entryList({name + QStringLiteral(".damaged-*")}, QDir::AllEntries | QDir::Hidden);
 }
+} // namespace
 
 void TestLocalStore::firstStartCreatesBothFiles()
 {
@@ -43,20 +55,27 @@ void TestLocalStore::recovery_data()
     QTest::addColumn<QString>("language");  // what "settings" holds afterwards, empty: nothing
     QTest::addColumn<bool>("corrupted");
     QTest::addColumn<bool>("unrecoverable");
-    QTest::newRow("valid main") << kValidStore << QByteArray("<none>") << "{\"language\":\"fr\"}" << false << false;
-    QTest::newRow("broken main, valid backup") << QByteArray("{\"settings\":\"{") << kValidStore
-                                               << "{\"language\":\"fr\"}" << true << false;
-    QTest::newRow("broken main, empty backup") << QByteArray("{{{") << QByteArray("  \n") << "" << true << false;
-    QTest::newRow("broken main, no backup") << QByteArray("{{{") << QByteArray("<none>") << "" << true << false;
-    QTest::newRow("null main, valid backup") << QByteArray("null") << kValidStore << "{\"language\":\"fr\"}" << true
-                                             << false;
-    QTest::newRow("array main") << QByteArray("[1,2]") << kValidStore << "{\"language\":\"fr\"}" << true << false;
-    QTest::newRow("not utf-8") << QByteArray("{\"settings\":\"\xff\xfe\"}") << kValidStore << "{\"language\":\"fr\"}"
-                               << true << false;
-    QTest::newRow("truncated main") << kValidStore.left(20) << kValidStore << "{\"language\":\"fr\"}" << true << false;
-    QTest::newRow("broken main, broken backup") << QByteArray("{") << QByteArray("{\"a\":") << "" << true << true;
+    QTest::newRow("valid main") << kValidStore << QByteArray("<none>") << "{\"language\":\"fr\"}" << false
+                                << false;
+    QTest::newRow("broken main, valid backup")
+        << QByteArray("{\"settings\":\"{") << kValidStore << "{\"language\":\"fr\"}" << true << false;
+    QTest::newRow("broken main, empty backup")
+        << QByteArray("{{{") << QByteArray("  \n") << "" << true << false;
+    QTest::newRow("broken main, no backup")
+        << QByteArray("{{{") << QByteArray("<none>") << "" << true << false;
+    QTest::newRow("null main, valid backup")
+        << QByteArray("null") << kValidStore << "{\"language\":\"fr\"}" << true << false;
+    QTest::newRow("array main") << QByteArray("[1,2]") << kValidStore << "{\"language\":\"fr\"}" << true
+                                << false;
+    QTest::newRow("not utf-8") << QByteArray("{\"settings\":\"\xff\xfe\"}") << kValidStore
+                               << "{\"language\":\"fr\"}" << true << false;
+    QTest::newRow("truncated main") << kValidStore.left(20) << kValidStore << "{\"language\":\"fr\"}" << true
+                                    << false;
+    QTest::newRow("broken main, broken backup")
+        << QByteArray("{") << QByteArray("{\"a\":") << "" << true << true;
     QTest::newRow("broken main, backup null") << QByteArray("{") << QByteArray("null") << "" << true << false;
-    QTest::newRow("broken main, backup a number") << QByteArray("{") << QByteArray("42") << "" << true << true;
+    QTest::newRow("broken main, backup a number")
+        << QByteArray("{") << QByteArray("42") << "" << true << true;
 }
 
 void TestLocalStore::recovery()
@@ -96,14 +115,16 @@ void TestLocalStore::twoWritesInOneTurnGiveOneFlush()
     store.write(QStringLiteral("settings"), QStringLiteral("{\"a\":1}"));
     store.write(QStringLiteral("history"), QStringLiteral("{\"albums\":null}"));
     // Memory changes at once; the file only at the next turn of the event loop.
-    QCOMPARE(store.read(QStringLiteral("history")), std::optional<QString>(QStringLiteral("{\"albums\":null}")));
+    QCOMPARE(store.read(QStringLiteral("history")),
+             std::optional<QString>(QStringLiteral("{\"albums\":null}")));
     QCOMPARE(readFileBytes(store.mainPath()), QByteArray("{}"));
     QSignalSpy flushed(&store, &LocalStore::flushed);
     QVERIFY(flushed.wait(5000));
     QCOMPARE(store.flushCount() - before, 1);
     const QByteArray expected = R"({"settings":"{\"a\":1}","history":"{\"albums\":null}"})";
     QCOMPARE(readFileBytes(store.mainPath()), expected);
-    QCOMPARE(readFileBytes(store.backupPath()), expected);
+    // The backup holds the store as it was before this write, whole.
+    QCOMPARE(readFileBytes(store.backupPath()), QByteArray("{}"));
     QVERIFY(!flushed.wait(100)); // nothing further was scheduled
 }
 
@@ -111,7 +132,8 @@ void TestLocalStore::flushWritesWholeMapCompactWithoutBom()
 {
     QTemporaryDir dir;
     LocalStore store(dir.path());
-    QVERIFY(writeFileBytes(store.mainPath(), R"({ "settings" : "x", "history" : "a long value to be cut" })"));
+    QVERIFY(
+        writeFileBytes(store.mainPath(), R"({ "settings" : "x", "history" : "a long value to be cut" })"));
     store.initialize();
     store.write(QStringLiteral("history"), QStringLiteral("é"));
     awaitTask(store.whenFlushed());
@@ -135,9 +157,53 @@ void TestLocalStore::laterFlushTakesLaterWrites()
     QCOMPARE(reopened.read(QStringLiteral("k")), std::optional<QString>(QStringLiteral("2")));
 }
 
+// The write is due one interval after the first unsaved change; changes that keep coming
+// do not put it off.
+void TestLocalStore::changesKeepComingYetTheWriteComes()
+{
+    QTemporaryDir dir;
+    LocalStore store(dir.path());
+    store.initialize();
+    store.setWriteInterval(std::chrono::milliseconds(50));
+    store.write(QStringLiteral("k"), QStringLiteral("0"));
+    awaitTask(store.whenFlushed());
+    const int before = store.flushCount();
+    QSignalSpy flushed(&store, &LocalStore::flushed);
+    QElapsedTimer waited;
+    waited.start();
+    int writes = 0;
+    while (flushed.isEmpty() && waited.elapsed() < 20000) {
+        store.write(QStringLiteral("k"), QString::number(++writes));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QVERIFY2(!flushed.isEmpty(), "the write was put off for as long as changes came");
+    QVERIFY(store.flushCount() - before < writes);
+    const auto written = nlohmann::ordered_json::parse(readFileBytes(store.mainPath()));
+    QVERIFY(written.at("k").get<std::string>() != "0");
+}
+
+void TestLocalStore::pendingWriteReachesDiskWhenTheStoreEnds()
+{
+    QTemporaryDir dir;
+    {
+        LocalStore store(dir.path());
+        store.initialize();
+        store.setWriteInterval(std::chrono::hours(1));
+        store.write(QStringLiteral("k"), QStringLiteral("1"));
+        awaitTask(store.whenFlushed());
+        store.write(QStringLiteral("k"), QStringLiteral("2")); // due in an hour
+        QCoreApplication::processEvents();
+        QCOMPARE(readFileBytes(store.mainPath()), QByteArray(R"({"k":"1"})"));
+        QVERIFY(store.hasPendingFlush());
+    }
+    QCOMPARE(readFileBytes(dir.filePath(QStringLiteral("downloader.gs"))), QByteArray(R"({"k":"2"})"));
+    QCOMPARE(readFileBytes(dir.filePath(QStringLiteral("downloader.bak"))), QByteArray(R"({"k":"1"})"));
+}
+
 void TestLocalStore::historyRoundTripKeepsOrder()
 {
-    const QStringList albums = {QStringLiteral(R"({"id":"b","title":"Say \"hi\""})"), QStringLiteral(R"({"id":"a"})"),
+    const QStringList albums = {QStringLiteral(R"({"id":"b","title":"Say \"hi\""})"),
+                                QStringLiteral(R"({"id":"a"})"),
                                 QStringLiteral(R"({"id":"c","title":"Ünïcødé / 日本"})")};
     const History saved = History::fromAlbumTexts(albums);
     const QString stored = saved.toJson();
@@ -173,6 +239,75 @@ void TestLocalStore::historyShapes()
     } else {
         QCOMPARE(h.toAlbumTexts().size(), count);
     }
+}
+
+void TestLocalStore::unreadableFilesAreKept_data()
+{
+    QTest::addColumn<QByteArray>("main"); // "<folder>": a folder where the main file should be
+    QTest::addColumn<QByteArray>("backup");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("mainAside");
+    QTest::addColumn<bool>("backupAside");
+    const QByteArray deep = QByteArray(R"({"settings":"{\"language\":\"de\"}","x":)") +
+                            QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+    QTest::newRow("empty main") << QByteArray() << kValidStore << "fr" << false << false;
+    QTest::newRow("broken main") << QByteArray("{{{") << kValidStore << "fr" << true << false;
+    QTest::newRow("both broken") << QByteArray("{") << QByteArray("{\"a\":") << "" << true << true;
+    QTest::newRow("main cannot be opened") << QByteArray("<folder>") << kValidStore << "fr" << true << false;
+    QTest::newRow("main nested too deep") << deep << kValidStore << "fr" << true << false;
+}
+
+// A store file that cannot be used is recovered from the backup and moved aside with its
+// bytes, never overwritten; a good backup is never replaced by an empty store.
+void TestLocalStore::unreadableFilesAreKept()
+{
+    QFETCH(QByteArray, main);
+    QFETCH(QByteArray, backup);
+    QFETCH(QString, language);
+    QFETCH(bool, mainAside);
+    QFETCH(bool, backupAside);
+    QTemporaryDir dir;
+    {
+        LocalStore store(dir.path());
+        if (main == "<folder>")
+            QVERIFY(QDir().mkpath(store.mainPath() + QStringLiteral("/inside")));
+        else
+            QVERIFY(writeFileBytes(store.mainPath(), main));
+        QVERIFY(writeFileBytes(store.backupPath(), backup));
+        store.initialize();
+        QCOMPARE(store.read(QStringLiteral("settings")),
+                 language.isEmpty() ? std::optional<QString>() : "{\"language\":\"" + language + "\"}");
+        store.write(QStringLiteral("k"), QStringLiteral("v"));
+        awaitTask(store.whenFlushed());
+    }
+    const QStringList mains = asideFiles(dir.path(), QStringLiteral("downloader.gs"));
+    QCOMPARE(mains.size(), mainAside ? 1 : 0);
+    if (mainAside && main != "<folder>")
+        QCOMPARE(readFileBytes(dir.filePath(mains.first())), main);
+    const QStringList backups = asideFiles(dir.path(), QStringLiteral("downloader.bak"));
+    QCOMPARE(backups.size(), backupAside ? 1 : 0);
+    if (backupAside)
+        QCOMPARE(readFileBytes(dir.filePath(backups.first())), backup);
+    // What was recovered reaches the main file with the new write.
+    const auto written =
+        nlohmann::ordered_json::parse(readFileBytes(dir.filePath(QStringLiteral("downloader.gs"))));
+    QCOMPARE(written.at("k"), "v");
+    QCOMPARE(written.contains("settings"), !language.isEmpty());
+}
+
+void TestLocalStore::filesAndFolderAreTheUsersOnly()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    LocalStore store(folder);
+    store.initialize();
+    store.write(QStringLiteral("k"), QStringLiteral("v"));
+    awaitTask(store.whenFlushed());
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    QCOMPARE(QFileInfo(folder).permissions() & ~userBits, owner | QFileDevice::ExeOwner);
+    QCOMPARE(QFileInfo(store.mainPath()).permissions() & ~userBits, owner);
+    QCOMPARE(QFileInfo(store.backupPath()).permissions() & ~userBits, owner);
 }
 
 QTEST_GUILESS_MAIN(TestLocalStore)

@@ -27,13 +27,15 @@ struct Fixture
     std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
     std::shared_ptr<DatabaseServiceImpl> db;
 
-    explicit Fixture(const QByteArray& storedSettings = {})
+    // `raw`: the settings entry of the file is the JSON value itself, not a text holding it.
+    explicit Fixture(const QByteArray& storedSettings = {}, bool raw = false)
     {
         Platform::setCurrent(std::make_shared<LinuxPlatform>(dir.path()));
         store = std::make_shared<LocalStore>(dir.path());
         if (!storedSettings.isEmpty()) {
             json file = json::object();
-            file["settings"] = storedSettings.toStdString();
+            file["settings"] =
+                raw ? json::parse(storedSettings.toStdString()) : json(storedSettings.toStdString());
             writeFileBytes(store->mainPath(), QByteArray::fromStdString(file.dump()));
         }
         store->initialize();
@@ -61,8 +63,8 @@ private Q_SLOTS:
     void upgrade_data();
     void upgrade();
     void readingResetsTemplatesAndFillsGaps();
-    void wrongTypesNameTheKey_data();
-    void wrongTypesNameTheKey();
+    void wrongTypesFallBackUnwritten_data();
+    void wrongTypesFallBackUnwritten();
     void passwordIsNeverStoredInClear();
     void clearTextPasswordOfOlderFileIsRewrittenProtected();
     void mapRoundTrip();
@@ -174,30 +176,56 @@ void TestSettings::readingResetsTemplatesAndFillsGaps()
     QVERIFY(!again->lastToken);
 }
 
-void TestSettings::wrongTypesNameTheKey_data()
+void TestSettings::wrongTypesFallBackUnwritten_data()
 {
     QTest::addColumn<QByteArray>("stored");
-    QTest::addColumn<QString>("key");
-    QTest::newRow("bool as text") << QByteArray(R"({"openWithOS":"true"})") << "openWithOS";
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<QString>("logged"); // what the log names
+    QTest::addColumn<QString>("field");  // a field of the record read, and its value
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("keepsOthers");
+    const QByteArray good = R"("storageLocation":"/music/kept",)";
+    QTest::newRow("bool as text") << "{" + good + R"("openWithOS":"true"})" << false << "openWithOS"
+                                  << "openWithOS" << QByteArray("false") << true;
     QTest::newRow("integer as fraction")
-        << QByteArray(R"({"simultaneousDownload":2.5})") << "simultaneousDownload";
-    QTest::newRow("integer as 2.0") << QByteArray(R"({"settingsVersion":1.0})") << "settingsVersion";
-    QTest::newRow("text as number") << QByteArray(R"({"proxyPort":8080})") << "proxyPort";
-    QTest::newRow("not an object") << QByteArray(R"([1])") << "settings";
-    QTest::newRow("not json") << QByteArray(R"({"a")") << "settings";
+        << "{" + good + R"("simultaneousDownload":2.5})" << false << "simultaneousDownload"
+        << "simultaneousDownload" << QByteArray("2") << true;
+    QTest::newRow("integer as 2.0") << "{" + good + R"("settingsVersion":1.0})" << false << "settingsVersion"
+                                    << "settingsVersion" << QByteArray("1") << true;
+    QTest::newRow("text as number") << "{" + good + R"("proxyPort":8080})" << false << "proxyPort"
+                                    << "proxyPort" << QByteArray(R"("")") << true;
+    QTest::newRow("not an object") << QByteArray(R"([1])") << false << "settings"
+                                   << "simultaneousDownload" << QByteArray("2") << false;
+    QTest::newRow("not json") << QByteArray(R"({"a")") << false << "settings"
+                              << "simultaneousDownload" << QByteArray("2") << false;
+    QTest::newRow("settings a number") << QByteArray("5") << true << "settings"
+                                       << "simultaneousDownload" << QByteArray("2") << false;
 }
 
-void TestSettings::wrongTypesNameTheKey()
+// A value of the wrong type must not keep the program from starting: the default stands in
+// for it, the log names it, and the stored text stays until the user saves.
+void TestSettings::wrongTypesFallBackUnwritten()
 {
     QFETCH(QByteArray, stored);
-    QFETCH(QString, key);
-    Fixture f(stored);
-    try {
-        awaitTask(f.db->getSettings());
-        QFAIL("wrong settings were accepted");
-    } catch (const FormatError& e) {
-        QVERIFY2(e.message().contains(key), qPrintable(e.message()));
-    }
+    QFETCH(bool, raw);
+    QFETCH(QString, logged);
+    QFETCH(QString, field);
+    QFETCH(QByteArray, value);
+    QFETCH(bool, keepsOthers);
+    Fixture f(stored, raw);
+    const QByteArray before = readFileBytes(f.store->mainPath());
+    auto capture = LogCapture::attach();
+    const auto s = awaitTask(f.db->getSettings());
+    LogHub::instance().removeSink(capture);
+    QVERIFY(capture->contains(logged));
+    QCOMPARE(s->toMap().at(field.toStdString()), json::parse(value.toStdString()));
+    QCOMPARE(s->storageLocation,
+             std::optional<QString>(keepsOthers ? QStringLiteral("/music/kept")
+                                                : DatabaseServiceImpl::documentsFolder()));
+    awaitTask(f.store->whenFlushed());
+    QCOMPARE(readFileBytes(f.store->mainPath()), before);
+    awaitTask(f.db->saveSettings());
+    QCOMPARE(f.storedSettings()["settingsVersion"], json(1));
 }
 
 void TestSettings::passwordIsNeverStoredInClear()

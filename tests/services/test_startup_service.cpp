@@ -14,6 +14,7 @@ private Q_SLOTS:
     void deletesOnlyTopLevelPartialFiles();
     void restoresHistoryAndResetsStates();
     void tokenOfTheCommandLineIsTakenInOnce();
+    void storeThatCannotBeWrittenFailsTheStart();
 };
 
 void TestStartupService::deletesOnlyTopLevelPartialFiles()
@@ -91,6 +92,26 @@ void TestStartupService::tokenOfTheCommandLineIsTakenInOnce()
     const auto stored =
         nlohmann::ordered_json::parse(f.store->read(QStringLiteral("settings"))->toStdString());
     QVERIFY(stored["lastToken"].is_null());
+}
+
+// Running on an empty store that cannot be written would lose every change of the run and
+// could later overwrite a good backup: the start-up check fails instead, which a window shows
+// as its error dialog and a headless run as its exit status.
+void TestStartupService::storeThatCannotBeWrittenFailsTheStart()
+{
+    ServiceFixture f;
+    QVERIFY(writeFileBytes(f.dir.filePath(QStringLiteral("blocked")), "a file where a folder should be"));
+    auto store = std::make_shared<LocalStore>(f.dir.filePath(QStringLiteral("blocked/data")));
+    store->initialize();
+    auto database = std::make_shared<DatabaseServiceImpl>(store, nullptr);
+    StartupServiceImpl startup(database, f.service);
+    bool ok = true;
+    try {
+        ok = awaitTask(startup.startupCheck());
+    } catch (const FileError&) {
+        ok = false;
+    }
+    QVERIFY(!ok);
 }
 
 QTEST_GUILESS_MAIN(TestStartupService)

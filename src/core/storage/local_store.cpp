@@ -1,13 +1,22 @@
 #include "core/storage/local_store.h"
 
+#include "core/bounded_json.h"
 #include "core/logging/logger.h"
-#include "platform/platform.h"
 
 #include <QCoroSignal>
+#include <QDateTime>
 #include <QDir>
-#include <QSaveFile>
-#include <QThread>
-#include <QTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 using json = nlohmann::ordered_json;
 
@@ -18,26 +27,214 @@ const Logger& storeLog()
     return getLogger(QStringLiteral("LocalStore"));
 }
 
-// Strict UTF-8 and a JSON object, or none.
-std::optional<json> decodeObject(const QByteArray& bytes)
+qint64 g_longestUiWork = 0;
+
+// A value read from the file that is not a string: kept as it was until it is written anew.
+class RawValue : public StoreValue
 {
-    json value = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (value.is_discarded() || !value.is_object())
-        return std::nullopt;
-    return value;
+public:
+    explicit RawValue(std::string dumped) : m_dumped(std::move(dumped)) {}
+    std::string text() const override { return m_dumped; }
+    void appendLiteral(std::string& out) const override { out += m_dumped; }
+
+private:
+    std::string m_dumped;
+};
+
+using Entries = std::vector<std::pair<std::string, std::shared_ptr<const StoreValue>>>;
+
+QByteArray encode(const Entries& entries)
+{
+    std::string out;
+    out.reserve(64);
+    out += '{';
+    for (const auto& [key, value] : entries) {
+        if (out.size() > 1)
+            out += ',';
+        out += '"';
+        appendJsonEscaped(out, key);
+        out += "\":";
+        value->appendLiteral(out);
+    }
+    out += '}';
+    return QByteArray::fromStdString(out);
+}
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+// Writes the whole file under a temporary name, on disk before it is renamed into place, so
+// the target always holds either its old or its new content.
+bool writeWhole(const QString& path, const QByteArray& bytes, QString& error)
+{
+    const QString temp = path + QStringLiteral(".tmp");
+    QFile file(temp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        error = file.errorString();
+        return false;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    bool ok = file.write(bytes) == bytes.size() && file.flush();
+#ifdef Q_OS_UNIX
+    ok = ok && ::fsync(file.handle()) == 0;
+#endif
+    if (!ok)
+        error = file.errorString();
+    file.close();
+    if (!ok) {
+        QFile::remove(temp);
+        return false;
+    }
+    std::error_code code;
+    std::filesystem::rename(fsPath(temp), fsPath(path), code);
+    if (code) {
+        error = QString::fromStdString(code.message());
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+
+// One write of the store: the main file becomes the backup and the new content the main file.
+// At every moment one of the two names holds a whole store.
+bool writeRotating(const QString& mainPath, const QString& backupPath, const QByteArray& bytes)
+{
+    QString error;
+    const QString temp = mainPath + QStringLiteral(".next");
+    bool ok = writeWhole(temp, bytes, error);
+    if (ok && QFileInfo::exists(mainPath)) {
+        std::error_code code;
+        std::filesystem::rename(fsPath(mainPath), fsPath(backupPath), code);
+        if (code)
+            storeLog().warning(QStringLiteral("Store backup not rotated: ") +
+                               QString::fromStdString(code.message()));
+    }
+    if (ok) {
+        std::error_code code;
+        std::filesystem::rename(fsPath(temp), fsPath(mainPath), code);
+        if (code) {
+            error = QString::fromStdString(code.message());
+            ok = false;
+        }
+    }
+    if (!ok)
+        storeLog().severe(QStringLiteral("Store file write failed"), LogError::fromText(error));
+    return ok;
 }
 
 } // namespace
 
+void appendJsonEscaped(std::string& out, const std::string& text)
+{
+    const std::string quoted = json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+    out.append(quoted, 1, quoted.size() - 2);
+}
+
+void TextValue::appendLiteral(std::string& out) const
+{
+    out += '"';
+    appendJsonEscaped(out, m_text);
+    out += '"';
+}
+
+StoreUiWork::~StoreUiWork()
+{
+    g_longestUiWork = std::max(g_longestUiWork, m_timer.nsecsElapsed() / 1000);
+}
+
+qint64 StoreUiWork::longestMicros()
+{
+    return g_longestUiWork;
+}
+
+void StoreUiWork::reset()
+{
+    g_longestUiWork = 0;
+}
+
+// Owns the store files while the program runs: writes the newest snapshot it was given, one
+// write at a time; a snapshot that arrives during a write replaces any that still waits.
+class StoreWriter
+{
+public:
+    using Done = std::function<void(quint64 change, bool ok)>;
+
+    StoreWriter(QString mainPath, QString backupPath, Done done)
+        : m_mainPath(std::move(mainPath)), m_backupPath(std::move(backupPath)), m_done(std::move(done)),
+          m_thread([this] { run(); })
+    {
+    }
+
+    ~StoreWriter()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    void submit(quint64 change, Entries entries)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending = std::make_pair(change, std::move(entries));
+        }
+        m_wake.notify_all();
+    }
+
+    void waitFor(quint64 change)
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [&] { return m_written >= change; });
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_pending || m_stop; });
+            if (!m_pending)
+                return; // stopping, and everything submitted is written
+            auto [change, entries] = std::move(*m_pending);
+            m_pending.reset();
+            lock.unlock();
+            const bool ok = writeRotating(m_mainPath, m_backupPath, encode(entries));
+            entries.clear(); // the values may be large: let them go before waiting again
+            lock.lock();
+            m_written = change;
+            m_wake.notify_all();
+            m_done(change, ok);
+        }
+    }
+
+    const QString m_mainPath;
+    const QString m_backupPath;
+    const Done m_done;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::optional<std::pair<quint64, Entries>> m_pending;
+    quint64 m_written = 0;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 LocalStore::LocalStore(QString folder, QString name, QObject* parent)
     : QObject(parent), m_folder(std::move(folder)), m_name(std::move(name))
 {
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &LocalStore::submit);
 }
 
 LocalStore::~LocalStore()
 {
-    if (m_flushScheduled)
-        flush();
+    flushNow();
+    m_writer.reset();
 }
 
 QString LocalStore::mainPath() const
@@ -52,109 +249,225 @@ QString LocalStore::backupPath() const
 
 void LocalStore::initialize()
 {
-    m_map = json::object();
-    QDir().mkpath(m_folder);
-    m_main.setFileName(mainPath());
-    if (!m_main.open(QIODevice::ReadWrite)) {
+    m_entries.clear();
+    m_failure.reset();
+    m_writer.reset();
+    m_change = m_submittedChange = m_writtenChange = 0;
+    if (!QFileInfo::exists(m_folder)) {
+        QDir().mkpath(m_folder);
+        // Tokens and signed addresses live here: readable by the user only.
+        QFile::setPermissions(m_folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    if (!loadMain())
+        return;
+    // The writer is joined before this object goes, so `this` outlives every call; events
+    // posted to an object being destroyed are dropped.
+    m_writer = std::make_unique<StoreWriter>(mainPath(), backupPath(), [this](quint64 change, bool ok) {
+        QMetaObject::invokeMethod(
+            this, [this, change, ok] { onWritten(change, ok); }, Qt::QueuedConnection);
+    });
+}
+
+bool LocalStore::loadMain()
+{
+    QFile main(mainPath());
+    if (!main.exists()) {
+        if (QFileInfo(backupPath()).size() > 0)
+            return recoverFromBackup(QStringLiteral("Store file missing, recovering backup file"));
+        return recoverFromBackup({});
+    }
+    if (!main.open(QIODevice::ReadOnly)) {
         storeLog().severe(QStringLiteral("Can not open the store file"),
-                          LogError::fromText(m_main.errorString()));
-        return;
+                          LogError::fromText(main.errorString()));
+        if (!moveAside(mainPath()))
+            return false;
+        return recoverFromBackup(QStringLiteral("Corrupted box, recovering backup file"));
     }
-    m_main.seek(0);
-    const QByteArray bytes = m_main.readAll();
-    if (auto map = decodeObject(bytes)) {
-        m_map = std::move(*map);
-        return;
-    }
-    // An empty main file is a fresh install only when the backup is empty too: a crash or a full
-    // disk can empty it, and the backup then holds the user's store.
-    if (!bytes.isEmpty())
+    const QByteArray bytes = main.readAll();
+    main.close();
+    if (bytes.isEmpty())
+        return recoverFromBackup(QStringLiteral("Empty store file, recovering backup file"));
+    const json map = parseBoundedJson(bytes.constData(), bytes.constData() + bytes.size());
+    if (!map.is_object()) {
         storeLog().severe(QStringLiteral("Corrupted box, recovering backup file"));
+        if (!moveAside(mainPath()))
+            return false;
+        return recoverFromBackup({});
+    }
+    for (const auto& [key, value] : map.items())
+        m_entries.emplace_back(key, value.is_string()
+                                        ? std::shared_ptr<const StoreValue>(
+                                              std::make_shared<TextValue>(value.get<std::string>()))
+                                        : std::make_shared<RawValue>(value.dump()));
+    // Read, but not ours to write (read-only, another owner, held by another program): the
+    // program must say so rather than go on with changes it cannot keep.
+    QFile probe(mainPath());
+    if (!probe.open(QIODevice::ReadWrite) || !QFileInfo(m_folder).isWritable()) {
+        setFailure(QStringLiteral("The store file can not be written: ") + mainPath());
+        return false;
+    }
+    return true;
+}
+
+bool LocalStore::recoverFromBackup(const QString& why)
+{
+    if (!why.isEmpty())
+        storeLog().severe(why);
     QFile backup(backupPath());
     QByteArray text;
-    if (backup.open(QIODevice::ReadWrite)) // creates an empty backup when missing
-        text = backup.readAll().trimmed();
+    if (backup.exists() && !backup.open(QIODevice::ReadOnly)) {
+        storeLog().severe(QStringLiteral("Can not recover Corrupted box"),
+                          LogError::fromText(backup.errorString()));
+        if (!moveAside(backupPath()))
+            return false;
+    }
+    text = backup.isOpen() ? backup.readAll().trimmed() : QByteArray();
     backup.close();
     if (!text.isEmpty()) {
-        json value = json::parse(text.constBegin(), text.constEnd(), nullptr, false);
-        if (value.is_object())
-            m_map = std::move(value);
-        else if (!value.is_null() || value.is_discarded())
+        const json value = parseBoundedJson(text.constData(), text.constData() + text.size());
+        if (value.is_object()) {
+            for (const auto& [key, item] : value.items())
+                m_entries.emplace_back(key, item.is_string()
+                                                ? std::shared_ptr<const StoreValue>(
+                                                      std::make_shared<TextValue>(item.get<std::string>()))
+                                                : std::make_shared<RawValue>(item.dump()));
+        } else if (!value.is_null()) {
             storeLog().severe(QStringLiteral("Can not recover Corrupted box"));
+            if (!moveAside(backupPath()))
+                return false;
+        }
     }
-    flush();
+    // Both files start from what was recovered, as a first start leaves both holding "{}".
+    const QByteArray bytes = encode(m_entries);
+    QString error;
+    if (!writeWhole(mainPath(), bytes, error) || !writeWhole(backupPath(), bytes, error)) {
+        setFailure(QStringLiteral("The store files can not be written: ") + error);
+        return false;
+    }
+    return true;
+}
+
+bool LocalStore::moveAside(const QString& path)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    std::error_code code;
+    std::filesystem::rename(fsPath(path), fsPath(target), code);
+    if (code) {
+        setFailure(QStringLiteral("An unreadable store file can not be moved aside: ") + path +
+                   QStringLiteral(": ") + QString::fromStdString(code.message()));
+        return false;
+    }
+    storeLog().severe(QStringLiteral("Unreadable store file moved aside to ") + target);
+    return true;
+}
+
+void LocalStore::setFailure(const QString& why)
+{
+    storeLog().severe(why);
+    m_failure = why;
+}
+
+const StoreValue* LocalStore::find(const std::string& key) const
+{
+    for (const auto& [name, value] : m_entries) {
+        if (name == key)
+            return value.get();
+    }
+    return nullptr;
+}
+
+std::optional<std::string> LocalStore::readText(const std::string& key) const
+{
+    const StoreValue* value = find(key);
+    if (!value)
+        return std::nullopt;
+    std::string text = value->text();
+    if (text == "null" && dynamic_cast<const RawValue*>(value))
+        return std::nullopt;
+    return text;
 }
 
 std::optional<QString> LocalStore::read(const QString& key) const
 {
-    auto it = m_map.find(key.toStdString());
-    if (it == m_map.end() || it->is_null())
+    const auto text = readText(key.toStdString());
+    if (!text)
         return std::nullopt;
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump()); // a value we did not write ourselves
+    return QString::fromStdString(*text);
 }
 
 void LocalStore::write(const QString& key, const QString& value)
 {
-    m_map[key.toStdString()] = value.toStdString();
-    scheduleFlush();
+    StoreUiWork work;
+    const std::string name = key.toStdString();
+    std::string text = value.toStdString();
+    // An unchanged value costs no write of the files.
+    if (const auto* current = dynamic_cast<const TextValue*>(find(name)); current && current->text() == text)
+        return;
+    writeValue(name, std::make_shared<TextValue>(std::move(text)));
 }
 
-void LocalStore::scheduleFlush()
+void LocalStore::writeValue(const std::string& key, std::shared_ptr<const StoreValue> value)
 {
-    if (m_flushScheduled)
+    StoreUiWork work;
+    auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                           [&](const auto& entry) { return entry.first == key; });
+    if (it != m_entries.end())
+        it->second = std::move(value);
+    else
+        m_entries.emplace_back(key, std::move(value));
+    changed();
+}
+
+void LocalStore::changed()
+{
+    ++m_change;
+    if (m_failure || !m_writer) {
+        m_writtenChange = m_change; // nothing can be written; the failure was reported
         return;
-    m_flushScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_flushScheduled)
-            flush();
-    });
+    }
+    if (m_timer.isActive())
+        return; // the first unsaved change set the deadline; later ones do not move it
+    const qint64 sinceLast = m_sinceSubmit.isValid() ? m_sinceSubmit.elapsed() : m_interval.count();
+    m_timer.start(int(std::max<qint64>(0, m_interval.count() - sinceLast)));
+}
+
+void LocalStore::submit()
+{
+    m_timer.stop();
+    if (!m_writer || m_submittedChange == m_change)
+        return;
+    StoreUiWork work;
+    m_submittedChange = m_change;
+    m_sinceSubmit.restart();
+    ++m_flushCount;
+    m_writer->submit(m_change, m_entries);
+}
+
+void LocalStore::onWritten(quint64 change, bool ok)
+{
+    Q_UNUSED(ok) // the writer logged it; the next change tries again
+    m_writtenChange = std::max(m_writtenChange, change);
+    Q_EMIT flushed();
 }
 
 QCoro::Task<> LocalStore::whenFlushed()
 {
-    if (m_flushScheduled)
+    const quint64 target = m_change;
+    submit();
+    QPointer<LocalStore> self(this);
+    while (self && m_writtenChange < target)
         co_await qCoro(this, &LocalStore::flushed);
 }
 
-QByteArray LocalStore::encode() const
+void LocalStore::flushNow()
 {
-    return QByteArray::fromStdString(m_map.dump(-1, ' ', false, json::error_handler_t::replace));
-}
-
-void LocalStore::flush()
-{
-    // A flush writes the whole map as it is now; writes made after it start a new one.
-    m_flushScheduled = false;
-    ++m_flushCount;
-    const QByteArray bytes = encode();
-    bool locked = false;
-    if (m_main.isOpen()) {
-        auto& platform = Platform::current();
-        // Another process holding the file gets a short moment to let go.
-        for (int attempt = 0; attempt < 50 && !(locked = platform.lockFile(m_main)); ++attempt)
-            QThread::msleep(20);
-        if (!locked) {
-            storeLog().severe(QStringLiteral("Store file is locked by another process; not written"));
-        } else {
-            const bool ok = m_main.seek(0) && m_main.write(bytes) == bytes.size() &&
-                            m_main.resize(bytes.size()) && m_main.flush();
-            platform.unlockFile(m_main);
-            if (!ok)
-                storeLog().severe(QStringLiteral("Store file write failed"),
-                                  LogError::fromText(m_main.errorString()));
-        }
-    }
-    // The backup follows the main file, so one of the two always holds a whole store.
-    writeBackup(bytes);
-    Q_EMIT flushed();
-}
-
-void LocalStore::writeBackup(const QByteArray& bytes)
-{
-    QSaveFile backup(backupPath());
-    if (!backup.open(QIODevice::WriteOnly) || backup.write(bytes) != bytes.size() || !backup.commit())
-        storeLog().severe(QStringLiteral("Store backup write failed"),
-                          LogError::fromText(backup.errorString()));
+    if (!m_writer)
+        return;
+    submit();
+    m_writer->waitFor(m_submittedChange);
+    m_writtenChange = std::max(m_writtenChange, m_submittedChange);
 }

@@ -1,49 +1,128 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QFile>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <nlohmann/json.hpp>
+#include <QTimer>
+#include <chrono>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
-// The key-value store: one JSON object in "<name>.gs" with a copy in "<name>.bak". Reads
-// come from memory; a write changes memory at once and asks for a flush. All writes of one
-// turn of the event loop share one flush; flushes run one after another.
+// A value of the store. Shared between the UI thread and the writer thread, so it never
+// changes once handed to the store.
+class StoreValue
+{
+public:
+    virtual ~StoreValue() = default;
+    // The JSON text the value stands for (what read() gives back).
+    virtual std::string text() const = 0;
+    // Appends the value as it sits in the store file: a JSON string literal holding text(),
+    // quotes included. Runs on the writer thread.
+    virtual void appendLiteral(std::string& out) const = 0;
+};
+
+// A value that is plain text, escaped when written.
+class TextValue : public StoreValue
+{
+public:
+    explicit TextValue(std::string text) : m_text(std::move(text)) {}
+    std::string text() const override { return m_text; }
+    void appendLiteral(std::string& out) const override;
+
+private:
+    std::string m_text;
+};
+
+// Appends `text` escaped by the JSON string rules, without the surrounding quotes, exactly as
+// the store's serialiser escapes it (invalid UTF-8 becomes U+FFFD).
+void appendJsonEscaped(std::string& out, const std::string& text);
+
+// How long the UI thread was kept busy by the store's work; the longest span is logged when
+// the process ends, so a benchmark can read it from logs.txt.
+class StoreUiWork
+{
+public:
+    StoreUiWork() { m_timer.start(); }
+    ~StoreUiWork();
+    static qint64 longestMicros();
+    static void reset();
+
+private:
+    QElapsedTimer m_timer;
+};
+
+class StoreWriter;
+
+// The key-value store: one JSON object in "<name>.gs", the store as it was one write earlier in
+// "<name>.bak". Reads come from memory; a write changes memory at once. What reaches the disk is
+// coalesced: a store that has been quiet for the write interval is written in the next turn of
+// the event loop, otherwise at most one interval after the first unsaved change. The files are
+// written by a worker thread from a snapshot of the values, in the order of the changes.
 class LocalStore : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds defaultWriteInterval{1000};
+
     LocalStore(QString folder, QString name = QStringLiteral("downloader"), QObject* parent = nullptr);
+    // Writes what is pending before the store goes.
     ~LocalStore() override;
 
-    // Loads the map, recovering from the backup when the main file is unreadable. Must run
+    // Loads the map, recovering from the backup when the main file is missing, empty or
+    // unreadable; a file that cannot be read is moved aside first, never overwritten. Must run
     // before the first read.
     void initialize();
+    // Why the store cannot be written (the files are then left alone), or none.
+    std::optional<QString> failure() const { return m_failure; }
 
     std::optional<QString> read(const QString& key) const;
+    // The same without the round trip through UTF-16, for large values.
+    std::optional<std::string> readText(const std::string& key) const;
     void write(const QString& key, const QString& value);
-    // Done once every write made so far is on disk.
+    void writeValue(const std::string& key, std::shared_ptr<const StoreValue> value);
+
+    // Done once every write made so far is on disk; what waits for the interval is written now.
     QCoro::Task<> whenFlushed();
+    // Blocks until every write made so far is on disk: the last thing before the process ends.
+    void flushNow();
+
+    void setWriteInterval(std::chrono::milliseconds interval) { m_interval = interval; }
 
     QString mainPath() const;
     QString backupPath() const;
+    // Snapshots handed to the writer (each write of the files holds the newest of them).
     int flushCount() const { return m_flushCount; }
-    bool hasPendingFlush() const { return m_flushScheduled; }
+    bool hasPendingFlush() const { return m_writtenChange < m_change; }
 
 Q_SIGNALS:
+    // The files hold every write made before the signal's change count.
     void flushed();
 
 private:
-    void scheduleFlush();
-    void flush();
-    void writeBackup(const QByteArray& bytes);
-    QByteArray encode() const;
+    using Entries = std::vector<std::pair<std::string, std::shared_ptr<const StoreValue>>>;
+
+    bool loadMain();
+    bool recoverFromBackup(const QString& why);
+    bool moveAside(const QString& path);
+    void setFailure(const QString& why);
+    void changed();
+    void submit();
+    void onWritten(quint64 change, bool ok);
+    const StoreValue* find(const std::string& key) const;
 
     QString m_folder;
     QString m_name;
-    QFile m_main;
-    nlohmann::ordered_json m_map = nlohmann::ordered_json::object();
-    bool m_flushScheduled = false;
+    Entries m_entries;
+    std::unique_ptr<StoreWriter> m_writer;
+    std::optional<QString> m_failure;
+    std::chrono::milliseconds m_interval = defaultWriteInterval;
+    QTimer m_timer;
+    QElapsedTimer m_sinceSubmit;
+    quint64 m_change = 0; // counts the changes made in memory
+    quint64 m_submittedChange = 0;
+    quint64 m_writtenChange = 0; // every change up to this one is on disk
     int m_flushCount = 0;
 };

@@ -27,9 +27,19 @@ public:
     virtual QCoro::Task<QStringList> getHistoryAlbumTexts() = 0;
     virtual QCoro::Task<> saveHistoryAlbumTexts(QStringList albumTexts) = 0;
 
-    // The history as albums, in queue order; an album that cannot be read fails the whole
-    // history with FormatError naming it.
+    // The history as albums, in queue order. An album that cannot be read is set aside: logged,
+    // left out, and kept in the stored history. A history of the wrong shape fails with
+    // FormatError.
     virtual QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> getHistory() = 0;
-    // Stores the whole download queue as the history.
+    // Stores the whole download queue as the history. Only albums that are new to the history or
+    // were marked changed since the last save are serialised again.
     virtual QCoro::Task<> saveHistory(std::vector<std::shared_ptr<AlbumModel>> albums) = 0;
+    // An album's fields or items changed: the next saveHistory serialises it again.
+    virtual void markAlbumChanged(const AlbumModel* album) { Q_UNUSED(album) }
+
+    // Settings that were stored with values of the wrong type are in use with defaults in their
+    // place, and are not written back until the user saves them.
+    virtual bool holdsSettingsBack() const { return false; }
+    // Why the store cannot keep changes, or none.
+    virtual std::optional<QString> storeFailure() const { return std::nullopt; }
 };

@@ -1,5 +1,6 @@
 #include "services/database/database_service_impl.h"
 
+#include "core/bounded_json.h"
 #include "core/config/app_config.h"
 #include "core/errors.h"
 #include "model/local/history.h"
@@ -10,11 +11,62 @@ const Logger& log()
 {
     return getLogger(QStringLiteral("DatabaseService"));
 }
+using json = nlohmann::ordered_json;
+
+// The album texts of a stored history text ({"albums": "[\"{...}\", ...]"}).
+std::vector<std::string> albumTextsOf(const std::string& stored)
+{
+    const json outer = parseBoundedJson(stored);
+    if (outer.is_discarded())
+        throw FormatError(QStringLiteral("history is not JSON text"));
+    if (outer.is_null())
+        return {};
+    if (!outer.is_object())
+        throw FormatError(QStringLiteral("history must be a JSON object"));
+    auto entry = outer.find("albums");
+    if (entry == outer.end() || entry->is_null())
+        return {};
+    if (!entry->is_string())
+        throw FormatError(QStringLiteral("history.albums must be a string"));
+    json array = parseBoundedJson(entry->get_ref<const std::string&>());
+    if (!array.is_array())
+        throw FormatError(QStringLiteral("history.albums must hold a JSON array"));
+    std::vector<std::string> texts;
+    texts.reserve(array.size());
+    for (auto& element : array) {
+        if (!element.is_string())
+            throw FormatError(QStringLiteral("history.albums[%1] must be a string").arg(texts.size()));
+        texts.push_back(std::move(element.get_ref<std::string&>()));
+    }
+    return texts;
+}
+
+// A settings map whose values of the wrong type are replaced by the defaults' values; `bad`
+// receives the keys replaced.
+json repairedSettings(json map, const Settings& defaults, QStringList& bad)
+{
+    const json fallback = defaults.toMap();
+    for (auto& [key, value] : map.items()) {
+        try {
+            json single = json::object();
+            single[key] = value;
+            Settings::fromMap(single);
+        } catch (const FormatError&) {
+            bad.append(QString::fromStdString(key));
+            auto it = fallback.find(key);
+            value = it != fallback.end() ? *it : json(nullptr);
+        }
+    }
+    return map;
+}
+
 } // namespace
 
-DatabaseServiceImpl::DatabaseServiceImpl(std::shared_ptr<LocalStore> store, std::shared_ptr<AnalyticsService> analytics,
-                                         QObject* parent)
-    : DatabaseService(parent), m_store(std::move(store)), m_analytics(std::move(analytics))
+DatabaseServiceImpl::DatabaseServiceImpl(std::shared_ptr<LocalStore> store,
+                                         std::shared_ptr<AnalyticsService> analytics, QObject* parent)
+    : DatabaseService(parent), m_store(std::move(store)),
+      m_serialize([](const AlbumModel& album) { return album.toMap().dump(); }),
+      m_analytics(std::move(analytics))
 {
 }
 
@@ -28,7 +80,8 @@ QCoro::Task<> DatabaseServiceImpl::onInit()
     auto current = co_await getSettings();
     if (auto listener = appearanceListener()) {
         listener->themeModeChanged(current->getThemeMode());
-        listener->localeChanged(current->language.value_or(QString()).toLower(), current->country.value_or(QString()));
+        listener->localeChanged(current->language.value_or(QString()).toLower(),
+                                current->country.value_or(QString()));
     }
 }
 
@@ -59,18 +112,31 @@ QCoro::Task<Settings> DatabaseServiceImpl::getDefaultSettings()
 
 QCoro::Task<std::shared_ptr<Settings>> DatabaseServiceImpl::getSettings()
 {
-    const auto stored = m_store->read(QStringLiteral("settings"));
+    const auto stored = m_store->readText("settings");
     bool clearPasswordOnDisk = false;
     Settings read;
-    if (stored) {
-        const auto map = nlohmann::ordered_json::parse(stored->toStdString(), nullptr, false);
-        if (map.is_discarded())
-            throw FormatError(QStringLiteral("settings are not JSON text"));
+    json map = stored ? parseBoundedJson(*stored) : json();
+    if (stored && !map.is_object()) {
+        // One unreadable value must not keep the program from starting: the defaults stand in,
+        // and the stored text stays as it is until the user saves.
+        log().severe(QStringLiteral("Unreadable settings, the defaults are used until the user saves"));
+        m_settingsHeld = true;
+    }
+    if (map.is_object()) {
+        QStringList bad;
+        map = repairedSettings(std::move(map), co_await getDefaultSettings(), bad);
+        if (!bad.isEmpty()) {
+            log().severe(
+                QStringLiteral("Settings of the wrong type, their defaults are used until the user saves: ") +
+                bad.join(QStringLiteral(", ")));
+            m_settingsHeld = true;
+        }
         read = Settings::fromMap(map);
         // A clear-text password of an older file goes back protected at once.
         auto it = map.find("proxyPassword");
-        clearPasswordOnDisk = it != map.end() && it->is_string() && !it->get<std::string>().empty() &&
-                              !Platform::current().isProtectedSecret(QString::fromStdString(it->get<std::string>()));
+        clearPasswordOnDisk =
+            it != map.end() && it->is_string() && !it->get<std::string>().empty() &&
+            !Platform::current().isProtectedSecret(QString::fromStdString(it->get<std::string>()));
     } else {
         read = co_await getDefaultSettings();
     }
@@ -85,7 +151,7 @@ QCoro::Task<std::shared_ptr<Settings>> DatabaseServiceImpl::getSettings()
     const bool upgrades = !settings->settingsVersion || *settings->settingsVersion == 0;
     co_await upgradeSettings();
     if (clearPasswordOnDisk && !upgrades)
-        co_await saveSettings();
+        co_await writeSettings();
     // QCoro moves from an lvalue handed to co_return; the member must stay, so return a copy.
     co_return std::shared_ptr<Settings>(settings);
 }
@@ -98,55 +164,83 @@ QCoro::Task<> DatabaseServiceImpl::upgradeSettings()
     settings->language = locale.language;
     settings->country = locale.country.isEmpty() ? QStringLiteral("US") : locale.country;
     settings->settingsVersion = 1;
-    co_await saveSettings();
+    co_await writeSettings();
+}
+
+QCoro::Task<> DatabaseServiceImpl::writeSettings()
+{
+    if (!m_settingsHeld)
+        co_await saveSettings();
 }
 
 QCoro::Task<> DatabaseServiceImpl::saveSettings()
 {
     if (!settings)
         co_return;
+    m_settingsHeld = false;
     m_store->write(QStringLiteral("settings"), settings->toJson());
     const Settings& s = *settings;
     // A record from an older file may lack a field the report needs; it is still saved,
     // only the report is skipped.
-    if (!m_analytics || !s.openWithOS || !s.thememode || !s.language || !s.defaultAudioFormat || !s.storageLocation ||
-        !s.directoryStructure || !s.fileStructure || !s.simultaneousDownload || !s.useProxy || !s.coverDownload ||
-        !s.goodiesDownload) {
+    if (!m_analytics || !s.openWithOS || !s.thememode || !s.language || !s.defaultAudioFormat ||
+        !s.storageLocation || !s.directoryStructure || !s.fileStructure || !s.simultaneousDownload ||
+        !s.useProxy || !s.coverDownload || !s.goodiesDownload) {
         if (m_analytics)
             log().warning(QStringLiteral("Settings saved without analytics report: a field is missing"));
         co_return;
     }
-    m_analytics->trackSettings(*s.openWithOS, *s.thememode, *s.language, *s.defaultAudioFormat, *s.storageLocation,
-                               *s.directoryStructure, *s.fileStructure, *s.simultaneousDownload,
-                               QStringLiteral("no limit"), *s.useProxy, *s.coverDownload, *s.goodiesDownload);
+    m_analytics->trackSettings(*s.openWithOS, *s.thememode, *s.language, *s.defaultAudioFormat,
+                               *s.storageLocation, *s.directoryStructure, *s.fileStructure,
+                               *s.simultaneousDownload, QStringLiteral("no limit"), *s.useProxy,
+                               *s.coverDownload, *s.goodiesDownload);
 }
 
 QCoro::Task<QStringList> DatabaseServiceImpl::getHistoryAlbumTexts()
 {
-    const auto stored = m_store->read(QStringLiteral("history"));
-    if (!stored)
-        co_return QStringList();
-    History history;
-    history.albums = *stored;
-    co_return history.toAlbumTexts();
+    const auto stored = m_store->readText("history");
+    QStringList texts;
+    if (stored) {
+        for (const std::string& text : albumTextsOf(*stored))
+            texts.append(QString::fromStdString(text));
+    }
+    co_return texts;
 }
 
 QCoro::Task<> DatabaseServiceImpl::saveHistoryAlbumTexts(QStringList albumTexts)
 {
-    m_store->write(QStringLiteral("history"), History::fromAlbumTexts(albumTexts).toJson());
+    std::vector<std::shared_ptr<const AlbumText>> texts;
+    texts.reserve(albumTexts.size());
+    for (const QString& text : albumTexts)
+        texts.push_back(std::make_shared<AlbumText>(text.toStdString()));
+    m_store->writeValue("history", std::make_shared<HistoryValue>(std::move(texts)));
     co_return;
 }
 
 QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> DatabaseServiceImpl::getHistory()
 {
-    const QStringList texts = co_await getHistoryAlbumTexts();
     std::vector<std::shared_ptr<AlbumModel>> albums;
+    const auto stored = m_store->readText("history");
+    if (!stored)
+        co_return albums;
+    std::vector<std::string> texts = albumTextsOf(*stored);
     albums.reserve(texts.size());
-    for (qsizetype i = 0; i < texts.size(); ++i) {
+    m_albumTexts.clear();
+    m_setAside.clear();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
         try {
-            albums.push_back(std::make_shared<AlbumModel>(AlbumModel::fromJson(texts[i])));
+            const json map = parseBoundedJson(texts[i]);
+            if (map.is_discarded())
+                throw FormatError(QStringLiteral("album text is not JSON"));
+            auto album = std::make_shared<AlbumModel>(AlbumModel::fromMap(map));
+            // The text just read is what a save writes again while the album does not change.
+            m_albumTexts[album.get()] = CachedAlbum{album, std::make_shared<AlbumText>(std::move(texts[i]))};
+            albums.push_back(std::move(album));
         } catch (const FormatError& e) {
-            throw FormatError(QStringLiteral("history.albums[%1]: %2").arg(i).arg(e.message()));
+            log().severe(
+                QStringLiteral("History album set aside, it stays in the store: history.albums[%1]: %2")
+                    .arg(i)
+                    .arg(e.message()));
+            m_setAside.push_back(std::make_shared<AlbumText>(std::move(texts[i])));
         }
     }
     co_return albums;
@@ -154,11 +248,31 @@ QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> DatabaseServiceImpl::getHi
 
 QCoro::Task<> DatabaseServiceImpl::saveHistory(std::vector<std::shared_ptr<AlbumModel>> albums)
 {
-    QStringList texts;
-    texts.reserve(qsizetype(albums.size()));
+    StoreUiWork work;
+    std::vector<std::shared_ptr<const AlbumText>> texts;
+    texts.reserve(albums.size() + m_setAside.size());
+    std::unordered_map<const AlbumModel*, CachedAlbum> kept;
+    kept.reserve(albums.size());
     for (const auto& album : albums) {
-        if (album)
-            texts.append(album->toJson());
+        if (!album)
+            continue;
+        auto it = m_albumTexts.find(album.get());
+        std::shared_ptr<const AlbumText> text;
+        if (it != m_albumTexts.end() && !it->second.changed && it->second.album.lock() == album)
+            text = it->second.text;
+        else
+            text = std::make_shared<AlbumText>(m_serialize(*album));
+        texts.push_back(text);
+        kept[album.get()] = CachedAlbum{album, std::move(text)};
     }
-    co_await saveHistoryAlbumTexts(texts);
+    texts.insert(texts.end(), m_setAside.begin(), m_setAside.end());
+    m_albumTexts = std::move(kept);
+    m_store->writeValue("history", std::make_shared<HistoryValue>(std::move(texts)));
+    co_return;
+}
+
+void DatabaseServiceImpl::markAlbumChanged(const AlbumModel* album)
+{
+    if (auto it = m_albumTexts.find(album); it != m_albumTexts.end())
+        it->second.changed = true;
 }

@@ -4,7 +4,11 @@
 #include "services/analytics/analytics_service.h"
 #include "services/database/database_service.h"
 
+#include "services/database/history_value.h"
+
 #include <QStandardPaths>
+#include <functional>
+#include <unordered_map>
 
 class DatabaseServiceImpl : public DatabaseService
 {
@@ -24,6 +28,13 @@ public:
     QCoro::Task<> saveHistoryAlbumTexts(QStringList albumTexts) override;
     QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> getHistory() override;
     QCoro::Task<> saveHistory(std::vector<std::shared_ptr<AlbumModel>> albums) override;
+    void markAlbumChanged(const AlbumModel* album) override;
+    bool holdsSettingsBack() const override { return m_settingsHeld; }
+    std::optional<QString> storeFailure() const override { return m_store->failure(); }
+
+    // How an album becomes its stored text; tests count the calls through it.
+    using AlbumSerializer = std::function<std::string(const AlbumModel&)>;
+    void setAlbumSerializer(AlbumSerializer serializer) { m_serialize = std::move(serializer); }
 
     LocalStore& store() { return *m_store; }
 
@@ -31,6 +42,19 @@ public:
     static QString documentsFolder();
 
 private:
+    struct CachedAlbum
+    {
+        std::weak_ptr<AlbumModel> album; // tells a new album at a freed album's address apart
+        std::shared_ptr<const AlbumText> text;
+        bool changed = false;
+    };
+
+    QCoro::Task<> writeSettings();
+
     std::shared_ptr<LocalStore> m_store;
+    AlbumSerializer m_serialize;
+    std::unordered_map<const AlbumModel*, CachedAlbum> m_albumTexts;
+    std::vector<std::shared_ptr<const AlbumText>> m_setAside; // unreadable albums, kept as read
+    bool m_settingsHeld = false;
     std::shared_ptr<AnalyticsService> m_analytics;
 };

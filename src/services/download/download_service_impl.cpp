@@ -68,6 +68,18 @@ DownloadServiceImpl::DownloadServiceImpl(Dependencies deps, QObject* parent)
     connect(&m_downloadQueue, &AlbumListModel::countChanged, &m_progress, &DownloadProgress::publish);
     if (!m_deps.user)
         m_deps.user = std::make_shared<ConsoleUserInteraction>();
+    // A row announced as changed has an album whose stored text is out of date.
+    connect(&m_downloadQueue, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& top, const QModelIndex& bottom) {
+                for (int row = top.row(); row <= bottom.row() && row < m_downloadQueue.count(); ++row)
+                    markChanged(m_downloadQueue.at(row).get());
+            });
+}
+
+void DownloadServiceImpl::markChanged(const AlbumModel* album)
+{
+    if (m_deps.database)
+        m_deps.database->markAlbumChanged(album);
 }
 
 DownloadServiceImpl::~DownloadServiceImpl() = default;
@@ -245,11 +257,8 @@ QCoro::Task<> DownloadServiceImpl::removeTrack(std::shared_ptr<TrackModel> track
 
 QCoro::Task<> DownloadServiceImpl::saveHistory()
 {
-    QStringList texts;
-    for (const auto& album : m_downloadQueue.albums())
-        texts.append(album->toJson());
     if (m_deps.database)
-        co_await m_deps.database->saveHistoryAlbumTexts(texts);
+        co_await m_deps.database->saveHistory(m_downloadQueue.albums());
 }
 
 // ---- downloads ------------------------------------------------------------------------------
@@ -301,6 +310,7 @@ QCoro::Task<> DownloadServiceImpl::downloadProducts()
 QCoro::Task<> DownloadServiceImpl::downloadProduct(std::shared_ptr<AlbumModel> album)
 {
     QPointer<DownloadServiceImpl> self(this);
+    markChanged(album.get());
     album->downloadFolder = getDownloadFolderPath(settings(), *album);
     album->outputFolder = getDestinationFolderPath(settings(), *album, nullptr);
     bool full = false;
@@ -400,6 +410,7 @@ QCoro::Task<> DownloadServiceImpl::downloadGoodies(std::shared_ptr<AlbumModel> a
     const Settings* s = settings();
     if (album->goodies.empty() || !s || !s->goodiesDownload.value_or(false))
         co_return;
+    markChanged(album.get());
     if (const auto folder = album->goodiesFolder(); folder && !QFileInfo::exists(*folder))
         QDir().mkdir(*folder);
     for (const auto& goodie : album->goodies) {
@@ -527,6 +538,7 @@ QCoro::Task<> DownloadServiceImpl::retryDownload(std::shared_ptr<AlbumModel> alb
                                                  std::shared_ptr<TrackModel> track)
 {
     QPointer<DownloadServiceImpl> self(this);
+    markChanged(album.get());
     track->currentState = ProductState::idle;
     track->retryCount += 1;
     try {
@@ -575,6 +587,7 @@ QCoro::Task<> DownloadServiceImpl::retryAlbum(QString id)
         if (t->currentState == ProductState::error)
             t->currentState = ProductState::idle;
     }
+    markChanged(album.get());
     co_await downloadProducts();
 }
 
@@ -633,6 +646,7 @@ void DownloadServiceImpl::reportStep(const TrackModel& track, const QString& ste
 
 void DownloadServiceImpl::announce(const std::shared_ptr<AlbumModel>& album)
 {
+    markChanged(album.get());
     Q_EMIT albumChanged(album);
 }
 
@@ -756,6 +770,7 @@ QCoro::Task<> DownloadServiceImpl::_refreshAlbumState(std::shared_ptr<AlbumModel
             }
             album->size = QString::number(total);
         }
+        markChanged(album.get());
         co_await saveHistory();
         if (!self)
             co_return;
@@ -777,12 +792,19 @@ bool DownloadServiceImpl::hasPendingWork() const
 QCoro::Task<> DownloadServiceImpl::resetState()
 {
     for (const auto& album : m_downloadQueue.albums()) {
+        bool changed = false;
+        auto reset = [&changed](ProductState& state) {
+            changed = changed || state != ProductState::idle;
+            state = ProductState::idle;
+        };
         if (album->currentState == ProductState::inprogress || album->currentState == ProductState::pending)
-            album->currentState = ProductState::idle;
+            reset(album->currentState);
         for (const auto& t : album->tracks) {
             if (!hasEnded(t->currentState))
-                t->currentState = ProductState::idle;
+                reset(t->currentState);
         }
+        if (changed)
+            markChanged(album.get());
     }
     co_return;
 }

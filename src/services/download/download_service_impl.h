@@ -95,6 +95,8 @@ private:
     QCoro::Task<> onTaskState(std::shared_ptr<DownloadTask> task, DownloadState state);
     void reportStep(const TrackModel& track, const QString& step, const QString& status);
     void announce(const std::shared_ptr<AlbumModel>& album);
+    // The album's stored text is out of date: the next history save writes it anew.
+    void markChanged(const AlbumModel* album);
     QCoro::Task<> followTagWriter(QCoro::Task<> writer);
     QCoro::Task<> followRetry(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track);
     // The folder of downloaded originals may be deleted only when the program built it for

@@ -23,6 +23,9 @@ StartupServiceImpl::StartupServiceImpl(std::shared_ptr<DatabaseService> database
 QCoro::Task<bool> StartupServiceImpl::startupCheck()
 {
     QPointer<StartupServiceImpl> self(this);
+    // Running on while nothing can be kept would lose every change made in this run.
+    if (const auto failure = m_database->storeFailure())
+        throw FileError(*failure);
     auto history = co_await m_database->getHistory();
     if (!self)
         co_return false;
@@ -45,7 +48,8 @@ QCoro::Task<bool> StartupServiceImpl::startupCheck()
     if (auto settings = m_database->settings; settings && settings->lastToken) {
         appState().pendingToken = settings->lastToken;
         settings->lastToken.reset();
-        co_await m_database->saveSettings();
+        if (!m_database->holdsSettingsBack())
+            co_await m_database->saveSettings();
     }
     // Links that arrive while a token is being taken in wait in pendingToken; they are taken
     // in here, one after the other, until none is left.
