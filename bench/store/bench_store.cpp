@@ -1,4 +1,4 @@
-// Times the flush of the store holding a history of N albums of 12 tracks.
+// Times one write of the store holding a history of N albums of 12 tracks, to disk.
 // Usage: bench_store N [repeats] [out-sample-file]
 // Prints: albums, store bytes, mean milliseconds per flush.
 #include "core/storage/local_store.h"
@@ -79,10 +79,11 @@ int main(int argc, char* argv[])
     QElapsedTimer timer;
     qint64 total = 0;
     for (int i = 0; i < repeats; ++i) {
-        // Each round changes the history, as a track state change does, and flushes.
+        // Each round changes the history, as a track state change does, and waits until the
+        // writer has it on disk.
         store.write(QStringLiteral("history"), history + QString::number(i % 10));
         timer.start();
-        QCoreApplication::processEvents(); // runs the scheduled flush
+        store.flushNow();
         total += timer.nsecsElapsed();
     }
     const qint64 bytes = QFile(store.mainPath()).size();

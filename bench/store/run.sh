@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Store flush benchmark: the program's flush of a history of 200 and 2,000 albums of 12
-# tracks, against Python's json module writing the same store object (same bytes) in the
-# same run. Usage: bench/store/run.sh [build-dir]
+# Store write benchmark: one write of a store whose history holds 200 and 2,000 albums of 12
+# tracks, against Python's json module writing the same store object (same bytes, to disk,
+# the old file kept as the backup) in the same run. bench/store/history_run.sh measures what a
+# long history costs a whole run. Usage: bench/store/run.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build}
@@ -13,16 +14,18 @@ declare -A ours
 for n in 200 2000; do
     read -r albums bytes ms < <("$BUILD/bench/store/bench_store" "$n" 20 "$tmp/store-$n.gs")
     ref=$(python3 - "$tmp/store-$n.gs" "$tmp/ref-$n.gs" <<'PY'
-import json, sys, time
+import json, os, sys, time
 data = json.load(open(sys.argv[1], encoding="utf-8"))
 times = []
 for i in range(20):
     t = time.perf_counter()
     text = json.dumps(data, separators=(",", ":"), ensure_ascii=False)
-    with open(sys.argv[2], "wb") as f:
-        f.write(text.encode("utf-8")); f.flush()
-    with open(sys.argv[2] + ".bak", "wb") as f:
-        f.write(text.encode("utf-8")); f.flush()
+    # What the program does: the whole store to a new file on disk, the old one kept as backup.
+    with open(sys.argv[2] + ".next", "wb") as f:
+        f.write(text.encode("utf-8")); f.flush(); os.fsync(f.fileno())
+    if os.path.exists(sys.argv[2]):
+        os.replace(sys.argv[2], sys.argv[2] + ".bak")
+    os.replace(sys.argv[2] + ".next", sys.argv[2])
     times.append(time.perf_counter() - t)
 print("%.3f" % (sum(times) / len(times) * 1000))
 PY

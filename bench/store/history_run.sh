@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# What a long history costs a user: the demo purchase (3 tracks) downloaded headless, and a
+# headless start with nothing to do, with a history of 0, 500, 2,000 and 8,000 finished albums
+# of 12 tracks. The reference is the same run with an empty history, in the same session; runs
+# are interleaved and each figure is the median of RUNS.
+# Reports per history size: store size, download wall time (and ratio to the empty history),
+# bytes the program wrote (wchar of /proc/self/io at exit, against 3 x store size + what the
+# empty run wrote), peak memory (GNU time), the longest span of store work on the UI thread
+# (the program's own timer, logged at exit) and the start-up wall time (ratio to empty).
+# Usage: bench/store/history_run.sh [build-dir] [runs]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+BUILD=${1:-build}
+RUNS=${2:-3}
+SIZES=(0 500 2000 8000)
+cmake --build "$BUILD" --target zavro-downloader zavro-demo-store >/dev/null
+prog=$BUILD/src/zavro-downloader
+tmp=$(mktemp -d)
+store_pid=
+cleanup() {
+    [ -n "$store_pid" ] && kill "$store_pid" 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+"$BUILD/tools/demo-store/zavro-demo-store" --port 0 --cache-dir "${XDG_CACHE_HOME:-$HOME/.cache}/zavro-demo-store" \
+    >"$tmp/store.out" 2>"$tmp/store.log" &
+store_pid=$!
+base_url=
+for _ in $(seq 1 600); do
+    base_url=$(sed -n 's/^BASE_URL //p' "$tmp/store.out")
+    [ -n "$base_url" ] && break
+    sleep 0.2
+done
+[ -n "$base_url" ] || { cat "$tmp/store.log" >&2; exit 1; }
+common=(--store-url "$base_url" --update-url "${base_url%/v4}/updates.json")
+
+# A real run leaves the album every history entry is copied from.
+mkdir -p "$tmp/seed/data" "$tmp/seed/music"
+"$prog" --headless --data-dir "$tmp/seed/data" --dest "$tmp/seed/music" "${common[@]}" zvrdl://demo-album/ >/dev/null
+declare -A store_bytes
+for n in "${SIZES[@]}"; do
+    mkdir -p "$tmp/hist-$n"
+    if [ "$n" -eq 0 ]; then
+        cp "$tmp/seed/data/downloader.gs" "$tmp/hist-0/downloader.gs"
+        python3 - "$tmp/hist-0/downloader.gs" <<'PY'
+import json, sys
+store = json.load(open(sys.argv[1], encoding="utf-8"))
+store.pop("history", None)
+open(sys.argv[1], "w", encoding="utf-8").write(json.dumps(store, separators=(",", ":"), ensure_ascii=False))
+PY
+        cp "$tmp/hist-0/downloader.gs" "$tmp/hist-0/downloader.bak"
+        store_bytes[$n]=$(stat -c %s "$tmp/hist-0/downloader.gs")
+    else
+        store_bytes[$n]=$(python3 bench/store/make_history.py "$tmp/seed/data/downloader.gs" "$tmp/hist-$n" "$n")
+    fi
+done
+
+# One run: prints "wall_s peak_kb wchar stall_us".
+measure() {
+    local n=$1 kind=$2 run=$tmp/run
+    rm -rf "$run"
+    mkdir -p "$run/music"
+    cp -r "$tmp/hist-$n" "$run/data"
+    local args=(--headless --data-dir "$run/data" --dest "$run/music" "${common[@]}")
+    [ "$kind" = download ] && args+=(zvrdl://demo-album/)
+    local status=0
+    /usr/bin/time -f '%e %M' -o "$run/time" "$prog" "${args[@]}" >/dev/null 2>"$run/err" || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "run with $n albums ($kind) ended with $status" >&2
+        cat "$run/err" >&2
+        exit 1
+    fi
+    local wchar stall
+    wchar=$(sed -n 's/.*Process I\/O at exit: wchar=\([0-9]*\).*/\1/p' "$run/data/logs.txt" | tail -1)
+    stall=$(sed -n 's/.*Longest store work on the UI thread: \([0-9]*\) us.*/\1/p' "$run/data/logs.txt" | tail -1)
+    echo "$(tail -1 "$run/time") ${wchar:-0} ${stall:-0}"
+}
+
+declare -A results
+for r in $(seq 1 "$RUNS"); do
+    for n in "${SIZES[@]}"; do
+        results[$n,download]+="$(measure "$n" download);"
+        results[$n,start]+="$(measure "$n" start);"
+    done
+done
+
+python3 - "$RUNS" "${SIZES[*]}" <<PY
+import statistics, sys
+sizes = "${SIZES[*]}".split()
+raw = {}
+$(for n in "${SIZES[@]}"; do
+    echo "raw[('$n','download')] = '''${results[$n,download]}'''"
+    echo "raw[('$n','start')] = '''${results[$n,start]}'''"
+    echo "raw[('$n','bytes')] = ${store_bytes[$n]}"
+done)
+def med(n, kind, col):
+    rows = [r.split() for r in raw[(n, kind)].split(';') if r.strip()]
+    return statistics.median(float(r[col]) for r in rows)
+base_dl, base_start, base_w = med('0', 'download', 0), med('0', 'start', 0), med('0', 'download', 2)
+print("%-7s %-11s %-8s %-6s %-13s %-13s %-9s %-10s %-8s %-6s" % (
+    "albums", "store-B", "dl-s", "x0", "written-B", "budget-B", "peak-MB", "stall-ms", "start-s", "x0"))
+for n in sizes:
+    dl, w, peak, stall = (med(n, 'download', c) for c in range(4))
+    st = med(n, 'start', 0)
+    stall = max(stall, med(n, 'start', 3))
+    budget = 3 * raw[(n, 'bytes')] + base_w
+    print("%-7s %-11d %-8.2f %-6.2f %-13d %-13d %-9.1f %-10.2f %-8.2f %-6.2f" % (
+        n, raw[(n, 'bytes')], dl, dl / base_dl, w, budget, peak / 1024, stall / 1000, st, st / base_start))
+PY
