@@ -210,7 +210,11 @@ void TestEndToEnd::killedRunIsCompletedWithoutLink()
     serveAlbum(m_server, 30);
     QProcess* first = start(root.path(), {"--dest", root.filePath("Music"), "zvrdl://abc/"});
     const QString original = root.filePath("Music/Band, Guest/Two Discs/original");
-    QTRY_VERIFY_WITH_TIMEOUT(!QDir(original).entryList({"*.partial"}, QDir::Files).isEmpty(), 60000);
+    // Stopped when a track is half downloaded and the queue has reached the store (changes are
+    // written at most once a second, so a kill may take the last second's with it).
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(original).entryList({"*.partial"}, QDir::Files).isEmpty() &&
+                                 readFileBytes(root.filePath("data/downloader.gs")).contains("Two Discs"),
+                             60000);
     first->kill();
     first->waitForFinished();
 
@@ -239,8 +243,9 @@ void TestEndToEnd::endedRunLeavesItsLastStatesInTheStore()
     const json store = json::parse(readFileBytes(root.filePath("data/downloader.gs")).toStdString());
     const json albums =
         json::parse(json::parse(store["history"].get<std::string>())["albums"].get<std::string>());
+    const json album = json::parse(albums.at(0).get<std::string>());
     QStringList states;
-    for (const auto& t : json::parse(albums.at(0).get<std::string>())["tracks"])
+    for (const auto& t : album["tracks"])
         states.append(QString::fromStdString(t["currentState"].get<std::string>()));
     QVERIFY2(states.contains(QStringLiteral("ProductState.downloading")), qPrintable(states.join(' ')));
 }
