@@ -3,6 +3,7 @@
 // is not a JSON object; settings and history are read or refused with FormatError; and the
 // store written back loads again with the same values.
 
+#include "core/bounded_json.h"
 #include "core/errors.h"
 #include "fuzz_check.h"
 #include "model/album_model.h"
@@ -33,7 +34,7 @@ void writeFile(const QString& path, const std::string& bytes)
 
 std::optional<json> objectIn(const std::string& bytes)
 {
-    json value = json::parse(QByteArray::fromStdString(bytes).trimmed().toStdString(), nullptr, false);
+    json value = parseBoundedJson(QByteArray::fromStdString(bytes).trimmed().toStdString());
     if (value.is_discarded() || !value.is_object())
         return std::nullopt;
     return value;

@@ -279,11 +279,13 @@ void TestDownloadService::albumCompletes()
         QCOMPARE(t->size, std::optional<QString>(QString::number(QFileInfo(out).size())));
         expectedSize += QFileInfo(out).size();
     }
+    // An album is finished when its tracks are; its goodie may still be on its way then, and
+    // the album's size takes it in when it ends.
     const auto& goodie = album->goodies.at(0);
-    QCOMPARE(goodie->currentState, ProductState::finished);
+    QTRY_COMPARE(goodie->currentState, ProductState::finished);
     QCOMPARE(goodie->size, std::optional<QString>("5000"));
     expectedSize += 5000;
-    QCOMPARE(album->size, std::optional<QString>(QString::number(expectedSize)));
+    QTRY_COMPARE(album->size, std::optional<QString>(QString::number(expectedSize)));
     QVERIFY(QDir(*album->goodiesFolder()).entryList(QDir::Files).size() == 1);
     // The originals are gone; the cover is in the album folder because cover storage is on.
     QVERIFY(!QFileInfo::exists(*album->downloadFolder));

@@ -1,4 +1,7 @@
 #include "core/config/app_config.h"
+#include "core/errors.h"
+#include "core/storage/local_store.h"
+#include "services/database/database_service_impl.h"
 #include "services/service_fixture.h"
 #include "services/startup/startup_service_impl.h"
 #include "support/test_utils.h"
