@@ -115,6 +115,13 @@ void TestDownloadProgress::albumFiguresCountEveryTrack()
     QVERIFY(f.progress < 1.0);
     QCOMPARE(progress.track(*album, "2").bytesPerSecond, 0.0);
 
+    // A resumed transfer first reports what was already on disk: that is no speed.
+    progress.trackBytes(other, "9", 8000, 10000);
+    clock.advanceMillis(1000);
+    progress.trackBytes(other, "9", 8100, 10000);
+    QCOMPARE(qRound(progress.track(*other, "9").bytesPerSecond), 100);
+    queue.remove(other.get());
+
     // The queue holds only albums that have started; the other one is not counted.
     progress.publish();
     QCOMPARE(progress.bytesTotal(), f.bytesTotal);

@@ -60,8 +60,10 @@ void DownloadProgress::trackBytes(const std::shared_ptr<AlbumModel>& album, cons
     const qint64 now = m_clock.nowMillis();
     AlbumEntry& entry = entryFor(album);
     TrackEntry& track = entry.tracks[trackId];
-    // A server that ignored a resume sends the file again from byte 0: nothing new arrived.
-    const qint64 delta = std::max<qint64>(0, done - track.done);
+    // The first report of a transfer names what was already on disk (a resumed file): a
+    // baseline, not bytes that arrived now. A server that ignored a resume sends the file again
+    // from byte 0: nothing new arrived either.
+    const qint64 delta = track.active ? std::max<qint64>(0, done - track.done) : 0;
     if (!track.active) {
         track.rate.reset();
         track.active = true;
