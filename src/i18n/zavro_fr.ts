@@ -51,6 +51,10 @@
         <source>Restore</source>
         <translation>Restaurer</translation>
     </message>
+    <message id="a11y_simultaneous_n">
+        <source>%1 at a time</source>
+        <translation>%1 à la fois</translation>
+    </message>
     <message id="a11y_sort_by_title">
         <source>Sort by title</source>
         <translation>Trier par titre</translation>
@@ -134,6 +138,18 @@
     <message id="download_error_text">
         <source>Download of the product data failed.</source>
         <translation>Le téléchargement des données du produit a échoué.</translation>
+    </message>
+    <message id="duration_hours">
+        <source>%1 h %2 min</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message id="duration_minutes">
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message id="duration_seconds">
+        <source>%1 s</source>
+        <translation>%1 s</translation>
     </message>
     <message id="error_connect_desc">
         <source>Unable to connect to the server. Please check your internet connection and retry.</source>
@@ -246,6 +262,22 @@
     <message id="ok">
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message id="progress_albums_done">
+        <source>%1 of %2 albums done</source>
+        <translation>%1 album(s) terminé(s) sur %2</translation>
+    </message>
+    <message id="progress_converting">
+        <source>Converting to %1</source>
+        <translation>Conversion en %1</translation>
+    </message>
+    <message id="progress_tagging">
+        <source>Writing tags</source>
+        <translation>Écriture des tags</translation>
+    </message>
+    <message id="progress_time_left">
+        <source>%1 left</source>
+        <translation>%1 restantes</translation>
     </message>
     <message id="settings_album_title">
         <source>Album Title</source>

@@ -51,6 +51,10 @@
         <source>Restore</source>
         <translation>元に戻す</translation>
     </message>
+    <message id="a11y_simultaneous_n">
+        <source>%1 at a time</source>
+        <translation>同時に%1件</translation>
+    </message>
     <message id="a11y_sort_by_title">
         <source>Sort by title</source>
         <translation>タイトルで並べ替え</translation>
@@ -134,6 +138,18 @@
     <message id="download_error_text">
         <source>Download of the product data failed.</source>
         <translation>商品データのダウンロードに失敗しました。</translation>
+    </message>
+    <message id="duration_hours">
+        <source>%1 h %2 min</source>
+        <translation>%1時間%2分</translation>
+    </message>
+    <message id="duration_minutes">
+        <source>%1 min</source>
+        <translation>%1分</translation>
+    </message>
+    <message id="duration_seconds">
+        <source>%1 s</source>
+        <translation>%1秒</translation>
     </message>
     <message id="error_connect_desc">
         <source>Unable to connect to the server. Please check your internet connection and retry.</source>
@@ -246,6 +262,22 @@
     <message id="ok">
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message id="progress_albums_done">
+        <source>%1 of %2 albums done</source>
+        <translation>%2件中%1件のアルバムが完了</translation>
+    </message>
+    <message id="progress_converting">
+        <source>Converting to %1</source>
+        <translation>%1に変換中</translation>
+    </message>
+    <message id="progress_tagging">
+        <source>Writing tags</source>
+        <translation>タグを書き込み中</translation>
+    </message>
+    <message id="progress_time_left">
+        <source>%1 left</source>
+        <translation>残り%1</translation>
     </message>
     <message id="settings_album_title">
         <source>Album Title</source>

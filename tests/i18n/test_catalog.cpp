@@ -94,18 +94,6 @@ QSet<QString> keysUsedInCode()
 // Keys of the awaiting, downloads and settings screens, which are still placeholders; each
 // list comes from what that screen shows.
 const QSet<QString> kReservedForLaterScreens = {
-    // downloads screen
-    "a11y_sort_by_title",
-    "home_grid_size",
-    "home_grid_status",
-    "state_downloading",
-    "state_downloaded",
-    "state_paused",
-    "state_queued",
-    "state_ready",
-    "state_canceled",
-    "state_error",
-    "state_in_progress",
     // settings: application and about sections
     "settings_application",
     "settings_download",
@@ -165,16 +153,17 @@ const QMap<QString, QSet<QString>> kSameAsEnglish = {
      {"home_grid_format", "home_grid_status", "home_grid_tracks", "ok", "settings_download",
       "settings_download_link", "settings_network_proxy_host", "settings_network_proxy_port",
       "settings_system", "toast_albums_added_info", "version_title"}},
-    {"es", {"settings_network_proxy_host", "state_error"}},
+    {"es", {"settings_network_proxy_host", "state_error", "duration_hours", "duration_minutes", "duration_seconds"}},
     {"fr",
-     {"home_grid_format", "ok", "settings_application", "settings_network_proxy_port", "version_title"}},
+     {"home_grid_format", "ok", "settings_application", "settings_network_proxy_port", "version_title", "duration_hours",
+      "duration_minutes", "duration_seconds"}},
     {"it",
      {"copyright_title", "ok", "settings_download", "settings_download_link", "settings_network_proxy_host",
-      "settings_network_proxy_password"}},
+      "settings_network_proxy_password", "duration_hours", "duration_minutes", "duration_seconds"}},
     {"ja", {"ok"}},
     {"pt",
      {"home_grid_status", "ok", "settings_download", "settings_download_link",
-      "settings_network_proxy_host"}},
+      "settings_network_proxy_host", "duration_hours", "duration_minutes", "duration_seconds"}},
 };
 
 // The path of the legal notice and the country of the copyright line per catalog.

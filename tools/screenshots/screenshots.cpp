@@ -1,11 +1,14 @@
 // zavro-screenshots --store-url URL OUTPUT_FOLDER
 // Renders the splash, the main window with an empty queue and the main window with the
-// awaiting overlay (the demo purchase "demo-box", its three discs opened), in light and dark, in English to
+// awaiting overlay (the demo purchase "demo-box", its three discs opened) and the downloads
+// screen in the middle of a run, in light and dark, in English to
 // OUTPUT_FOLDER/<screen>-<theme>.png and in Japanese to OUTPUT_FOLDER/<screen>-<theme>-ja.png.
 #include "app/my_app.h"
 #include "app/services_bindings.h"
 #include "core/config/app_config.h"
 #include "core/storage/local_store.h"
+#include "services/download/download_progress.h"
+#include "services/download/download_service.h"
 #include "services/startup/startup_service.h"
 #include "model/local/settings.h"
 #include "views/theme/theme_manager.h"
@@ -18,6 +21,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
@@ -69,7 +73,100 @@ QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& prefix)
     return found;
 }
 
-enum class Screen { Splash, Home, Awaiting };
+enum class Screen { Splash, Home, Awaiting, Downloads };
+
+QUrl g_storeBase; // the demo store's address, for its cover pictures
+
+std::shared_ptr<TrackModel> track(const QString& id, int disc, int number, const QString& title, qint64 bytes,
+                                  ProductState state)
+{
+    auto t = std::make_shared<TrackModel>();
+    t->trackId = id;
+    t->trackTitle = title;
+    t->trackNumber = number;
+    t->trackDisc = disc;
+    t->size = QString::number(bytes);
+    t->currentState = state;
+    return t;
+}
+
+std::shared_ptr<AlbumModel> album(const QString& id, const QString& title, const QString& artist,
+                                  const QString& coverId, const QString& format, ProductState state,
+                                  std::vector<std::shared_ptr<TrackModel>> tracks)
+{
+    auto a = std::make_shared<AlbumModel>();
+    a->id = id;
+    a->zavroId = id;
+    a->title = title;
+    a->artist = artist;
+    a->cover = g_storeBase.resolved(QUrl(QStringLiteral("/cdn/covers/%1.jpg").arg(coverId))).toString();
+    a->format = format;
+    a->samplingRate = 96000;
+    a->bitDepth = 24;
+    qint64 bytes = 0;
+    int discs = 1;
+    for (const auto& t : tracks) {
+        bytes += t->size->toLongLong();
+        discs = std::max(discs, int(t->trackDisc.value_or(1)));
+    }
+    a->size = QString::number(bytes);
+    a->trackCount = qint64(tracks.size());
+    a->cdCount = discs;
+    a->tracks = std::move(tracks);
+    a->currentState = state;
+    return a;
+}
+
+// The download queue in the middle of a run: the box set downloading (its first disc open,
+// one track converting, one downloading), an album finished, one failed, one waiting. The
+// engine is not started; the transfer figures are reported as the engine would, over a second
+// and a half, so the speeds are real moving averages.
+void stageDownloads(DownloadService& downloads)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    using S = ProductState;
+    auto box = album(QStringLiteral("box"), QStringLiteral("Demo Box Set"), QStringLiteral("Zavro Demo Orchestra"),
+                     QStringLiteral("demo-alb-1003"), QStringLiteral("MP3"), S::downloading,
+                     {track(QStringLiteral("b1"), 1, 1, QStringLiteral("Overture in F"), 61 * MB, S::finished),
+                      track(QStringLiteral("b2"), 1, 2, QStringLiteral("Interlude in A"), 48 * MB, S::converting),
+                      track(QStringLiteral("b3"), 2, 1, QStringLiteral("Nocturne in D"), 75 * MB, S::downloading),
+                      track(QStringLiteral("b4"), 2, 2, QStringLiteral("Scherzo in E"), 52 * MB, S::downloading),
+                      track(QStringLiteral("b5"), 3, 1, QStringLiteral("Finale in G"), 66 * MB, S::pending),
+                      track(QStringLiteral("b6"), 3, 2, QStringLiteral("Coda in C"), 39 * MB, S::pending)});
+    box->isExpanded = true;
+    auto done = album(QStringLiteral("done"), QStringLiteral("Demo Album"), QStringLiteral("Zavro Demo Ensemble"),
+                      QStringLiteral("demo-alb-1001"), QStringLiteral("FLAC"), S::finished,
+                      {track(QStringLiteral("d1"), 1, 1, QStringLiteral("Tone in C"), 31 * MB, S::finished),
+                       track(QStringLiteral("d2"), 1, 2, QStringLiteral("Tone in E"), 29 * MB, S::finished)});
+    done->outputFolder = QDir::tempPath();
+    auto failed = album(QStringLiteral("failed"), QStringLiteral("Demo Double Album (Deluxe Edition)"),
+                        QStringLiteral("Zavro Demo Ensemble"), QStringLiteral("demo-alb-1002"), QStringLiteral("ALAC"),
+                        S::error,
+                        {track(QStringLiteral("f1"), 1, 1, QStringLiteral("Tone in A"), 40 * MB, S::error),
+                         track(QStringLiteral("f2"), 2, 1, QStringLiteral("Tone in High C"), 44 * MB, S::finished)});
+    auto waiting = album(QStringLiteral("waiting"), QStringLiteral("Demo Album"), QStringLiteral("Zavro Demo Ensemble"),
+                         QStringLiteral("demo-alb-1001"), QStringLiteral("WAV"), S::pending,
+                         {track(QStringLiteral("w1"), 1, 1, QStringLiteral("Tone in C"), 31 * MB, S::pending)});
+    downloads.downloadQueue()->append({box, done, failed, waiting});
+    downloads.refreshListCount();
+
+    auto* progress = downloads.progress();
+    progress->trackBytes(box, QStringLiteral("b1"), 61 * MB, 61 * MB);
+    progress->trackDownloaded(box, QStringLiteral("b1"));
+    progress->trackBytes(box, QStringLiteral("b2"), 48 * MB, 48 * MB);
+    progress->trackDownloaded(box, QStringLiteral("b2"));
+    qint64 b3 = 20 * MB, b4 = 6 * MB;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1500) {
+        b3 += 260 * 1024;
+        b4 += 190 * 1024;
+        progress->trackBytes(box, QStringLiteral("b3"), b3, 75 * MB);
+        progress->trackBytes(box, QStringLiteral("b4"), b4, 52 * MB);
+        QThread::msleep(100); // the engine reports about ten times a second
+        QCoreApplication::processEvents();
+    }
+}
 
 bool shoot(Screen screen, ThemeMode mode, const QString& language, const QString& file)
 {
@@ -104,7 +201,11 @@ bool shoot(Screen screen, ThemeMode mode, const QString& language, const QString
                 return overlay && overlay->isVisible();
             };
             bool ready = true;
-            if (screen == Screen::Home)
+            if (screen == Screen::Downloads) {
+                ready = waitUntil([&] { return route() == QStringLiteral("home"); });
+                if (ready)
+                    stageDownloads(*registry.find<DownloadService>());
+            } else if (screen == Screen::Home)
                 ready = waitUntil([&] { return route() == QStringLiteral("home"); });
             else if (screen == Screen::Awaiting) {
                 ready = waitUntil(overlayShown);
@@ -143,6 +244,7 @@ int main(int argc, char* argv[])
     const QDir out(parser.positionalArguments().constFirst());
     QDir().mkpath(out.path());
     appConfig().storeUrl = QUrl(parser.value(storeUrl));
+    g_storeBase = QUrl(parser.value(storeUrl));
     appConfig().updateUrl = QUrl(parser.value(storeUrl).section(QStringLiteral("/v4"), 0, 0) +
                                  QStringLiteral("/updates.json"));
 
@@ -150,7 +252,10 @@ int main(int argc, char* argv[])
     {
         Screen screen;
         const char* name;
-    } screens[] = {{Screen::Splash, "splash"}, {Screen::Home, "home-empty"}, {Screen::Awaiting, "awaiting"}};
+    } screens[] = {{Screen::Splash, "splash"},
+                   {Screen::Home, "home-empty"},
+                   {Screen::Awaiting, "awaiting"},
+                   {Screen::Downloads, "downloads"}};
     int failures = 0;
     // Every screen in both themes in English; the Japanese set shows that the glyphs render.
     for (const QString language : {QStringLiteral("en"), QStringLiteral("ja")}) {

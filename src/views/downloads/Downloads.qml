@@ -3,35 +3,14 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zavro
 
-// The download queue: its albums with their states, and the buttons that drive it.
+// The download queue: its albums with their states and progress, the whole queue's progress,
+// and the bar that drives it.
 Rectangle {
     id: page
     objectName: "downloadsPage"
     color: Theme.colors.pageBackground
 
-    // The non-empty parts, separated by a dot.
-    function joined(a, b, c) {
-        let text = "";
-        for (const part of arguments) {
-            if (part)
-                text += (text ? " · " : "") + part;
-        }
-        return text;
-    }
-
-    function stateKey(state) {
-        switch (state) {
-        case "idle": return "state_ready";
-        case "pending": return "state_queued";
-        case "downloading": return "state_downloading";
-        case "paused": return "state_paused";
-        case "downloaded":
-        case "finished": return "state_downloaded";
-        case "canceled": return "state_canceled";
-        case "error": return "state_error";
-        }
-        return "state_in_progress";
-    }
+    readonly property DownloadsController downloads: controller
 
     DownloadsController {
         id: controller
@@ -40,136 +19,260 @@ Rectangle {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 30
-        spacing: 20
+        spacing: 0
 
-        RowLayout {
-            spacing: 12
-            AppButton {
-                objectName: "mainButton"
-                iconName: controller.inProgressCount > 0 && !controller.downloadsPaused ? "pause" : "play"
-                text: controller.downloadsPaused ? qsTrId("btn_resume_download")
-                      : controller.inProgressCount > 0 ? qsTrId("btn_pause_download") : qsTrId("btn_start_download")
-                enabled: controller.queuedCount > 0 || controller.inProgressCount > 0
-                onClicked: {
-                    if (controller.downloadsPaused)
-                        controller.resume();
-                    else if (controller.inProgressCount > 0)
-                        controller.pause();
-                    else
-                        controller.start();
-                }
-            }
-            AppButton {
-                outlined: true
-                text: qsTrId("btn_remove_finished")
-                enabled: controller.finishedCount > 0
-                onClicked: controller.clearFinished()
-            }
-            AppButton {
-                objectName: "clearQueueButton"
-                outlined: true
-                iconName: "delete_forever"
-                text: qsTrId("btn_clear_queue")
-                enabled: list.count > 0
-                onClicked: controller.clearQueue()
-            }
-            Item { Layout.fillWidth: true }
-            AppText {
-                text: qsTrId("settings_download_concurrent_downloads")
-                textStyle: "subtitle"
-            }
-            SpinBox {
-                from: 1
-                to: 5
-                value: controller.concurrentDownloads
-                Accessible.name: qsTrId("settings_download_concurrent_downloads")
-                onValueModified: controller.setConcurrentDownloads(value)
-            }
-        }
-
-        ListView {
-            id: list
+        // The album list, or the empty panel.
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            spacing: 8
-            model: controller.albums
-            // The mouse drags the list like a finger would.
-            interactive: true
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
-            add: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 } }
-            remove: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 200 } }
 
-            delegate: Rectangle {
-                id: row
-                required property string albumId
-                required property string title
-                required property string artist
-                required property string format
-                required property string quality
-                required property string state
-                required property string outputFolder
-
-                width: ListView.view.width
-                height: 72
-                radius: 8
-                color: Theme.colors.albumContent
+            Rectangle {
+                objectName: "emptyPanel"
+                anchors.fill: parent
+                anchors.margins: 20
+                visible: list.count === 0
+                radius: 10
+                color: "transparent"
                 border.width: 1
                 border.color: Theme.colors.border
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 10
+                    AppText {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: qsTrId("home_grid_empty_no_dl")
+                        textStyle: "emptyTitle"
+                    }
+                    AppText {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: qsTrId("home_grid_empty_go_to_shop")
+                        textStyle: "emptySubtitle"
+                    }
+                }
+            }
 
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.margins: 20
+                visible: list.count > 0
+                spacing: 0
+
+                // Column titles, aligned with the rows below.
                 RowLayout {
-                    anchors.fill: parent
-                    anchors.leftMargin: 20
-                    anchors.rightMargin: 20
-                    spacing: 16
-                    Column {
+                    objectName: "listHeader"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 50
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 12
+                    spacing: 12
+                    Item { Layout.preferredWidth: 24 + 12 + 65 - 12 }
+                    Row {
                         Layout.fillWidth: true
                         spacing: 4
-                        AppText { width: parent.width; text: row.title; textStyle: "label"; elide: Text.ElideRight }
-                        // The row calls the page and its controller by their ids; qmllint of this
-                        // Qt cannot follow ids into a delegate, the engine can.
-                        // qmllint disable unqualified
                         AppText {
-                            width: parent.width
-                            text: page.joined(row.artist, row.format, row.quality)
-                            textStyle: "subtitle"
-                            elide: Text.ElideRight
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTrId("home_grid_title")
+                            textStyle: "columnHeader"
+                        }
+                        IconButton {
+                            objectName: "sortButton"
+                            anchors.verticalCenter: parent.verticalCenter
+                            implicitWidth: 28
+                            implicitHeight: 28
+                            iconName: "sort"
+                            iconSize: 16
+                            iconColor: Theme.colors.secondaryText
+                            Accessible.name: qsTrId("a11y_sort_by_title")
+                            onClicked: controller.sortByTitle()
                         }
                     }
-                    AppText { text: qsTrId(page.stateKey(row.state)); textStyle: "state" }
-                    AppButton {
-                        visible: row.state === "error"
-                        outlined: true
-                        text: qsTrId("btn_retry")
-                        onClicked: controller.retryAlbum(row.albumId)
+                    AppText { Layout.preferredWidth: 90; text: qsTrId("home_grid_format"); textStyle: "columnHeader" }
+                    AppText { Layout.preferredWidth: 130; text: qsTrId("home_grid_quality"); textStyle: "columnHeader" }
+                    AppText { Layout.preferredWidth: 90; text: qsTrId("home_grid_size"); textStyle: "columnHeader" }
+                    AppText { Layout.preferredWidth: 100; text: qsTrId("home_grid_status"); textStyle: "columnHeader" }
+                    Item { Layout.preferredWidth: 30 }
+                }
+
+                ListView {
+                    id: list
+                    objectName: "downloadList"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+                    spacing: 10
+                    model: controller.albums
+                    // Rows are made for what is in view only, so a long queue costs no more than a
+                    // screenful; the mouse drags the list like a finger would.
+                    reuseItems: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar {}
+                    add: Transition {
+                        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 500 }
+                        NumberAnimation { property: "scale"; from: 0.9; to: 1; duration: 500; easing.type: Easing.OutCubic }
                     }
-                    IconButton {
-                        visible: row.state === "finished" && row.outputFolder !== ""
-                        iconName: "folder"
-                        Accessible.name: qsTrId("a11y_open_folder")
-                        onClicked: controller.openFolder(row.outputFolder)
+                    remove: Transition {
+                        NumberAnimation { property: "opacity"; to: 0; duration: 500 }
+                        NumberAnimation { property: "scale"; to: 0.9; duration: 500 }
+                    }
+                    displaced: Transition { NumberAnimation { property: "y"; duration: 500; easing.type: Easing.OutCubic } }
+
+                    // qmllint disable unqualified
+                    delegate: DownloadAlbumRow {
+                        width: ListView.view.width
+                        controller: page.downloads
                     }
                     // qmllint enable unqualified
                 }
             }
         }
-    }
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 10
-        visible: list.count === 0
-        AppText {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: qsTrId("home_grid_empty_no_dl")
-            textStyle: "emptyTitle"
+        // The whole queue: its progress, speed, time left and albums done.
+        Rectangle {
+            objectName: "queueProgress"
+            Layout.fillWidth: true
+            Layout.preferredHeight: visible ? 40 : 0
+            visible: list.count > 0 && controller.queueBytesTotal > 0 && controller.inProgressCount > 0
+            color: Theme.colors.bottomAppBar
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 20
+                anchors.rightMargin: 20
+                spacing: 16
+                Rectangle {
+                    Layout.fillWidth: true
+                    height: 6
+                    radius: 3
+                    color: Theme.colors.divider
+                    Rectangle {
+                        width: parent.width * controller.queueProgress
+                        height: parent.height
+                        radius: 3
+                        color: Theme.colors.badge
+                    }
+                }
+                AppText {
+                    objectName: "queueProgressText"
+                    textStyle: "subtitle"
+                    text: [Math.floor(controller.queueProgress * 100) + " %",
+                           controller.speedText(controller.queueBytesPerSecond),
+                           controller.timeLeftText(controller.queueSecondsLeft),
+                           qsTrId("progress_albums_done").arg(controller.finishedCount).arg(controller.albumCount)]
+                              .filter(part => part !== "").join("  ·  ")
+                }
+            }
         }
-        AppText {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: qsTrId("home_grid_empty_go_to_shop")
-            textStyle: "emptySubtitle"
+
+        // The bar: how many downloads run at once, and the buttons that drive the queue.
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 100
+            color: Theme.colors.bottomAppBar
+            Rectangle { width: parent.width; height: 1; color: Theme.colors.border }
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 20
+                anchors.rightMargin: 20
+                spacing: 12
+
+                AppIcon { glyph: "play_for_work"; size: 20; color: Theme.colors.primaryText }
+                AppText {
+                    Layout.preferredWidth: 150
+                    text: qsTrId("settings_download_concurrent_downloads")
+                    textStyle: "title"
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+                Row {
+                    objectName: "limitSelector"
+                    spacing: 6
+                    // qmllint disable unqualified
+                    Repeater {
+                        model: 5
+                        delegate: AbstractButton {
+                            id: choice
+                            required property int index
+                            readonly property int limit: index + 1
+                            readonly property bool chosen: controller.concurrentDownloads === limit
+                            objectName: "limit" + limit
+                            width: 30
+                            height: 30
+                            focusPolicy: Qt.StrongFocus
+                            checkable: false
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: qsTrId("a11y_simultaneous_n").arg(limit)
+                            Accessible.checked: chosen
+                            Keys.onReturnPressed: clicked()
+                            Keys.onEnterPressed: clicked()
+                            onClicked: controller.updateSimultaneousDownloads(limit)
+                            contentItem: AppText {
+                                text: choice.limit
+                                textStyle: choice.chosen ? "selectorTextSelected" : "selectorText"
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                            background: Rectangle {
+                                radius: 6
+                                color: choice.chosen ? Theme.colors.primary : "transparent"
+                                border.width: 1
+                                border.color: choice.chosen ? Theme.colors.primary : Theme.colors.border
+                                FocusRing { shown: choice.visualFocus; baseRadius: 6 }
+                            }
+                        }
+                    }
+                    // qmllint enable unqualified
+                }
+                Rectangle {
+                    Layout.preferredWidth: 1
+                    Layout.preferredHeight: 50
+                    color: Theme.colors.border
+                }
+                Flickable {
+                    id: flick
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 44
+                    contentWidth: buttons.implicitWidth
+                    contentHeight: height
+                    clip: true
+                    flickableDirection: Flickable.HorizontalFlick
+                    boundsBehavior: Flickable.StopAtBounds
+                    interactive: contentWidth > width
+                    Row {
+                        id: buttons
+                        x: Math.max(0, flick.width - implicitWidth)
+                        height: parent.height
+                        spacing: 12
+                        AppButton {
+                            objectName: "removeFinishedButton"
+                            width: Math.max(260, implicitWidth)
+                            outlined: true
+                            iconName: "close"
+                            text: qsTrId("btn_remove_finished")
+                            enabled: controller.finishedCount > 0
+                            onClicked: controller.clearFinished()
+                        }
+                        AppButton {
+                            objectName: "clearQueueButton"
+                            width: Math.max(190, implicitWidth)
+                            outlined: true
+                            iconName: "delete_forever"
+                            text: qsTrId("btn_clear_queue")
+                            enabled: list.count > 0
+                            onClicked: controller.clearQueue()
+                        }
+                        AppButton {
+                            objectName: "mainButton"
+                            width: Math.max(160, implicitWidth)
+                            iconName: controller.inProgressCount > 0 && !controller.downloadsPaused ? "pause" : "play"
+                            text: controller.downloadsPaused ? qsTrId("btn_resume_download")
+                                  : controller.inProgressCount > 0 ? qsTrId("btn_pause_download")
+                                                                   : qsTrId("btn_start_download")
+                            onClicked: controller.pressDownloadButton()
+                        }
+                    }
+                }
+            }
         }
     }
 }

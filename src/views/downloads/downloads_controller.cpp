@@ -1,7 +1,12 @@
 #include "views/downloads/downloads_controller.h"
 
+#include "core/logging/logger.h"
 #include "core/task_utils.h"
+#include "model/file_utils.h"
+#include "services/download/download_progress.h"
+#include "views/common/album_sections.h"
 #include "views/common/dialog_service.h"
+#include "views/downloads/progress_text.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -16,12 +21,98 @@ void run(QCoro::Task<> task, const char* what)
 
 DownloadsController::DownloadsController(QObject* parent) : BaseController(parent)
 {
+    m_pressLock.setSingleShot(true);
+    m_pressLock.setInterval(1000);
+    connect(&m_pressLock, &QTimer::timeout, this, &DownloadsController::isPressLockedChanged);
     if (auto* d = services().downloads.get()) {
         for (auto signal : {&DownloadService::queuedCountChanged, &DownloadService::inProgressCountChanged,
-                            &DownloadService::finishedCountChanged, &DownloadService::downloadsPausedChanged,
-                            &DownloadService::concurrentDownloadsChanged})
+                            &DownloadService::finishedCountChanged, &DownloadService::downloadsPausedChanged})
             connect(d, signal, this, &DownloadsController::countsChanged);
+        connect(d->progress(), &DownloadProgress::queueProgressChanged, this,
+                &DownloadsController::queueProgressChanged);
+        auto* queue = d->downloadQueue();
+        connect(queue, &AlbumListModel::countChanged, this, &DownloadsController::countsChanged);
+        // Progress roles change ten times a second; only changes of the albums themselves
+        // (states, items) call for the lines to be read again.
+        connect(queue, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                    static const QList<int> progressRoles = {
+                        AlbumListModel::BytesDoneRole, AlbumListModel::BytesTotalRole, AlbumListModel::ProgressRole,
+                        AlbumListModel::SpeedRole, AlbumListModel::TimeLeftRole};
+                    if (!roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) {
+                            return progressRoles.contains(role);
+                        }))
+                        return;
+                    ++m_revision;
+                    Q_EMIT revisionChanged();
+                });
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(queue, signal, this, [this] {
+                ++m_revision;
+                Q_EMIT revisionChanged();
+            });
+        connect(queue, &QAbstractItemModel::modelReset, this, [this] {
+            ++m_revision;
+            Q_EMIT revisionChanged();
+        });
     }
+    readSavedLimit();
+}
+
+void DownloadsController::readSavedLimit()
+{
+    const Settings* s = services().database ? services().database->settings.get() : nullptr;
+    m_concurrentDownloads = s && s->simultaneousDownload ? int(*s->simultaneousDownload) : 2;
+}
+
+int DownloadsController::albumCount() const
+{
+    return services().downloads ? services().downloads->downloadQueue()->count() : 0;
+}
+
+DownloadProgress* DownloadsController::progress() const
+{
+    return services().downloads ? services().downloads->progress() : nullptr;
+}
+
+double DownloadsController::queueBytesTotal() const
+{
+    return progress() ? double(progress()->bytesTotal()) : 0;
+}
+
+double DownloadsController::queueProgress() const
+{
+    return progress() ? progress()->progress() : 0;
+}
+
+double DownloadsController::queueBytesPerSecond() const
+{
+    return progress() ? progress()->bytesPerSecond() : 0;
+}
+
+double DownloadsController::queueSecondsLeft() const
+{
+    return progress() ? double(progress()->secondsLeft()) : -1;
+}
+
+void DownloadsController::pressDownloadButton()
+{
+    if (m_pressLock.isActive() || !services().downloads)
+        return;
+    m_pressLock.start();
+    Q_EMIT isPressLockedChanged();
+    if (downloadsPaused())
+        resume();
+    else if (inProgressCount() > 0)
+        pause();
+    else if (queuedCount() > 0)
+        start();
+}
+
+void DownloadsController::sortByTitle()
+{
+    if (services().downloads)
+        services().downloads->sortByTitle();
 }
 
 QAbstractItemModel* DownloadsController::albums() const
@@ -47,11 +138,6 @@ int DownloadsController::finishedCount() const
 bool DownloadsController::downloadsPaused() const
 {
     return services().downloads && services().downloads->downloadsPaused();
-}
-
-int DownloadsController::concurrentDownloads() const
-{
-    return services().downloads ? services().downloads->concurrentDownloads() : 2;
 }
 
 void DownloadsController::start()
@@ -96,12 +182,57 @@ void DownloadsController::retryAlbum(const QString& id)
     run(services().downloads->retryAlbum(id), "Retry failed");
 }
 
-void DownloadsController::setConcurrentDownloads(int n)
+void DownloadsController::updateSimultaneousDownloads(int n)
 {
-    run(services().downloads->updateConcurrentDl(qBound(1, n, 5)), "Limit change failed");
+    if (n < 1 || n > 5 || !services().downloads)
+        return;
+    if (m_concurrentDownloads != n) {
+        m_concurrentDownloads = n;
+        Q_EMIT concurrentDownloadsChanged();
+    }
+    run(services().downloads->updateConcurrentDl(n), "Limit change failed");
 }
 
-void DownloadsController::openFolder(const QString& path)
+void DownloadsController::openFolder(const QString& albumId)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const auto album = services().downloads ? services().downloads->downloadQueue()->findById(albumId) : nullptr;
+    const QString folder = album ? album->outputFolder.value_or(QString()) : QString();
+    if (folder.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        getLogger(QStringLiteral("DownloadsController"))
+            .severe(QStringLiteral("Could not open the album's folder: ") + (folder.isEmpty() ? QStringLiteral("none") : folder));
+}
+
+void DownloadsController::setExpanded(const QString& albumId, bool expanded)
+{
+    const auto album = services().downloads ? services().downloads->downloadQueue()->findById(albumId) : nullptr;
+    if (album && album->isExpanded != expanded) {
+        album->isExpanded = expanded;
+        services().downloads->downloadQueue()->refreshAlbum(album);
+    }
+}
+
+QVariantList DownloadsController::itemsOf(const QString& albumId) const
+{
+    const auto album = services().downloads ? services().downloads->downloadQueue()->findById(albumId) : nullptr;
+    return album ? albumSections(*album) : QVariantList();
+}
+
+QString DownloadsController::sizeText(const QString& bytes) const
+{
+    return filesize(bytes);
+}
+
+QString DownloadsController::doneOfTotalText(qint64 done, qint64 total) const
+{
+    return ProgressText::doneOfTotal(done, total);
+}
+
+QString DownloadsController::speedText(double bytesPerSecond) const
+{
+    return ProgressText::speed(bytesPerSecond);
+}
+
+QString DownloadsController::timeLeftText(qint64 seconds) const
+{
+    return ProgressText::timeLeft(seconds);
 }

@@ -3,6 +3,10 @@
 #include "views/common/base_controller.h"
 
 #include <QAbstractItemModel>
+#include <QTimer>
+#include <QVariantList>
+
+class DownloadProgress;
 
 // The downloads screen's controller: the download queue, its counters and what the screen's
 // buttons do with it.
@@ -15,7 +19,18 @@ class DownloadsController : public BaseController
     Q_PROPERTY(int inProgressCount READ inProgressCount NOTIFY countsChanged)
     Q_PROPERTY(int finishedCount READ finishedCount NOTIFY countsChanged)
     Q_PROPERTY(bool downloadsPaused READ downloadsPaused NOTIFY countsChanged)
-    Q_PROPERTY(int concurrentDownloads READ concurrentDownloads NOTIFY countsChanged)
+    // The limit the selector shows: the saved one when the page is entered, then the user's
+    // choice (which the engine takes at once and the settings do not keep).
+    Q_PROPERTY(int concurrentDownloads READ concurrentDownloads NOTIFY concurrentDownloadsChanged)
+    Q_PROPERTY(bool isPressLocked READ isPressLocked NOTIFY isPressLockedChanged)
+    Q_PROPERTY(int albumCount READ albumCount NOTIFY countsChanged)
+    // The whole queue's bytes (0 total: unknown), share done, speed and time left (-1: unknown).
+    Q_PROPERTY(double queueBytesTotal READ queueBytesTotal NOTIFY queueProgressChanged)
+    Q_PROPERTY(double queueProgress READ queueProgress NOTIFY queueProgressChanged)
+    Q_PROPERTY(double queueBytesPerSecond READ queueBytesPerSecond NOTIFY queueProgressChanged)
+    Q_PROPERTY(double queueSecondsLeft READ queueSecondsLeft NOTIFY queueProgressChanged)
+    // Grows with every change of the queue's albums, so lines read through itemsOf() refresh.
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 public:
     explicit DownloadsController(QObject* parent = nullptr);
 
@@ -24,21 +39,52 @@ public:
     int inProgressCount() const;
     int finishedCount() const;
     bool downloadsPaused() const;
-    int concurrentDownloads() const;
+    int concurrentDownloads() const { return m_concurrentDownloads; }
+    bool isPressLocked() const { return m_pressLock.isActive(); }
+    int albumCount() const;
+    double queueBytesTotal() const;
+    double queueProgress() const;
+    double queueBytesPerSecond() const;
+    double queueSecondsLeft() const;
+    int revision() const { return m_revision; }
 
+    // The main button: resume while paused, else pause while something runs, else start what
+    // is queued. Presses within a second of the last one are ignored.
+    Q_INVOKABLE void pressDownloadButton();
     Q_INVOKABLE void start();
     Q_INVOKABLE void pause();
     Q_INVOKABLE void resume();
+    Q_INVOKABLE void sortByTitle();
     Q_INVOKABLE void clearFinished();
     // Asks first; clears only on the user's yes.
     Q_INVOKABLE void clearQueue();
     Q_INVOKABLE void retryAlbum(const QString& id);
-    Q_INVOKABLE void setConcurrentDownloads(int n);
-    Q_INVOKABLE void openFolder(const QString& path);
+    Q_INVOKABLE void updateSimultaneousDownloads(int n);
+    // Shows a finished album's folder in the system's file manager.
+    Q_INVOKABLE void openFolder(const QString& albumId);
+    Q_INVOKABLE void setExpanded(const QString& albumId, bool expanded);
+    // The lines under an album's row (every disc, tracks with their states).
+    Q_INVOKABLE QVariantList itemsOf(const QString& albumId) const;
+
+    // Figures as the screen writes them.
+    // A stored size in bytes as "12.5 MB"; "-" while unknown.
+    Q_INVOKABLE QString sizeText(const QString& bytes) const;
+    Q_INVOKABLE QString doneOfTotalText(qint64 done, qint64 total) const;
+    Q_INVOKABLE QString speedText(double bytesPerSecond) const;
+    Q_INVOKABLE QString timeLeftText(qint64 seconds) const;
 
 Q_SIGNALS:
     void countsChanged();
+    void concurrentDownloadsChanged();
+    void isPressLockedChanged();
+    void revisionChanged();
+    void queueProgressChanged();
 
 private:
     QCoro::Task<> confirmAndClear();
+    DownloadProgress* progress() const;
+    void readSavedLimit();
+    int m_concurrentDownloads = 2;
+    int m_revision = 0;
+    QTimer m_pressLock;
 };

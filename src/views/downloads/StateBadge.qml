@@ -1,0 +1,44 @@
+import QtQuick
+import Zavro
+
+// A state of an album, track or goodie: a small filled circle and the state's text in capitals,
+// in a column 100 wide; nothing for the states that need no word.
+Row {
+    id: badge
+    property string state_: ""
+
+    // The catalog's word and the circle's colour per state; idle and converted show nothing.
+    readonly property var looks: ({
+        "downloading": [QT_TRID_NOOP("state_downloading"), "#D17E00"],
+        "downloaded": [QT_TRID_NOOP("state_downloaded"), "#D17E00"],
+        "converting": [QT_TRID_NOOP("state_downloaded"), "#D17E00"],
+        "paused": [QT_TRID_NOOP("state_paused"), "#0070EF"],
+        "pending": [QT_TRID_NOOP("state_queued"), ""],
+        "finished": [QT_TRID_NOOP("state_ready"), "#228C69"],
+        "canceled": [QT_TRID_NOOP("state_canceled"), ""],
+        "error": [QT_TRID_NOOP("state_error"), "#E5383B"],
+        "inprogress": [QT_TRID_NOOP("state_in_progress"), "#D17E00"]
+    })
+    readonly property var look: looks[state_] || null
+
+    width: 100
+    spacing: 6
+    // Black circles would vanish on the dark pages: they take the text's colour there.
+    Rectangle {
+        visible: badge.look !== null
+        anchors.verticalCenter: parent.verticalCenter
+        width: 10
+        height: 10
+        radius: 5
+        color: badge.look && badge.look[1] ? badge.look[1] : Theme.colors.primaryText
+    }
+    AppText {
+        objectName: "stateText"
+        visible: badge.look !== null
+        width: 84
+        anchors.verticalCenter: parent.verticalCenter
+        text: badge.look ? qsTrId(badge.look[0]).toLocaleUpperCase() : ""
+        textStyle: "state"
+        elide: Text.ElideRight
+    }
+}

@@ -1,0 +1,232 @@
+// The downloads screen on the real window, driven with the mouse: the empty panel, rows that
+// follow their albums' states (discs, actions, the converting step), the main button's press
+// lock against a real transfer, the limit selector, and the clear button that clears only on
+// the dialog's yes.
+#include "window_fixture.h"
+
+#include "services/download/download_service.h"
+#include "views/common/view_services.h"
+#include "views/theme/theme_manager.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+using json = nlohmann::ordered_json;
+
+class TestDownloadsScreen : public QObject, private WindowFixture
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup() { stop(); }
+    void emptyQueueShowsThePanel();
+    void rowsFollowTheirAlbums();
+    void clearAsksFirst();
+    void limitSelectorActsAtOnceAndIsNotSaved();
+    void secondPressWithinASecondIsIgnored();
+
+private:
+    DownloadService& downloads() const { return *viewServices().downloads; }
+    // A queue as a run leaves it: a three-disc album (with a booklet) whose second track is
+    // converting, a finished album and a failed one.
+    void stageQueue();
+    QQuickItem* row(const QString& albumId) const { return find(QStringLiteral("downloadAlbum_") + albumId); }
+    int count(const QString& name, QQuickItem* under) const { return int(findAll(name, under).size()); }
+    void openPage(const char* button);
+};
+
+void TestDownloadsScreen::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*qml.*"), QRegularExpression::CaseInsensitiveOption));
+    ThemeManager::instance().setTheme(ThemeMode::Light);
+}
+
+void TestDownloadsScreen::openPage(const char* button)
+{
+    QTRY_VERIFY(!find(QStringLiteral("pages"))->property("busy").toBool());
+    click(find(QString::fromLatin1(button)));
+    QTRY_VERIFY(!find(QStringLiteral("pages"))->property("busy").toBool());
+}
+
+void TestDownloadsScreen::stageQueue()
+{
+    auto track = [](const QString& id, int disc, ProductState state) {
+        auto t = std::make_shared<TrackModel>();
+        t->trackId = id;
+        t->trackTitle = QStringLiteral("Song ") + id;
+        t->trackNumber = id.right(1).toInt();
+        t->trackDisc = disc;
+        t->size = id == QLatin1String("b1") ? QStringLiteral("-") : QStringLiteral("1048576");
+        t->currentState = state;
+        return t;
+    };
+    auto album = [](const QString& id, ProductState state, std::vector<std::shared_ptr<TrackModel>> tracks) {
+        auto a = std::make_shared<AlbumModel>();
+        a->id = id;
+        a->title = QStringLiteral("Album ") + id;
+        a->format = QStringLiteral("MP3");
+        a->size = QStringLiteral("-");
+        a->currentState = state;
+        for (const auto& t : tracks)
+            a->cdCount = std::max(a->cdCount, int(t->trackDisc.value_or(1)));
+        a->tracks = std::move(tracks);
+        auto booklet = std::make_shared<GoodieModel>();
+        booklet->name = QStringLiteral("Booklet");
+        a->goodies.push_back(booklet);
+        return a;
+    };
+    using S = ProductState;
+    auto box = album(QStringLiteral("box"), S::downloading,
+                     {track("b1", 1, S::finished), track("b2", 1, S::converting), track("b3", 2, S::downloading),
+                      track("b4", 3, S::pending)});
+    box->isExpanded = true;
+    auto done = album(QStringLiteral("done"), S::finished, {track("d1", 1, S::finished)});
+    done->outputFolder = dir->path();
+    auto failed = album(QStringLiteral("failed"), S::error, {track("f1", 1, S::error)});
+    downloads().downloadQueue()->append({box, done, failed});
+    downloads().refreshListCount();
+}
+
+void TestDownloadsScreen::emptyQueueShowsThePanel()
+{
+    QVERIFY(start());
+    QVERIFY(find(QStringLiteral("emptyPanel"))->isVisible());
+    QVERIFY(!find(QStringLiteral("listHeader"))->isVisible());
+    QVERIFY(!find(QStringLiteral("clearQueueButton"))->isEnabled());
+    QVERIFY(!find(QStringLiteral("removeFinishedButton"))->isEnabled());
+    auto* main = find(QStringLiteral("mainButton"));
+    QCOMPARE(main->property("text").toString(), qtTrId("btn_start_download"));
+    // Nothing is queued: pressing starts nothing.
+    click(main);
+    QTest::qWait(50);
+    QCOMPARE(downloads().inProgressCount(), 0);
+    QVERIFY(!downloads().downloadsPaused());
+}
+
+void TestDownloadsScreen::rowsFollowTheirAlbums()
+{
+    QVERIFY(start());
+    stageQueue();
+    QTRY_VERIFY(row(QStringLiteral("failed")));
+    QVERIFY(!find(QStringLiteral("emptyPanel"))->isVisible());
+    QVERIFY(find(QStringLiteral("removeFinishedButton"))->isEnabled());
+
+    // The three-disc album opens as it was left: one open group per disc, no goodies.
+    auto* box = row(QStringLiteral("box"));
+    QTRY_COMPARE(count(QStringLiteral("discHeader"), box), 3);
+    QCOMPARE(count(QStringLiteral("trackLine"), box), 4);
+    QCOMPARE(count(QStringLiteral("goodieLine"), box), 0);
+    // A converting track reads "downloaded" and says what it is doing.
+    const auto lines = findAll(QStringLiteral("trackLine"), box);
+    QCOMPARE(find(QStringLiteral("stateText"), lines[1])->property("text").toString(),
+             qtTrId("state_downloaded").toUpper());
+    QVERIFY(find(QStringLiteral("trackStepText"), lines[1])->property("text").toString().contains(QStringLiteral("MP3")));
+    // A size the store did not give stays empty on a track and reads "-" on an album.
+    QCOMPARE(find(QStringLiteral("sizeText"), lines[0])->property("text").toString(), QString());
+    QCOMPARE(find(QStringLiteral("sizeText"), lines[1])->property("text").toString(), QStringLiteral("1 MB"));
+    QCOMPARE(find(QStringLiteral("sizeText"), box)->property("text").toString(), QStringLiteral("-"));
+
+    // Each album's action follows its state.
+    QVERIFY(find(QStringLiteral("openFolderButton"), row(QStringLiteral("done"))));
+    QVERIFY(!find(QStringLiteral("retryButton"), row(QStringLiteral("done"))));
+    QVERIFY(find(QStringLiteral("retryButton"), row(QStringLiteral("failed"))));
+    QVERIFY(!find(QStringLiteral("openFolderButton"), row(QStringLiteral("failed"))));
+    QVERIFY(!find(QStringLiteral("retryButton"), box) && !find(QStringLiteral("openFolderButton"), box));
+
+    // Closing a row is kept on the album, so the page shows it closed when entered again.
+    click(find(QStringLiteral("expandButton"), box));
+    QTRY_VERIFY(!downloads().downloadQueue()->findById(QStringLiteral("box"))->isExpanded);
+    QTRY_COMPARE(count(QStringLiteral("trackLine"), box), 0);
+    // The finished album's goodie is listed under its single disc once opened.
+    auto* done = row(QStringLiteral("done"));
+    click(find(QStringLiteral("expandButton"), done));
+    QTRY_COMPARE(count(QStringLiteral("goodieLine"), done), 1);
+}
+
+void TestDownloadsScreen::clearAsksFirst()
+{
+    QVERIFY(start());
+    stageQueue();
+    auto* clear = find(QStringLiteral("clearQueueButton"));
+    QTRY_VERIFY(clear->isEnabled());
+    auto* dialog = window->findChild<QObject*>(QStringLiteral("clearQueueDialog"));
+    auto answer = [&](const char* button) {
+        click(clear);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        if (button) {
+            for (auto* item : window->findChildren<QQuickItem*>(QString::fromLatin1(button)))
+                if (item->isVisible())
+                    click(item);
+        } else {
+            QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(20, 780));
+        }
+        QTRY_VERIFY(!dialog->property("opened").toBool());
+    };
+    answer("cancelButton");
+    answer(nullptr); // a click outside
+    QTest::qWait(50);
+    QCOMPARE(downloads().downloadQueue()->count(), 3);
+    answer("clearButton");
+    // Only what has not finished goes; the finished album stays until removed.
+    QTRY_VERIFY(downloads().downloadQueue()->count() < 3);
+}
+
+void TestDownloadsScreen::limitSelectorActsAtOnceAndIsNotSaved()
+{
+    QVERIFY(start());
+    auto& settings = *viewServices().database->settings;
+    QCOMPARE(settings.simultaneousDownload.value_or(2), 2);
+    QVERIFY(find(QStringLiteral("limit2"))->property("chosen").toBool());
+    click(find(QStringLiteral("limit4")));
+    QTRY_COMPARE(downloads().concurrentDownloads(), 4);
+    QVERIFY(find(QStringLiteral("limit4"))->property("chosen").toBool());
+    QCOMPARE(settings.simultaneousDownload.value_or(2), 2);
+
+    // Entering the page again shows the saved value; a saved value outside 1-5 fills none.
+    openPage("settingsButton");
+    openPage("downloadsButton");
+    QTRY_VERIFY(find(QStringLiteral("limit2")) && find(QStringLiteral("limit2"))->property("chosen").toBool());
+    QCOMPARE(downloads().concurrentDownloads(), 4); // the engine keeps the last choice
+    settings.simultaneousDownload = 7;
+    openPage("settingsButton");
+    openPage("downloadsButton");
+    QTRY_VERIFY(find(QStringLiteral("limit1")));
+    for (int n = 1; n <= 5; ++n)
+        QVERIFY2(!find(QStringLiteral("limit%1").arg(n))->property("chosen").toBool(), qPrintable(QString::number(n)));
+}
+
+void TestDownloadsScreen::secondPressWithinASecondIsIgnored()
+{
+    // One album whose file answers its headers and then nothing: it downloads until paused.
+    server = std::make_unique<TestServer>();
+    server->serveBytes(QStringLiteral("/files/11.flac"), QByteArray(4096, 'x')).stall = TestServer::Stall::AfterHeaders;
+    PurchaseBuilder b(QStringLiteral("win"));
+    b.album(1, QStringLiteral("Slow Album")).track(11, 1, 1).audio(11, server->url("/files/11.flac").toString());
+    QVERIFY(start(QStringLiteral("win"), b.build()));
+    QTRY_VERIFY(find(QStringLiteral("formatChoice")));
+    QMetaObject::invokeMethod(find(QStringLiteral("formatChoice")), "chosen", Q_ARG(QString, QStringLiteral("FLAC")));
+    QTRY_VERIFY(find(QStringLiteral("addToQueueButton"))->isEnabled());
+    click(find(QStringLiteral("addToQueueButton")));
+    QTRY_VERIFY(!find(QStringLiteral("awaitingOverlay"))->isVisible());
+    QTRY_COMPARE(downloads().queuedCount(), 1);
+
+    auto* main = find(QStringLiteral("mainButton"));
+    QCOMPARE(main->property("text").toString(), qtTrId("btn_start_download"));
+    click(main);
+    QTRY_COMPARE(downloads().inProgressCount(), 1);
+    QTRY_COMPARE(main->property("text").toString(), qtTrId("btn_pause_download"));
+    // Within the second: the press would pause, and is ignored.
+    auto* controller = window->findChild<QObject*>(QStringLiteral("downloadsController"));
+    QVERIFY(controller->property("isPressLocked").toBool());
+    click(main);
+    QTest::qWait(50);
+    QVERIFY(!downloads().downloadsPaused());
+    // After it, the same press pauses.
+    QTRY_VERIFY(!controller->property("isPressLocked").toBool());
+    click(main);
+    QTRY_VERIFY(downloads().downloadsPaused());
+    QTRY_COMPARE(main->property("text").toString(), qtTrId("btn_resume_download"));
+}
+
+QTEST_MAIN(TestDownloadsScreen)
+#include "test_downloads_screen.moc"
