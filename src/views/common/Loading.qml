@@ -2,8 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import Zavro
 
-// The busy view shown while purchases are taken in.
+// The busy view shown while purchases are taken in. Its animation runs only while it is shown:
+// a hidden one still asks for frames sixty times a second and keeps a core busy.
 Rectangle {
+    id: view
     color: Theme.colors.scaffoldBackground
     Accessible.role: Accessible.Animation
     Accessible.name: qsTrId("a11y_loading")
@@ -13,7 +15,8 @@ Rectangle {
         radius: 8
         padding: 16
         BusyIndicator {
-            running: true
+            id: busy
+            running: view.visible
             width: 48
             height: 48
             contentItem: Item {
@@ -22,7 +25,7 @@ Rectangle {
                     to: 360
                     duration: 900
                     loops: Animation.Infinite
-                    running: true
+                    running: busy.running
                 }
                 Canvas {
                     anchors.fill: parent
