@@ -238,6 +238,9 @@ Rectangle {
                     flickableDirection: Flickable.HorizontalFlick
                     boundsBehavior: Flickable.StopAtBounds
                     interactive: contentWidth > width
+                    // When the row is wider than the bar, its right end (the main button) shows
+                    // and the rest scrolls into view.
+                    contentX: Math.max(0, contentWidth - width)
                     Row {
                         id: buttons
                         x: Math.max(0, flick.width - implicitWidth)
