@@ -164,8 +164,10 @@ void TestAwaitingScreen::removesDiscsTracksGoodiesAndAlbums()
     click(removeTrack);
     QTRY_COMPARE(box->property("trackCount").toInt(), 4);
 
-    // Disc 3 goes as a whole.
-    click(findAll(QStringLiteral("removeDiscButton"), box).last());
+    // Disc 1 is down to one track, so its group is gone like disc 2's; disc 3 goes as a whole.
+    QTRY_COMPARE(count(QStringLiteral("removeDiscButton"), box), 1);
+    QTRY_COMPARE(box->height(), box->implicitHeight());
+    click(find(QStringLiteral("removeDiscButton"), box));
     QTRY_COMPARE(box->property("trackCount").toInt(), 2);
 
     // The single-disc album lists its booklet after its tracks; its remove button drops it.
