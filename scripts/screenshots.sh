@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Renders the program's screens to PNG files in docs/screenshots/ (or the folder given): the
-# splash, the main window with an empty queue and with the awaiting overlay, light and dark.
+# splash, the main window with an empty queue and with the awaiting overlay, light and dark, and
+# each section of the settings page in English and German. THEME_TILES=1 also remakes the
+# settings page's theme tiles (src/assets/images/*_mode.png) from the empty window's pictures;
+# build again afterwards to see them on the page.
 # The real QML and services run on Qt's offscreen platform against the demo store, so no
 # display is needed.
 set -euo pipefail
@@ -27,5 +30,7 @@ done
 BASE_URL=$(sed -n 's/^BASE_URL //p' "$STORE_LOG" | head -n1)
 [ -n "$BASE_URL" ] || { echo "screenshots.sh: the demo store did not start" >&2; exit 1; }
 
+TILES=()
+[ "${THEME_TILES:-0}" = 1 ] && TILES=(--theme-tiles src/assets/images)
 QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 "$BUILD_DIR"/tools/screenshots/zavro-screenshots \
-    --store-url "$BASE_URL" "$OUT"
+    --store-url "$BASE_URL" "${TILES[@]}" "$OUT"

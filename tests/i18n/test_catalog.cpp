@@ -94,43 +94,6 @@ QSet<QString> keysUsedInCode()
 // Keys of the awaiting, downloads and settings screens, which are still placeholders; each
 // list comes from what that screen shows.
 const QSet<QString> kReservedForLaterScreens = {
-    // settings: application and about sections
-    "settings_application",
-    "settings_download",
-    "settings_network",
-    "about_us",
-    "settings_application_link",
-    "settings_open_automatically_title",
-    "settings_open_automatically_subtitle",
-    "settings_theme_title",
-    "settings_theme_subtitle",
-    "settings_language_title",
-    "settings_language_subtitle",
-    "settings_light",
-    "settings_dark",
-    "settings_system",
-    "legal_notice",
-    "legal_url",
-    "version_title",
-    "version_number",
-    "copyright_title",
-    "copyright",
-    // settings: download section
-    "settings_download_link",
-    "settings_audio_format_title",
-    "settings_audio_format_subtitle",
-    "first_launch_select_audio_format_item_settings",
-    "settings_store_location_title",
-    "settings_store_location_subtitle",
-    "settings_browse",
-    "settings_seperate_files_title",
-    "settings_seperate_files_subtitle",
-    "settings_goodies_title",
-    "settings_goodies_subtitle",
-    // settings: network section
-    "settings_network_link",
-    "settings_simulation_title",
-    "settings_simulation_subtitle",
     // settings: fields of the settings record the page may show (naming templates, proxy)
     "settings_album_title",
     "settings_artist_name",

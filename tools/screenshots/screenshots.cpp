@@ -1,16 +1,21 @@
-// zavro-screenshots --store-url URL OUTPUT_FOLDER
+// zavro-screenshots --store-url URL [--theme-tiles FOLDER] OUTPUT_FOLDER
 // Renders the splash, the main window with an empty queue and the main window with the
 // awaiting overlay (the demo purchase "demo-box", its three discs opened) and the downloads
 // screen in the middle of a run, in light and dark, in English to
-// OUTPUT_FOLDER/<screen>-<theme>.png and in Japanese to OUTPUT_FOLDER/<screen>-<theme>-ja.png.
+// OUTPUT_FOLDER/<screen>-<theme>.png and in Japanese to OUTPUT_FOLDER/<screen>-<theme>-ja.png; then
+// each section of the settings page in English and German
+// (OUTPUT_FOLDER/settings-<section>-<theme>[-de].png). With --theme-tiles, the settings page's theme tiles
+// are made from the empty window's pictures.
 #include "app/my_app.h"
 #include "app/services_bindings.h"
 #include "core/config/app_config.h"
 #include "core/storage/local_store.h"
 #include "services/download/download_progress.h"
 #include "services/download/download_service.h"
-#include "services/startup/startup_service.h"
 #include "model/local/settings.h"
+#include "services/database/database_service.h"
+#include "services/startup/startup_service.h"
+#include "theme_tiles.h"
 #include "views/theme/theme_manager.h"
 
 #include <QCommandLineParser>
@@ -73,7 +78,7 @@ QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& prefix)
     return found;
 }
 
-enum class Screen { Splash, Home, Awaiting, Downloads };
+enum class Screen { Splash, Home, Awaiting, Downloads, Settings };
 
 QUrl g_storeBase; // the demo store's address, for its cover pictures
 
@@ -168,12 +173,20 @@ void stageDownloads(DownloadService& downloads)
     }
 }
 
-bool shoot(Screen screen, ThemeMode mode, const QString& language, const QString& file)
+QString countryOf(const QString& language)
+{
+    if (language == QLatin1String("ja"))
+        return QStringLiteral("JP");
+    return language == QLatin1String("de") ? QStringLiteral("DE") : QStringLiteral("US");
+}
+
+// `section` (1-4) is the settings page's section shown, for Screen::Settings.
+bool shoot(Screen screen, ThemeMode mode, const QString& language, const QString& file, int section = 0)
 {
     QTemporaryDir data;
     appState().storeFolder = data.path();
-    appState().pendingToken = screen == Screen::Awaiting ? std::optional<QString>(QStringLiteral("demo-box"))
-                                                         : std::nullopt;
+    appState().pendingToken =
+        screen == Screen::Awaiting ? std::optional<QString>(QStringLiteral("demo-box")) : std::nullopt;
     auto store = std::make_shared<LocalStore>(data.path());
     store->initialize();
     auto dialogs = std::make_shared<DialogService>(nullptr);
@@ -188,8 +201,14 @@ bool shoot(Screen screen, ThemeMode mode, const QString& language, const QString
         if (app.start()) {
             ThemeManager::instance().setTheme(mode);
             if (auto* listener = appearanceListener())
-                listener->localeChanged(language, language == QLatin1String("ja") ? QStringLiteral("JP")
-                                                                                   : QStringLiteral("US"));
+                listener->localeChanged(language, countryOf(language));
+            // The page reads the record when it opens: it shows the language and theme in force.
+            if (auto* stored = registry.find<DatabaseService>()->settings.get()) {
+                stored->language = language;
+                stored->country = countryOf(language);
+                stored->thememode = themeModeText(mode);
+                stored->storageLocation = QDir::home().filePath(QStringLiteral("Music/Zavro"));
+            }
             auto* window = qobject_cast<QQuickWindow*>(app.engine().rootObjects().value(0));
             auto route = [window] {
                 auto* routes = window->findChild<QQuickItem*>(QStringLiteral("routes"));
@@ -207,14 +226,27 @@ bool shoot(Screen screen, ThemeMode mode, const QString& language, const QString
                     stageDownloads(*registry.find<DownloadService>());
             } else if (screen == Screen::Home)
                 ready = waitUntil([&] { return route() == QStringLiteral("home"); });
-            else if (screen == Screen::Awaiting) {
+            else if (screen == Screen::Settings) {
+                ready = waitUntil([&] { return route() == QStringLiteral("home"); });
+                auto* home = window->findChild<QObject*>(QStringLiteral("homeController"));
+                ready = ready && home && QMetaObject::invokeMethod(home, "menuChanged", Q_ARG(int, 1));
+                QQuickItem* page = nullptr;
+                ready = ready && waitUntil([&] {
+                            const auto found =
+                                itemsNamed(window->contentItem(), QStringLiteral("settingsPage"));
+                            page = found.value(0);
+                            return page != nullptr;
+                        });
+                settle(400);
+                ready = ready && QMetaObject::invokeMethod(page, "showSection", Q_ARG(QVariant, section));
+            } else if (screen == Screen::Awaiting) {
                 ready = waitUntil(overlayShown);
                 // The three discs of the box set, opened as a user would to check them.
                 QList<QQuickItem*> rows;
                 ready = ready && waitUntil([&] {
-                    rows = itemsNamed(window->contentItem(), QStringLiteral("awaitingAlbum_"));
-                    return !rows.isEmpty();
-                });
+                            rows = itemsNamed(window->contentItem(), QStringLiteral("awaitingAlbum_"));
+                            return !rows.isEmpty();
+                        });
                 for (auto* row : rows)
                     row->setProperty("expanded", true);
             }
@@ -236,6 +268,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption storeUrl(QStringLiteral("store-url"), QStringLiteral("The store's API address."),
                                       QStringLiteral("URL"));
     parser.addOption(storeUrl);
+    const QCommandLineOption tiles(QStringLiteral("theme-tiles"),
+                                   QStringLiteral("Folder for the settings page's theme tiles."),
+                                   QStringLiteral("FOLDER"));
+    parser.addOption(tiles);
     parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("Folder for the PNG files."));
     parser.addHelpOption();
     parser.process(app);
@@ -264,10 +300,35 @@ int main(int argc, char* argv[])
                  {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
                 if (s.screen == Screen::Splash && mode == ThemeMode::Dark)
                     continue; // the splash is white in both themes
-                const QString suffix = language == QLatin1String("en") ? QString() : QLatin1Char('-') + language;
+                const QString suffix =
+                    language == QLatin1String("en") ? QString() : QLatin1Char('-') + language;
                 const QString file = out.filePath(
                     QStringLiteral("%1-%2%3.png").arg(QLatin1String(s.name), QLatin1String(theme), suffix));
                 const bool ok = shoot(s.screen, mode, language, file);
+                std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
+                failures += ok ? 0 : 1;
+            }
+        }
+    }
+    if (parser.isSet(tiles)) {
+        const bool ok = writeThemeTiles(QImage(out.filePath(QStringLiteral("home-empty-light.png"))),
+                                        QImage(out.filePath(QStringLiteral("home-empty-dark.png"))),
+                                        QDir(parser.value(tiles)));
+        std::printf("%s theme tiles in %s\n", ok ? "wrote" : "FAILED", qPrintable(parser.value(tiles)));
+        failures += ok ? 0 : 1;
+    }
+
+    const char* const sections[] = {"application", "download", "network", "about"};
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("de")}) {
+        for (int section = 1; section <= 4; ++section) {
+            for (const auto& [mode, theme] :
+                 {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
+                const QString suffix =
+                    language == QLatin1String("en") ? QString() : QLatin1Char('-') + language;
+                const QString file = out.filePath(
+                    QStringLiteral("settings-%1-%2%3.png")
+                        .arg(QLatin1String(sections[section - 1]), QLatin1String(theme), suffix));
+                const bool ok = shoot(Screen::Settings, mode, language, file, section);
                 std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
                 failures += ok ? 0 : 1;
             }

@@ -1,0 +1,386 @@
+// The settings page as a user works it, with the mouse, on the real window and the real
+// settings record in a temporary data folder: every control acts and is saved at once.
+#include "window_fixture.h"
+
+#include "core/config/app_config.h"
+#include "services/download/download_service.h"
+#include "views/common/view_services.h"
+#include "views/theme/theme_manager.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+class TestSettingsPage : public QObject, private WindowFixture
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void menuScrollsToEachSection();
+    void languageChoiceSwitchesEveryTextAndIsShownAgain();
+    void unknownStoredLanguageShowsEnglishUs();
+    void darkTileRecoloursAndStoresTheMode();
+    void startupSwitchWritesOnlyOurEntry();
+    void refusedStartupRegistrationLeavesTheSwitch();
+    void firstFormatChoiceClearsTheFirstLaunch();
+    void cancelledFolderDialog_data();
+    void cancelledFolderDialog();
+    void coverAndGoodiesSwitchesAreStored();
+    void simultaneousDownloadsApplyAtOnce();
+    void aboutShowsTheVersion();
+
+private:
+    Settings& stored() const { return *viewServices().database->settings; }
+    QString storeFileText() const
+    {
+        QString text;
+        for (const QString& name : QDir(dir->path()).entryList({QStringLiteral("*.gs")}, QDir::Files)) {
+            QFile file(dir->filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        return text;
+    }
+    // Opens the page; `before` edits the stored record first, as an earlier run would have.
+    bool openPage(const std::function<void(Settings&)>& before = {});
+    // Leaves the page and opens it again, so its controllers read the record afresh.
+    bool reopenPage();
+    // Brings a section to view through the menu and waits until `item` is inside the window.
+    void showSection(int section, QQuickItem* item);
+    // The line of an open drop-down's list with this index, once it is laid out.
+    QQuickItem* popupLine(QQuickItem* combo, int index) const;
+    void openPopup(QQuickItem* combo);
+
+    QTemporaryDir m_config;
+    QByteArray m_oldConfigHome;
+};
+
+void TestSettingsPage::init()
+{
+    QTest::failOnWarning(
+        QRegularExpression(QStringLiteral(".*qml.*"), QRegularExpression::CaseInsensitiveOption));
+    ThemeManager::instance().setTheme(ThemeMode::Light);
+    // The autostart folder lies in the configuration folder: a fresh one per test.
+    m_oldConfigHome = qgetenv("XDG_CONFIG_HOME");
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+}
+
+void TestSettingsPage::cleanup()
+{
+    stop();
+    qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
+    QDir(m_config.path()).removeRecursively();
+    QDir().mkpath(m_config.path());
+}
+
+bool TestSettingsPage::openPage(const std::function<void(Settings&)>& before)
+{
+    if (!start())
+        return false;
+    if (before)
+        before(stored());
+    click(find(QStringLiteral("settingsButton")));
+    return QTest::qWaitFor([&] {
+        auto* page = find(QStringLiteral("settingsPage"));
+        return page && page->isVisible() && !find(QStringLiteral("pages"))->property("busy").toBool();
+    });
+}
+
+bool TestSettingsPage::reopenPage()
+{
+    auto* pages = find(QStringLiteral("pages"));
+    click(find(QStringLiteral("downloadsButton")));
+    if (!QTest::qWaitFor([&] { return !find(QStringLiteral("settingsPage")); }))
+        return false;
+    click(find(QStringLiteral("settingsButton")));
+    return QTest::qWaitFor([&] {
+        auto* page = find(QStringLiteral("settingsPage"));
+        return page && page->isVisible() && !pages->property("busy").toBool();
+    });
+}
+
+void TestSettingsPage::showSection(int section, QQuickItem* item)
+{
+    static const char* const names[] = {"settingsApplication", "settingsDownload", "settingsNetwork",
+                                        "settingsAbout"};
+    click(find(QStringLiteral("settingsMenu_%1").arg(section)));
+    auto* scroll = find(QStringLiteral("settingsScroll"));
+    auto* top = find(QString::fromLatin1(names[section - 1]));
+    // Clicks land where the item rests once the scroll has reached its end.
+    const qreal end = scroll->property("contentHeight").toReal() - scroll->height();
+    QTRY_COMPARE(scroll->property("contentY").toReal(), std::max(0.0, std::min(top->y(), end)));
+    const QRectF box = item->mapRectToItem(scroll, QRectF(0, 0, item->width(), item->height()));
+    QVERIFY(box.top() >= 0 && box.bottom() <= scroll->height());
+}
+
+QQuickItem* TestSettingsPage::popupLine(QQuickItem* combo, int index) const
+{
+    auto* popup = combo->property("popup").value<QObject*>();
+    auto* list = popup->property("contentItem").value<QQuickItem*>();
+    const auto lines = list->property("contentItem").value<QQuickItem*>()->childItems();
+    for (auto* line : lines)
+        if (line->property("index").toInt() == index && line->property("modelData").isValid())
+            return line;
+    return nullptr;
+}
+
+void TestSettingsPage::openPopup(QQuickItem* combo)
+{
+    click(combo);
+    auto* popup = combo->property("popup").value<QObject*>();
+    QTRY_VERIFY(popup->property("opened").toBool());
+}
+
+void TestSettingsPage::menuScrollsToEachSection()
+{
+    QVERIFY(openPage());
+    auto* frame = window->findChild<QObject*>(QStringLiteral("settingsController"));
+    QVERIFY(frame);
+    auto* scroll = find(QStringLiteral("settingsScroll"));
+    QCOMPARE(frame->property("selectedSection").toInt(), 1);
+    const QStringList sections = {QStringLiteral("settingsApplication"), QStringLiteral("settingsDownload"),
+                                  QStringLiteral("settingsNetwork"), QStringLiteral("settingsAbout")};
+    for (int i : {3, 2, 4, 1}) {
+        auto* section = find(sections[i - 1]);
+        click(find(QStringLiteral("settingsMenu_%1").arg(i)));
+        QCOMPARE(frame->property("selectedSection").toInt(), i);
+        // The section's top at the top of the page, or the page at its end when too short.
+        const qreal end = scroll->property("contentHeight").toReal() - scroll->height();
+        QTRY_COMPARE(scroll->property("contentY").toReal(), std::max(0.0, std::min(section->y(), end)));
+    }
+    // The last entry reads with one capital, whatever the catalog's case.
+    const QString about = find(QStringLiteral("settingsMenu_4"))->property("text").toString();
+    QCOMPARE(about, about.left(1).toUpper() + about.mid(1).toLower());
+}
+
+void TestSettingsPage::languageChoiceSwitchesEveryTextAndIsShownAgain()
+{
+    QVERIFY(openPage());
+    auto* combo = find(QStringLiteral("languageComboBox"));
+    QCOMPARE(combo->property("count").toInt(), 9);
+    openPopup(combo);
+    QQuickItem* canada = nullptr;
+    QTRY_VERIFY((canada = popupLine(combo, 3)));
+    QCOMPARE(canada->property("modelData").toMap().value("label").toString(),
+             QStringLiteral("Français (CA)"));
+    click(canada);
+
+    QCOMPARE(stored().language, std::optional<QString>(QStringLiteral("fr")));
+    QCOMPARE(stored().country, std::optional<QString>(QStringLiteral("CA")));
+    // The page and the window around it are in French at once, tile captions included.
+    QTRY_COMPARE(find(QStringLiteral("settingsMenu_2"))->property("text").toString(),
+                 QStringLiteral("Téléchargement"));
+    QCOMPARE(find(QStringLiteral("themeTileCaption"), find(QStringLiteral("themeTile_1")))
+                 ->property("text")
+                 .toString(),
+             QStringLiteral("Sombre"));
+    QCOMPARE(qtTrId("settings_theme_title"), QStringLiteral("Thème"));
+    QCOMPARE(combo->property("displayText").toString(), QStringLiteral("Français (CA)"));
+
+    QVERIFY(reopenPage());
+    QCOMPARE(find(QStringLiteral("languageComboBox"))->property("displayText").toString(),
+             QStringLiteral("Français (CA)"));
+}
+
+void TestSettingsPage::unknownStoredLanguageShowsEnglishUs()
+{
+    QVERIFY(openPage([](Settings& s) {
+        s.language = QStringLiteral("fr");
+        s.country = QStringLiteral("BE");
+    }));
+    QCOMPARE(find(QStringLiteral("languageComboBox"))->property("displayText").toString(),
+             QStringLiteral("English (US)"));
+    QCOMPARE(stored().language, std::optional<QString>(QStringLiteral("fr")));
+    QCOMPARE(stored().country, std::optional<QString>(QStringLiteral("BE")));
+}
+
+void TestSettingsPage::darkTileRecoloursAndStoresTheMode()
+{
+    QVERIFY(openPage([](Settings& s) { s.thememode = QStringLiteral("ThemeMode.light"); }));
+    auto* page = find(QStringLiteral("settingsPage"));
+    const QColor lightBackground = page->property("color").value<QColor>();
+    QVERIFY(find(QStringLiteral("themeTileCheck"), find(QStringLiteral("themeTile_0"))));
+    click(find(QStringLiteral("themeTile_1")));
+
+    QVERIFY(ThemeManager::instance().isDark());
+    QCOMPARE(stored().thememode, std::optional<QString>(QStringLiteral("ThemeMode.dark")));
+    QTRY_VERIFY(page->property("color").value<QColor>() != lightBackground);
+    QCOMPARE(page->property("color").value<QColor>(),
+             ThemeManager::instance().color(QStringLiteral("pageBackground")));
+    // The check mark moved to the middle tile.
+    QVERIFY(!find(QStringLiteral("themeTileCheck"), find(QStringLiteral("themeTile_0"))));
+    QVERIFY(find(QStringLiteral("themeTileCheck"), find(QStringLiteral("themeTile_1"))));
+    // Saved to the store file, not only changed in memory.
+    QTRY_VERIFY(storeFileText().contains(QStringLiteral("ThemeMode.dark")));
+}
+
+void TestSettingsPage::startupSwitchWritesOnlyOurEntry()
+{
+    QVERIFY(openPage());
+    const QString entry = m_config.filePath(QStringLiteral("autostart/zavro-downloader.desktop"));
+    auto* toggle = find(QStringLiteral("openAtLoginSwitch"));
+    QVERIFY(!toggle->property("checked").toBool());
+
+    // On: the entry starts this program, whatever stood there before.
+    QVERIFY(QDir().mkpath(QFileInfo(entry).path()));
+    QFile old(entry);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("[Desktop Entry]\nType=Application\nExec=/opt/other/program\n");
+    old.close();
+    click(toggle);
+    QTRY_VERIFY(toggle->property("checked").toBool());
+    QCOMPARE(stored().openWithOS, std::optional<bool>(true));
+    QFile ours(entry);
+    QVERIFY(ours.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(ours.readAll());
+    ours.close();
+    QVERIFY(text.contains(QCoreApplication::applicationFilePath()));
+    QVERIFY(!text.contains(QStringLiteral("/opt/other/program")));
+
+    // Off while another program's entry has that name: the entry stays.
+    QVERIFY(QFile::remove(entry));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("[Desktop Entry]\nType=Application\nExec=/opt/other/program\n");
+    old.close();
+    click(toggle);
+    QTRY_VERIFY(!toggle->property("checked").toBool());
+    QCOMPARE(stored().openWithOS, std::optional<bool>(false));
+    QVERIFY(QFile::exists(entry));
+
+    // Off when it is ours: removed.
+    click(toggle);
+    QTRY_VERIFY(toggle->property("checked").toBool());
+    click(toggle);
+    QTRY_VERIFY(!toggle->property("checked").toBool());
+    QVERIFY(!QFile::exists(entry));
+}
+
+void TestSettingsPage::refusedStartupRegistrationLeavesTheSwitch()
+{
+    QVERIFY(openPage());
+    // A file where the autostart folder should be: the system cannot take the entry.
+    QFile blocker(m_config.filePath(QStringLiteral("autostart")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto* toggle = find(QStringLiteral("openAtLoginSwitch"));
+    click(toggle);
+    QVERIFY(!toggle->property("checked").toBool());
+    QVERIFY(!stored().openWithOS.value_or(false));
+
+    // Once the system can take it, the same click turns it on.
+    QVERIFY(blocker.remove());
+    click(toggle);
+    QTRY_VERIFY(toggle->property("checked").toBool());
+    QCOMPARE(stored().openWithOS, std::optional<bool>(true));
+}
+
+void TestSettingsPage::firstFormatChoiceClearsTheFirstLaunch()
+{
+    QVERIFY(openPage([](Settings& s) { s.isFirstLaunch = true; }));
+    auto* combo = find(QStringLiteral("defaultFormatComboBox"));
+    showSection(2, combo);
+    QCOMPARE(combo->property("displayText").toString(),
+             qtTrId("first_launch_select_audio_format_item_settings"));
+
+    const QVariantList choices = combo->property("choices").toList();
+    int aac = -1;
+    for (int i = 0; i < choices.size(); ++i)
+        if (choices[i].toMap().value("value") == QLatin1String("AAC"))
+            aac = i;
+    QVERIFY(aac > 0);
+    openPopup(combo);
+    // A header cannot be chosen.
+    QQuickItem* line = nullptr;
+    QTRY_VERIFY((line = popupLine(combo, 0)));
+    QVERIFY(!line->isEnabled());
+    // AAC lies below the list's fold: scrolled into view as a user would.
+    auto* list = combo->property("popup").value<QObject*>()->property("contentItem").value<QObject*>();
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, aac),
+                              Q_ARG(int, 4 /* ListView.Contain */));
+    QTRY_VERIFY((line = popupLine(combo, aac)));
+    click(line);
+
+    QTRY_COMPARE(combo->property("displayText").toString(), QStringLiteral("AAC"));
+    QCOMPARE(stored().defaultAudioFormat, std::optional<QString>(QStringLiteral("AAC")));
+    QCOMPARE(stored().isFirstLaunch, std::optional<bool>(false));
+}
+
+void TestSettingsPage::cancelledFolderDialog_data()
+{
+    QTest::addColumn<bool>("folderExists");
+    QTest::newRow("existing folder kept") << true;
+    QTest::newRow("missing folder replaced by Downloads") << false;
+}
+
+void TestSettingsPage::cancelledFolderDialog()
+{
+    QFETCH(bool, folderExists);
+    QTemporaryDir music;
+    const QString folder = folderExists ? music.path() : music.filePath(QStringLiteral("gone"));
+    QVERIFY(openPage([&](Settings& s) { s.storageLocation = folder; }));
+    auto* browse = find(QStringLiteral("settingsBrowseButton"));
+    showSection(2, browse);
+    QCOMPARE(find(QStringLiteral("storageFolderText"))->property("text").toString(), folder);
+
+    QSignalSpy asked(dialogs.get(), &DialogService::folderRequested);
+    click(browse);
+    QTRY_COMPARE(asked.size(), 1);
+    dialogs->folderPicked(QUrl());
+
+    const QString expected =
+        folderExists ? folder : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QTRY_COMPARE(find(QStringLiteral("storageFolderText"))->property("text").toString(), expected);
+    QCOMPARE(stored().storageLocation, std::optional<QString>(expected));
+
+    // A picked folder is taken as it is.
+    click(browse);
+    QTRY_COMPARE(asked.size(), 2);
+    dialogs->folderPicked(QUrl::fromLocalFile(music.path()));
+    QTRY_COMPARE(stored().storageLocation, std::optional<QString>(music.path()));
+}
+
+void TestSettingsPage::coverAndGoodiesSwitchesAreStored()
+{
+    QVERIFY(openPage([](Settings& s) {
+        s.coverDownload = true;
+        s.goodiesDownload = false;
+    }));
+    auto* cover = find(QStringLiteral("coverSwitch"));
+    auto* goodies = find(QStringLiteral("goodiesSwitch"));
+    showSection(2, goodies);
+    QVERIFY(cover->property("checked").toBool());
+    QVERIFY(!goodies->property("checked").toBool());
+    click(cover);
+    click(goodies);
+    QTRY_VERIFY(goodies->property("checked").toBool());
+    QVERIFY(!cover->property("checked").toBool());
+    QCOMPARE(stored().coverDownload, std::optional<bool>(false));
+    QCOMPARE(stored().goodiesDownload, std::optional<bool>(true));
+}
+
+void TestSettingsPage::simultaneousDownloadsApplyAtOnce()
+{
+    QVERIFY(openPage([](Settings& s) { s.simultaneousDownload = 7; }));
+    // A stored number outside 1-5 fills no button.
+    for (int i = 1; i <= 5; ++i)
+        QVERIFY(!find(QStringLiteral("simultaneousButton_%1").arg(i))->property("filled").toBool());
+    auto* three = find(QStringLiteral("simultaneousButton_3"));
+    showSection(3, three);
+    click(three);
+    QVERIFY(three->property("filled").toBool());
+    QCOMPARE(stored().simultaneousDownload, std::optional<int>(3));
+    QTRY_COMPARE(viewServices().downloads->concurrentDownloads(), 3);
+}
+
+void TestSettingsPage::aboutShowsTheVersion()
+{
+    QVERIFY(openPage());
+    auto* version = find(QStringLiteral("versionText"));
+    showSection(4, version);
+    QCOMPARE(version->property("text").toString(), appVersion());
+    QVERIFY(!find(QStringLiteral("copyrightText"))->property("text").toString().isEmpty());
+}
+
+QTEST_MAIN(TestSettingsPage)
+#include "test_settings_page.moc"
