@@ -131,6 +131,10 @@
         <source>Do you want to remove the album?</source>
         <translation>¿Desea quitar el álbum?</translation>
     </message>
+    <message id="disc_label">
+        <source>CD %1</source>
+        <translation>CD %1</translation>
+    </message>
     <message id="download_error">
         <source>Download error</source>
         <translation>Error de descarga</translation>

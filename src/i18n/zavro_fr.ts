@@ -131,6 +131,10 @@
         <source>Do you want to remove the album?</source>
         <translation>Voulez-vous retirer l'album ?</translation>
     </message>
+    <message id="disc_label">
+        <source>CD %1</source>
+        <translation>CD %1</translation>
+    </message>
     <message id="download_error">
         <source>Download error</source>
         <translation>Erreur de téléchargement</translation>

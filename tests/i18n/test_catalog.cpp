@@ -109,7 +109,7 @@ const QSet<QString> kReservedForLaterScreens = {
 };
 
 // Texts that are rightly the same as the English ones.
-const QSet<QString> kSameEverywhere = {"branding_title", "format_aac", "format_aif", "format_alac",
+const QSet<QString> kSameEverywhere = {"branding_title", "disc_label", "format_aac", "format_aif", "format_alac",
                                        "format_mp3",     "format_wav", "format_wma", "copyright"};
 const QMap<QString, QSet<QString>> kSameAsEnglish = {
     {"de",

@@ -140,7 +140,7 @@ Rectangle {
                         }
                         AppText {
                             Layout.fillWidth: true
-                            text: "CD " + section.modelData.disc
+                            text: qsTrId("disc_label").arg(section.modelData.disc)
                             textStyle: "label"
                         }
                         IconButton {

@@ -182,7 +182,7 @@ Rectangle {
                             size: 16
                             color: Theme.colors.secondaryText
                         }
-                        AppText { Layout.fillWidth: true; text: "CD " + section.modelData.disc; textStyle: "label" }
+                        AppText { Layout.fillWidth: true; text: qsTrId("disc_label").arg(section.modelData.disc); textStyle: "label" }
                     }
                 }
 
