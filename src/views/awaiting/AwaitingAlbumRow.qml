@@ -57,25 +57,10 @@ Rectangle {
                 onClicked: row.toggle()
             }
             CoverImage { source: row.cover }
-            ColumnLayout {
+            AlbumTitles {
                 Layout.fillWidth: true
-                spacing: 4
-                AppText {
-                    id: titleText
-                    Layout.fillWidth: true
-                    text: row.title
-                    textStyle: "label"
-                    elide: Text.ElideRight
-                    DelayedToolTip { text: row.title; shown: titleText.truncated }
-                }
-                AppText {
-                    id: artistText
-                    Layout.fillWidth: true
-                    text: row.artist
-                    textStyle: "subtitle"
-                    elide: Text.ElideRight
-                    DelayedToolTip { text: row.artist; shown: artistText.truncated }
-                }
+                title: row.title
+                artist: row.artist
             }
             AppText { Layout.preferredWidth: 70; text: row.trackCount; textStyle: "subtitleFour" }
             FormatComboBox {

@@ -61,25 +61,10 @@ Rectangle {
                 onClicked: row.controller.setExpanded(row.albumId, !row.isExpanded)
             }
             CoverImage { source: row.cover }
-            ColumnLayout {
+            AlbumTitles {
                 Layout.fillWidth: true
-                spacing: 4
-                AppText {
-                    id: titleText
-                    Layout.fillWidth: true
-                    text: row.title
-                    textStyle: "label"
-                    elide: Text.ElideRight
-                    DelayedToolTip { text: row.title; shown: titleText.truncated }
-                }
-                AppText {
-                    id: artistText
-                    Layout.fillWidth: true
-                    text: row.artist
-                    textStyle: "subtitle"
-                    elide: Text.ElideRight
-                    DelayedToolTip { text: row.artist; shown: artistText.truncated }
-                }
+                title: row.title
+                artist: row.artist
             }
             AppText { Layout.preferredWidth: 90; text: row.format; textStyle: "subtitleFour"; elide: Text.ElideRight }
             AppText { Layout.preferredWidth: 130; text: row.quality; textStyle: "subtitle"; elide: Text.ElideRight }
