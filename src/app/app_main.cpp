@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QThread>
 #include <cstdio>
 #include <cstring>
 
@@ -79,6 +80,9 @@ void finishStore(LocalStore& store)
 #endif
 }
 
+// Another program holds the data folder and takes no link (EX_TEMPFAIL).
+constexpr int kExitInstanceBusy = 75;
+
 // A window needs a display; help, version and headless runs do not.
 bool needsWindow(int argc, char* argv[])
 {
@@ -111,12 +115,27 @@ int appMain(int argc, char* argv[])
 
     appState().storeFolder = resolveDataFolder();
 
-    // One program per data folder: a second start hands its link over and ends.
+    // One program per data folder: the start that holds the folder's lock runs; a second start
+    // hands its link over and ends, and never runs beside the first.
     SingleInstance instance(appState().storeFolder);
-    if (instance.handOver(options.link)) {
-        std::printf("%s\n", options.link.isEmpty() ? "Zavro Downloader is already running."
-                                                   : "The link was handed to the running Zavro Downloader.");
-        return 0;
+    if (!instance.tryLock()) {
+        // The running program may still be starting and not listen yet.
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (instance.handOver(options.link)) {
+                std::printf("%s\n", options.link.isEmpty()
+                                        ? "Zavro Downloader is already running."
+                                        : "The link was handed to the running Zavro Downloader.");
+                return 0;
+            }
+            if (instance.tryLock())
+                break;
+            QThread::msleep(300);
+        }
+        if (!instance.tryLock()) {
+            std::fprintf(stderr,
+                         "error: another Zavro Downloader uses this data folder and does not answer\n");
+            return kExitInstanceBusy;
+        }
     }
     if (!instance.listen())
         std::fprintf(stderr, "warning: links opened later will not reach this run\n");

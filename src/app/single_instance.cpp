@@ -2,17 +2,81 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
 
-SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent) : QObject(parent)
+#ifdef Q_OS_WIN
+#include "platform/windows/system_info.h"
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+QString canonicalFolder(const QString& folder)
 {
-    QString canonical = QDir(dataFolder).canonicalPath();
-    if (canonical.isEmpty())
-        canonical = QDir(dataFolder).absolutePath();
-    const QByteArray hash =
-        QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
-    m_name = QStringLiteral("zavro-downloader-") + QString::fromLatin1(hash);
+    const QString canonical = QDir(folder).canonicalPath();
+    return canonical.isEmpty() ? QDir(folder).absolutePath() : canonical;
+}
+
+// What tells this user from others on the machine: the SID on Windows, the user id elsewhere.
+QString userIdentity()
+{
+#ifdef Q_OS_WIN
+    return QString::fromStdWString(winplatform::currentUserSid());
+#else
+    return QString::number(::getuid());
+#endif
+}
+
+// A Unix socket's path must fit in sockaddr_un (108 bytes with its terminator).
+constexpr qsizetype kMaxSocketPath = 100;
+
+QString socketName(const QString& dataFolder)
+{
+    const QString canonical = canonicalFolder(dataFolder);
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
+#ifdef Q_OS_WIN
+    // Pipe names are one namespace for the whole machine: the user's SID keeps users apart, and
+    // QLocalServer's user-only access keeps others from connecting.
+    return QStringLiteral("zavro-downloader-%1-%2").arg(userIdentity(), hash);
+#else
+    // A name in the shared temporary folder could be taken first by another user, who would then
+    // receive our links. The socket lives in a folder only this user can enter: the data folder's
+    // own, or the user's runtime folder when that path would be too long for a socket.
+    const QString folder = QDir(canonical).filePath(QStringLiteral("run"));
+    const QString path = QDir(folder).filePath(QStringLiteral("instance"));
+    if (QFile::encodeName(path).size() <= kMaxSocketPath && QDir().mkpath(folder) &&
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return path;
+    // Qt creates the runtime folder with 0700 and refuses one that another user owns.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return QDir(runtime).filePath(
+        QStringLiteral("zavro-downloader-%1-%2").arg(userIdentity(), hash));
+#endif
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent)
+    : QObject(parent), m_name(socketName(dataFolder)),
+      m_lock(QDir(canonicalFolder(dataFolder)).filePath(QStringLiteral("instance.lock")))
+{
+    // No age makes a lock stale: only a holder that is no longer running gives it up.
+    m_lock.setStaleLockTime(0);
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
+}
+
+bool SingleInstance::tryLock()
+{
+    if (m_lock.isLocked())
+        return true;
+    return m_lock.tryLock(0);
 }
 
 bool SingleInstance::handOver(const QString& link, int timeoutMs)
@@ -26,7 +90,11 @@ bool SingleInstance::handOver(const QString& link, int timeoutMs)
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
     // The running instance answers once it has taken the link.
-    return socket.waitForReadyRead(timeoutMs) && socket.readAll().startsWith("ok");
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(timeoutMs) || socket.bytesAvailable() > 16)
+            return false;
+    }
+    return socket.readLine(16).startsWith("ok");
 }
 
 bool SingleInstance::listen()
@@ -34,7 +102,14 @@ bool SingleInstance::listen()
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     if (m_server.listen(m_name))
         return true;
-    // A program that crashed leaves its socket file behind; nobody answers on it any more.
+    // A program that crashed leaves its socket file behind; nobody answers on it any more. A
+    // name that still accepts a connection belongs to a live listener and stays its own.
+    QLocalSocket probe;
+    probe.connectToServer(m_name);
+    if (probe.waitForConnected(500)) {
+        probe.abort();
+        return false;
+    }
     QLocalServer::removeServer(m_name);
     return m_server.listen(m_name);
 }
@@ -43,11 +118,23 @@ void SingleInstance::onConnection()
 {
     while (QLocalSocket* socket = m_server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine())
+        // Whoever connects and then says nothing must not hold the connection for ever.
+        auto* idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        idle->setInterval(m_idleTimeout);
+        connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        idle->start();
+        socket->setReadBufferSize(kMaxLineLength + 1);
+        auto onData = [this, socket, idle] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > kMaxLineLength)
+                    socket->abort();
+                else
+                    idle->start();
                 return;
-            // A link is short; anything longer than this is not one of ours.
-            const QByteArray line = socket->readLine(64 * 1024).trimmed();
+            }
+            idle->stop();
+            const QByteArray line = socket->readLine(kMaxLineLength + 1).trimmed();
             socket->write("ok\n");
             socket->flush();
             socket->disconnectFromServer();
@@ -56,6 +143,10 @@ void SingleInstance::onConnection()
                 Q_EMIT activationRequested();
             else
                 Q_EMIT linkReceived(link);
-        });
+        };
+        connect(socket, &QLocalSocket::readyRead, this, onData);
+        // Data that came with the connection is already waiting.
+        if (socket->bytesAvailable() > 0)
+            onData();
     }
 }

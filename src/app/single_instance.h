@@ -1,23 +1,37 @@
 #pragma once
 
 #include <QLocalServer>
+#include <QLockFile>
 #include <QObject>
 #include <QString>
-#include <memory>
+#include <chrono>
 
-// One running program per data folder. The first start listens on a local socket named after
-// the data folder's canonical path; a later start hands its link over and ends.
+// One running program per data folder. A lock file in the data folder, held for the process's
+// life, decides which start runs; the others hand their link over through a local socket that
+// only the user can reach (a socket in a private folder on Linux, a pipe named with the user's
+// SID on Windows) and end.
 class SingleInstance : public QObject
 {
     Q_OBJECT
 public:
     explicit SingleInstance(const QString& dataFolder, QObject* parent = nullptr);
 
+    // Takes the data folder's lock without waiting; false while a running program holds it. The
+    // lock of a program that died is taken over.
+    bool tryLock();
     // Gives true when another instance took `link` (empty: only told to come forward).
     bool handOver(const QString& link, int timeoutMs = 2000);
-    // Starts listening; false when the name cannot be taken.
+    // Starts listening; false when the name cannot be taken. A name on which a listener still
+    // accepts connections is never taken away from it.
     bool listen();
     QString serverName() const { return m_name; }
+    // Full path (Linux) or pipe name (Windows) of the listening socket.
+    QString fullServerName() const { return m_server.fullServerName(); }
+    // A connection that sends nothing for this long is dropped.
+    void setIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
+
+    // The longest line a connection may send; a link is far shorter.
+    static constexpr qint64 kMaxLineLength = 16 * 1024;
 
 Q_SIGNALS:
     void linkReceived(const QString& link);
@@ -26,5 +40,7 @@ Q_SIGNALS:
 private:
     void onConnection();
     QString m_name;
+    QLockFile m_lock;
     QLocalServer m_server;
+    std::chrono::milliseconds m_idleTimeout{5000};
 };

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void endedRunLeavesItsLastStatesInTheStore();
     void runWaitsForAnAutomaticRetry();
     void secondInstanceHandsItsLinkOver();
+    void lockedDataFolderIsNeverShared();
     void shortLinkReachesStoreAsTokenre();
 
 private:
@@ -279,6 +281,21 @@ void TestEndToEnd::secondInstanceHandsItsLinkOver()
     QCOMPARE(m_server.requests(QStringLiteral("/v4/downloader/info")).last().query.queryItemValue("token[]"),
              QStringLiteral("second"));
     QCOMPARE(finish(first), 0);
+}
+
+void TestEndToEnd::lockedDataFolderIsNeverShared()
+{
+    serveAlbum(m_server);
+    m_server.clearRequests();
+    QTemporaryDir root;
+    // A program holds the data folder but takes no links (still starting, or hung).
+    QVERIFY(QDir().mkpath(root.filePath("data")));
+    QLockFile holder(root.filePath("data/instance.lock"));
+    QVERIFY(holder.tryLock(0));
+    QProcess* p = start(root.path(), {"--dest", root.filePath("Music"), "zvrdl://abc/"});
+    QCOMPARE(finish(p), 75);
+    QVERIFY(m_server.requests(QStringLiteral("/v4/downloader/info")).isEmpty());
+    QVERIFY(!QFileInfo::exists(root.filePath("data/downloader.gs")));
 }
 
 void TestEndToEnd::shortLinkReachesStoreAsTokenre()

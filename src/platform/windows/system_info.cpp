@@ -5,6 +5,8 @@
 #endif
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <vector>
 
 namespace winplatform {
@@ -77,6 +79,27 @@ std::wstring currentExecutablePath()
             return {};
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::wstring currentUserSid()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size);
+    std::wstring result;
+    if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+        const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer.data());
+        wchar_t* text = nullptr;
+        if (ConvertSidToStringSidW(user->User.Sid, &text)) {
+            result = text;
+            LocalFree(text);
+        }
+    }
+    CloseHandle(token);
+    return result;
 }
 
 } // namespace winplatform

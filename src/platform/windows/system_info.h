@@ -26,4 +26,8 @@ bool appsUseDarkTheme(HKEY root = HKEY_CURRENT_USER);
 // Full path of the running executable, however long.
 std::wstring currentExecutablePath();
 
+// The security identifier of the user this process runs as ("S-1-5-21-..."); empty when Windows
+// cannot tell. Names of per-user objects (pipes) include it so that users never share one.
+std::wstring currentUserSid();
+
 } // namespace winplatform

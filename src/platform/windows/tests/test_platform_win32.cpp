@@ -732,6 +732,16 @@ TEST_CASE(system, executable_path_is_absolute_and_exists)
     CHECK(fileExists(path));
 }
 
+TEST_CASE(system, user_sid_is_the_same_string_sid_each_time)
+{
+    const std::wstring sid = currentUserSid();
+    harness::Context row(sid);
+    REQUIRE(sid.rfind(L"S-1-", 0) == 0);
+    for (const wchar_t c : sid)
+        CHECK((c >= L'0' && c <= L'9') || c == L'-' || c == L'S');
+    CHECK(currentUserSid() == sid);
+}
+
 int wmain(int argc, wchar_t** argv)
 {
     if (argc == 3 && std::wstring(argv[1]) == L"--try-lock")
