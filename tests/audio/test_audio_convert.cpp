@@ -146,7 +146,6 @@ TestAudioConvert::makeService(std::shared_ptr<FFMpegConfigurator> configurator)
     if (!configurator) {
         FFMpegConfiguratorOptions options;
         options.dataFolder = m_dir->filePath("data"); // nothing installed there
-        options.tempRoot = m_dir->filePath("tmp");
         options.searchPaths = QStringList{m_wrapperDir};
         configurator = std::make_shared<FFMpegLinuxConfigurator>(options);
     }
@@ -343,7 +342,6 @@ void TestAudioConvert::brokenFFMpegIsAFailedConversion()
     if (!script.isEmpty()) {
         FFMpegConfiguratorOptions options;
         options.dataFolder = m_dir->filePath("data");
-        options.tempRoot = m_dir->filePath("tmp");
         options.searchPaths = QStringList{m_dir->filePath("empty")};
         configurator = std::make_shared<FFMpegLinuxConfigurator>(options);
         awaitTask(configurator->initialize());

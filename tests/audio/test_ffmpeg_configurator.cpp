@@ -1,6 +1,7 @@
 // Installing ffmpeg from its archive, served over loopback by the test server. The archives
 // are built here with libarchive, including the malicious ones.
 
+#include "core/ffmpeg/archive_extractor.h"
 #include "core/ffmpeg/ffmpeg_configurator.h"
 #include "core/ffmpeg/ffmpeg_helper.h"
 #include "support/test_server.h"
@@ -102,6 +103,7 @@ private Q_SLOTS:
     void usesAnArchiveLeftByAnEarlierRun();
     void damagedLeftoverIsDeletedAndDownloadedNextTime();
     void systemFFMpegCountsOnLinuxOnly();
+    void extractionIsBoundedInSize();
 
 private:
     FFMpegConfiguratorOptions options(const QByteArray& sha) const;
@@ -132,7 +134,6 @@ FFMpegConfiguratorOptions TestFFMpegConfigurator::options(const QByteArray& sha)
     o.archiveUrl = m_server->url("/ffmpeg.zip");
     o.archiveSha256 = sha;
     o.dataFolder = m_dir->filePath("data");
-    o.tempRoot = m_dir->filePath("tmp");
     o.searchPaths = QStringList{m_dir->filePath("empty-path")};
     return o;
 }
@@ -159,7 +160,8 @@ void TestFFMpegConfigurator::installsFromADownloadedArchive()
     auto configurator = std::make_shared<FFMpegLinuxConfigurator>(options(sha));
     QVERIFY(!awaitTask(configurator->isFFMpegPresent()));
     QCOMPARE(*configurator->targetPath(), m_dir->filePath("data/ffmpeg"));
-    QCOMPARE(*configurator->tempFolder(), m_dir->filePath("tmp/ffmpeg"));
+    // Downloaded where only this user can reach the archive, not in the shared temporary folder.
+    QCOMPARE(*configurator->tempFolder(), m_dir->filePath("data/ffmpeg-download"));
 
     QVERIFY(awaitTask(configurator->setupFFMpeg([this](FFMpegProgress p) { m_reports << p; })));
 
@@ -186,6 +188,9 @@ void TestFFMpegConfigurator::installsFromADownloadedArchive()
     QCOMPARE(readFileBytes(m_dir->filePath("data/ffmpeg/") + kLinuxRoot + "/doc/lisez-moi é.txt"),
              "documentation");
     QVERIFY(QFileInfo::exists(configurator->archiveFile())); // kept after the extraction
+    QVERIFY(!(QFileInfo(*configurator->tempFolder()).permissions() &
+              (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+               QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther)));
     QVERIFY(awaitTask(configurator->isFFMpegPresent()));
     QCOMPARE(configurator->ffmpegExecutable(), bin + "/ffmpeg");
 
@@ -243,6 +248,13 @@ void TestFFMpegConfigurator::refusesBadArchives_data()
     QTest::newRow("absolute link") << (QList<ZipEntry>{
                                           good[0], good[1], {bin + "evil", {}, 0, "/etc/passwd"}})
                                    << true << "link points outside";
+    // Read without the links, "here/here/.." stays inside; through them it climbs out.
+    QTest::newRow("link out through another link")
+        << (QList<ZipEntry>{good[0], good[1], {"here", {}, 0, "."}, {"evil", {}, 0, "here/here/.."}}) << true
+        << "link points outside";
+    QTest::newRow("links in a loop") << (QList<ZipEntry>{
+                                            good[0], good[1], {"a", {}, 0, "b"}, {"b", {}, 0, "a"}})
+                                     << true << "link points outside";
     QTest::newRow("no programs") << (QList<ZipEntry>{{"readme.txt", "x", 0644, {}}}) << true
                                  << "extracted without its programs";
 }
@@ -362,6 +374,22 @@ void TestFFMpegConfigurator::systemFFMpegCountsOnLinuxOnly()
     QCOMPARE(linux.ffmpegExecutable(), path + "/ffmpeg");
     QVERIFY(makeExe("ffmpeg.exe") && makeExe("ffprobe.exe"));
     QVERIFY(!awaitTask(windows.isFFMpegPresent()));
+}
+
+void TestFFMpegConfigurator::extractionIsBoundedInSize()
+{
+    const QString zip = m_dir->filePath("big.zip");
+    // Zeros compress to almost nothing: a small archive, a large extraction.
+    QVERIFY(writeZip(zip, {{"a.bin", QByteArray(600 * 1024, '\0'), 0644, {}},
+                           {"b.bin", QByteArray(600 * 1024, '\0'), 0644, {}}}));
+    QVERIFY(QFileInfo(zip).size() < 100 * 1024);
+    const QString target = m_dir->filePath("out");
+    const ArchiveInstallResult refused = extractZipArchive(zip, target, 1024 * 1024);
+    QVERIFY(!refused.ok);
+    QVERIFY2(refused.error.contains("more than"), qPrintable(refused.error));
+    QVERIFY(!QFileInfo::exists(target + "/b.bin"));
+    QVERIFY(extractZipArchive(zip, target, 2 * 1024 * 1024).ok);
+    QCOMPARE(QFileInfo(target + "/b.bin").size(), 600 * 1024);
 }
 
 QTEST_GUILESS_MAIN(TestFFMpegConfigurator)

@@ -3,11 +3,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -59,18 +62,58 @@ private:
 #endif
 };
 
-ReadArchive openZip(const QString& zipFile, QString& error)
+// The archive is read through one open file, from its start, for every pass: what was hashed
+// is what is scanned and extracted, whatever happens to the name meanwhile.
+struct Source
 {
+    QFile* file = nullptr;
+    QByteArray buffer;
+};
+
+la_ssize_t readSource(archive*, void* data, const void** block)
+{
+    auto* source = static_cast<Source*>(data);
+    source->buffer.resize(65536);
+    const qint64 n = source->file->read(source->buffer.data(), source->buffer.size());
+    if (n < 0)
+        return ARCHIVE_FATAL;
+    *block = source->buffer.constData();
+    return la_ssize_t(n);
+}
+
+la_int64_t seekSource(archive*, void* data, la_int64_t offset, int whence)
+{
+    auto* source = static_cast<Source*>(data);
+    qint64 target = offset;
+    if (whence == SEEK_CUR)
+        target += source->file->pos();
+    else if (whence == SEEK_END)
+        target += source->file->size();
+    if (target < 0 || !source->file->seek(target))
+        return ARCHIVE_FATAL;
+    return target;
+}
+
+la_int64_t skipSource(archive* a, void* data, la_int64_t request)
+{
+    return seekSource(a, data, request, SEEK_CUR) < 0 ? 0 : request;
+}
+
+ReadArchive openZip(Source& source, QString& error)
+{
+    const QString name = source.file->fileName();
+    if (!source.file->seek(0)) {
+        error = QStringLiteral("Cannot read archive %1: %2").arg(name, source.file->errorString());
+        return ReadArchive(nullptr, &archive_read_free);
+    }
     ReadArchive a(archive_read_new(), &archive_read_free);
     archive_read_support_format_zip(a.get());
-#ifdef Q_OS_WIN
-    const int rc =
-        archive_read_open_filename_w(a.get(), reinterpret_cast<const wchar_t*>(zipFile.utf16()), 65536);
-#else
-    const int rc = archive_read_open_filename(a.get(), QFile::encodeName(zipFile).constData(), 65536);
-#endif
-    if (rc != ARCHIVE_OK) {
-        error = QStringLiteral("Cannot open archive %1: %2").arg(zipFile, archiveError(a.get()));
+    archive_read_set_read_callback(a.get(), &readSource);
+    archive_read_set_seek_callback(a.get(), &seekSource);
+    archive_read_set_skip_callback(a.get(), &skipSource);
+    archive_read_set_callback_data(a.get(), &source);
+    if (archive_read_open1(a.get()) != ARCHIVE_OK) {
+        error = QStringLiteral("Cannot open archive %1: %2").arg(name, archiveError(a.get()));
         return ReadArchive(nullptr, &archive_read_free);
     }
     return a;
@@ -127,6 +170,38 @@ bool symlinkStaysInside(const QStringList& linkComponents, const QString& target
     return true;
 }
 
+// Follows `target` from the folder `stack` (components below the target folder) the way the file
+// system will, through the archive's own links: a ".." after a link climbs from where the link
+// leads, not from where it stands. False when a step leaves the target folder.
+bool walkInside(QStringList& stack, const QString& target, const QHash<QString, QString>& links, int& hops)
+{
+    if (target.isEmpty() || target.startsWith(QLatin1Char('/')) || target.startsWith(QLatin1Char('\\')))
+        return false;
+    for (const QString& part :
+         target.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts)) {
+        if (part.contains(QLatin1Char(':')))
+            return false;
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (stack.isEmpty())
+                return false;
+            stack.removeLast();
+            continue;
+        }
+        stack.append(part);
+        const auto link = links.constFind(stack.join(QLatin1Char('/')));
+        if (link != links.constEnd()) {
+            if (++hops > 40) // a loop of links
+                return false;
+            stack.removeLast();
+            if (!walkInside(stack, *link, links, hops))
+                return false;
+        }
+    }
+    return true;
+}
+
 QString checkEntry(archive_entry* entry, const QString& name)
 {
     const auto components = relativeComponents(name);
@@ -149,34 +224,58 @@ QString checkEntry(archive_entry* entry, const QString& name)
     }
 }
 
-// First pass: nothing is written unless every entry is acceptable.
-QString scanArchive(const QString& zipFile)
+QString tooLarge(qint64 limit)
 {
+    return QStringLiteral("Archive would extract to more than %1 bytes").arg(limit);
+}
+
+// First pass: nothing is written unless every entry is acceptable.
+QString scanArchive(Source& source, qint64 maxExtractedBytes)
+{
+    const QString zipFile = source.file->fileName();
     QString error;
-    ReadArchive a = openZip(zipFile, error);
+    ReadArchive a = openZip(source, error);
     if (!a)
         return error;
     archive_entry* entry = nullptr;
     int entries = 0;
+    qint64 announced = 0;
+    QHash<QString, QString> links; // where each link stands -> its target
     while (true) {
         const int rc = archive_read_next_header(a.get(), &entry);
         if (rc == ARCHIVE_EOF)
             break;
         if (rc < ARCHIVE_WARN)
             return QStringLiteral("Cannot read archive %1: %2").arg(zipFile, archiveError(a.get()));
-        const QString problem = checkEntry(entry, entryName(entry));
+        const QString name = entryName(entry);
+        const QString problem = checkEntry(entry, name);
         if (!problem.isEmpty())
             return problem;
+        if (archive_entry_filetype(entry) == AE_IFLNK)
+            links.insert(relativeComponents(name)->join(QLatin1Char('/')),
+                         QString::fromUtf8(archive_entry_symlink_utf8(entry)));
+        announced += std::max<la_int64_t>(0, archive_entry_size(entry));
+        if (announced > maxExtractedBytes)
+            return tooLarge(maxExtractedBytes);
         ++entries;
         if (archive_read_data_skip(a.get()) < ARCHIVE_WARN)
             return QStringLiteral("Cannot read archive %1: %2").arg(zipFile, archiveError(a.get()));
     }
     if (entries == 0)
         return QStringLiteral("Archive is empty: ") + zipFile;
+    for (auto it = links.constBegin(); it != links.constEnd(); ++it) {
+        QStringList stack = it.key().split(QLatin1Char('/'));
+        stack.removeLast();
+        int hops = 0;
+        if (!walkInside(stack, it.value(), links, hops))
+            return QStringLiteral("Archive link points outside the target folder: ") + it.key();
+    }
     return {};
 }
 
-QString copyData(archive* in, archive* out)
+// `budget`: the bytes still allowed; the sizes an archive announces may lie, what it inflates to
+// is counted here.
+QString copyData(archive* in, archive* out, qint64& budget, qint64 limit)
 {
     const void* buffer = nullptr;
     size_t size = 0;
@@ -187,15 +286,20 @@ QString copyData(archive* in, archive* out)
             return {};
         if (rc < ARCHIVE_WARN)
             return archiveError(in);
+        budget -= qint64(size);
+        if (budget < 0)
+            return tooLarge(limit);
         if (archive_write_data_block(out, buffer, size, offset) < ARCHIVE_WARN)
             return archiveError(out);
     }
 }
 
-QString extractAll(const QString& zipFile, const QString& targetPath)
+QString extractAll(Source& source, const QString& targetPath, qint64 maxExtractedBytes)
 {
+    const QString zipFile = source.file->fileName();
+    qint64 budget = maxExtractedBytes;
     QString error;
-    ReadArchive in = openZip(zipFile, error);
+    ReadArchive in = openZip(source, error);
     if (!in)
         return error;
     WriteArchive out(archive_write_disk_new(), &archive_write_free);
@@ -232,7 +336,7 @@ QString extractAll(const QString& zipFile, const QString& targetPath)
         if (archive_write_header(out.get(), entry) < ARCHIVE_WARN)
             return QStringLiteral("Cannot extract %1: %2").arg(name, archiveError(out.get()));
         if (archive_entry_filetype(entry) == AE_IFREG) {
-            const QString copyError = copyData(in.get(), out.get());
+            const QString copyError = copyData(in.get(), out.get(), budget, maxExtractedBytes);
             if (!copyError.isEmpty())
                 return QStringLiteral("Cannot extract %1: %2").arg(name, copyError);
         }
@@ -257,31 +361,46 @@ QByteArray sha256OfFile(const QString& path)
     return hash.result().toHex();
 }
 
-ArchiveInstallResult extractZipArchive(QString zipFile, QString targetPath)
+namespace {
+
+ArchiveInstallResult extractOpenArchive(QFile& zip, const QString& targetPath, qint64 maxExtractedBytes)
 {
-    if (zipFile.isEmpty() || targetPath.isEmpty())
-        return {false, QStringLiteral("No archive or target folder given")};
     Utf8ThreadLocale utf8;
     if (!QDir().mkpath(targetPath))
         return {false, QStringLiteral("Cannot create ") + targetPath};
-    QString error = scanArchive(zipFile);
+    Source source{&zip, {}};
+    QString error = scanArchive(source, maxExtractedBytes);
     if (error.isEmpty())
-        error = extractAll(zipFile, targetPath);
+        error = extractAll(source, targetPath, maxExtractedBytes);
     return {error.isEmpty(), error};
 }
 
+} // namespace
+
+ArchiveInstallResult extractZipArchive(QString zipFile, QString targetPath, qint64 maxExtractedBytes)
+{
+    if (zipFile.isEmpty() || targetPath.isEmpty())
+        return {false, QStringLiteral("No archive or target folder given")};
+    QFile zip(zipFile);
+    if (!zip.open(QIODevice::ReadOnly))
+        return {false, QStringLiteral("Cannot open archive %1: %2").arg(zipFile, zip.errorString())};
+    return extractOpenArchive(zip, targetPath, maxExtractedBytes);
+}
+
 ArchiveInstallResult verifyAndExtractArchive(QString zipFile, QString targetPath,
-                                             QByteArray expectedSha256Hex)
+                                             QByteArray expectedSha256Hex, qint64 maxExtractedBytes)
 {
     const QByteArray expected = expectedSha256Hex.trimmed().toLower();
     if (expected.isEmpty())
         return {false,
                 QStringLiteral("No SHA-256 is configured for the ffmpeg archive; it is not extracted")};
-    const QByteArray actual = sha256OfFile(zipFile);
-    if (actual.isEmpty())
+    QFile zip(zipFile);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!zip.open(QIODevice::ReadOnly) || !hash.addData(&zip))
         return {false, QStringLiteral("Cannot read ") + zipFile};
+    const QByteArray actual = hash.result().toHex();
     if (actual != expected)
         return {false, QStringLiteral("The ffmpeg archive's SHA-256 is %1, expected %2")
                            .arg(QString::fromLatin1(actual), QString::fromLatin1(expected))};
-    return extractZipArchive(std::move(zipFile), std::move(targetPath));
+    return extractOpenArchive(zip, targetPath, maxExtractedBytes);
 }

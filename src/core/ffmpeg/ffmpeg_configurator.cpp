@@ -16,6 +16,10 @@
 #include <QStandardPaths>
 #include <QtConcurrent>
 
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
 namespace {
 
 const Logger& logger()
@@ -43,6 +47,24 @@ qint64 announcedSize(const QNetworkReply* reply)
     return length.isValid() ? length.toLongLong() : -1;
 }
 
+// A folder only this user may enter, or FileError. One that is a link, or that someone else
+// made, is not taken.
+void makePrivateFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isDir()))
+        throw FileError(QStringLiteral("Not a folder of ours: ") + path);
+    if (!QDir().mkpath(path))
+        throw FileError(QStringLiteral("Cannot create ") + path);
+#ifndef Q_OS_WIN
+    if (QFileInfo(path).ownerId() != ::getuid())
+        throw FileError(QStringLiteral("Folder owned by another user: ") + path);
+#endif
+    if (!QFile::setPermissions(path,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        throw FileError(QStringLiteral("Cannot make private: ") + path);
+}
+
 } // namespace
 
 FFMpegConfigurator::FFMpegConfigurator(FFMpegConfiguratorOptions options) : m_options(std::move(options)) {}
@@ -66,10 +88,8 @@ QCoro::Task<> FFMpegConfigurator::initialize()
         dataFolder = appState().storeFolder;
     if (dataFolder.isEmpty())
         dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    QString tempRoot = m_options.tempRoot;
-    if (tempRoot.isEmpty())
-        tempRoot = QDir::tempPath();
-    m_tempFolder = QDir(tempRoot).filePath(QStringLiteral("ffmpeg"));
+    // The archive is downloaded where no other user can plant or swap it: in the data folder.
+    m_tempFolder = QDir(dataFolder).filePath(QStringLiteral("ffmpeg-download"));
     m_targetPath = QDir(dataFolder).filePath(QStringLiteral("ffmpeg"));
     m_binFolder = QDir(*m_targetPath).filePath(archiveRootFolder() + QStringLiteral("/bin"));
     co_return;
@@ -126,8 +146,7 @@ QCoro::Task<bool> FFMpegConfigurator::setupFFMpeg(std::function<void(FFMpegProgr
     try {
         if (!m_binFolder || !m_tempFolder)
             co_await initialize();
-        if (!QDir().mkpath(*m_tempFolder))
-            throw FileError(QStringLiteral("Cannot create ") + *m_tempFolder);
+        makePrivateFolder(*m_tempFolder);
         if (!QDir().mkpath(*m_targetPath))
             throw FileError(QStringLiteral("Cannot create ") + *m_targetPath);
         if (!QFileInfo::exists(archiveFile())) {
@@ -207,8 +226,8 @@ QCoro::Task<bool> FFMpegConfigurator::downloadArchive(std::function<void(FFMpegP
 QCoro::Task<bool> FFMpegConfigurator::installFromArchive()
 {
     const QString zipFile = archiveFile();
-    QFuture<ArchiveInstallResult> work =
-        QtConcurrent::run(&verifyAndExtractArchive, zipFile, *m_targetPath, m_options.archiveSha256);
+    QFuture<ArchiveInstallResult> work = QtConcurrent::run(&verifyAndExtractArchive, zipFile, *m_targetPath,
+                                                           m_options.archiveSha256, kMaxExtractedBytes);
     const ArchiveInstallResult result = co_await work;
     if (!result.ok) {
         // A damaged or foreign archive would fail at every start; removing it lets the next

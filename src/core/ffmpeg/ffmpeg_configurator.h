@@ -23,8 +23,7 @@ struct FFMpegConfiguratorOptions
 {
     QUrl archiveUrl;
     QByteArray archiveSha256; // hex; the archive is never extracted without a match
-    QString dataFolder;       // empty: the program's data folder
-    QString tempRoot;         // empty: the platform's temporary folder
+    QString dataFolder;       // empty: the program's data folder; the archive is downloaded there too
     // Where ffmpeg counts as installed by the system; none: the PATH. Only platforms whose
     // users get ffmpeg from their distribution look there.
     std::optional<QStringList> searchPaths;
