@@ -49,18 +49,18 @@ QCoro::Task<> HeadlessRunner::run()
     const bool ok = co_await m_startup->run();
     if (!ok) {
         err(QStringLiteral("error: the start-up check failed (see logs.txt)"));
-        m_done(69);
+        end(69);
         co_return;
     }
     if (m_options.hasLink) {
         if (m_downloads->awaitingQueue()->isEmpty()) {
             err(QStringLiteral("error: the link gave nothing to download"));
-            m_done(3);
+            end(3);
             co_return;
         }
         const bool queued = co_await takeInAwaiting();
         if (!queued) {
-            m_done(3);
+            end(3);
             co_return;
         }
     }
@@ -154,8 +154,14 @@ void HeadlessRunner::checkDone()
     if (m_quietPolls < 10)
         return;
     m_poll.stop();
-    const int status = summarize();
     // Let the last history write reach the disk before the loop ends.
+    end(summarize());
+}
+
+void HeadlessRunner::end(int status)
+{
+    // A start-up check that fails without waiting for anything ends the run before the event
+    // loop runs; an exit asked for then would be lost and the run would never end.
     QTimer::singleShot(0, this, [this, status] { m_done(status); });
 }
 
@@ -177,5 +183,5 @@ int HeadlessRunner::summarize()
             .arg(finished)
             .arg(failed)
             .arg(other));
-    return failed > 0 ? 1 : 0;
+    return failed == 0 && other == 0 ? 0 : 1;
 }

@@ -12,8 +12,8 @@
 
 // Runs the start-up sequence and the whole pipeline without a window, prints one line per
 // change of an album's or a track's state and a summary, and ends when nothing is left to do.
-// Exit status: 0 every album finished, 1 an album ended in error or canceled, 3 the intake of
-// the link failed.
+// Exit status: 0 every album finished, 1 an album did not finish (error, canceled or never
+// started), 3 the intake of the link failed, 69 the start-up check failed.
 class HeadlessRunner : public QObject
 {
     Q_OBJECT
@@ -26,7 +26,8 @@ public:
     };
     HeadlessRunner(Options options, std::shared_ptr<ConsoleUserInteraction> user, QObject* parent = nullptr);
 
-    // Starts the run; `done` receives the exit status.
+    // Starts the run; `done` receives the exit status from the event loop, never from inside
+    // this call, so that it can end a loop that has not started yet.
     void start(std::function<void(int)> done);
 
 private:
@@ -38,6 +39,7 @@ private:
     bool isIdle() const;
     void checkDone();
     int summarize();
+    void end(int status);
 
     Options m_options;
     std::shared_ptr<ConsoleUserInteraction> m_user;

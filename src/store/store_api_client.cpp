@@ -186,7 +186,8 @@ QCoro::Task<std::optional<QString>> StoreApiClient::getTrackToken(QStringList to
     std::vector<Header> headers;
     if (const auto agent = userAgent())
         headers.push_back({"User-Agent", agent->toUtf8()});
-    const Exchange reply = co_await get(url, headers, std::nullopt);
+    // A retry waits for this address: a stalled store must not hold it for ever.
+    const Exchange reply = co_await get(url, headers, m_timeouts);
     log().finest(
         QStringLiteral("Track token received: status %1 (%2)").arg(reply.status).arg(redactedUrl(url)));
     if (reply.status != 200) {

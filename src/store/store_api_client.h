@@ -22,7 +22,7 @@ class StoreApiClient
 public:
     struct Timeouts
     {
-        // Purchase request only: give up without a connection, and without data, after these.
+        // Give up without a connection, and without data, after these.
         std::chrono::milliseconds connect{std::chrono::seconds(60)};
         std::chrono::milliseconds receive{std::chrono::seconds(300)};
     };

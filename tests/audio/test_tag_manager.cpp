@@ -2,6 +2,7 @@
 // the run of the tagger in the audio file's folder.
 
 #include "audio_fixtures.h"
+#include "core/errors.h"
 #include "model/album_model.h"
 #include "model/track_model.h"
 #include "services/tag_manager/tag_manager_service_impl.h"
@@ -243,7 +244,11 @@ void TestTagManager::runsTheInstalledTaggerInTheAudioFolder()
     auto logs = LogCapture::attach();
     TagManagerServiceImpl service(data);
     const TrackTags tags = TrackTags::fromModels(sampleAlbum(), sampleTrack());
-    awaitTask(service.writeTags(folder + "/07 - Name.mp3", tags, dir.filePath("cover.jpg")));
+    if (exitCode == 0)
+        awaitTask(service.writeTags(folder + "/07 - Name.mp3", tags, dir.filePath("cover.jpg")));
+    else
+        QVERIFY_THROWS_EXCEPTION(ProcessError, awaitTask(service.writeTags(folder + "/07 - Name.mp3", tags,
+                                                                           dir.filePath("cover.jpg"))));
 
     QCOMPARE(readFileBytes(seen + ".args"), QByteArray("--config\n7.mp3.tag\n07 - Name.mp3\n"));
     QCOMPARE(QString::fromUtf8(readFileBytes(seen + ".cwd")).trimmed(), QDir(folder).canonicalPath());
@@ -276,7 +281,8 @@ void TestTagManager::missingTaggerAbortsAndKeepsTheTagFile()
     TagManagerServiceImpl service(dir.filePath("blocker/data"));
     TrackTags tags;
     tags.trackNumber = 3;
-    awaitTask(service.writeTags(folder + "/3 - A.flac", tags, std::nullopt));
+    QVERIFY_THROWS_EXCEPTION(ProcessError,
+                             awaitTask(service.writeTags(folder + "/3 - A.flac", tags, std::nullopt)));
     QCOMPARE(logs->count("Tagger not installed, aborting tag", LogLevel::Severe), 1);
     QCOMPARE(readFileBytes(folder + "/3.flac.tag"), tags.configFileContent());
     QCOMPARE(readFileBytes(folder + "/3 - A.flac"), QByteArray("audio"));

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void runWaitsForAnAutomaticRetry();
     void secondInstanceHandsItsLinkOver();
     void lockedDataFolderIsNeverShared();
+    void trackWithoutAddressFailsTheRun();
     void shortLinkReachesStoreAsTokenre();
 
 private:
@@ -296,6 +297,18 @@ void TestEndToEnd::lockedDataFolderIsNeverShared()
     QCOMPARE(finish(p), 75);
     QVERIFY(m_server.requests(QStringLiteral("/v4/downloader/info")).isEmpty());
     QVERIFY(!QFileInfo::exists(root.filePath("data/downloader.gs")));
+}
+
+void TestEndToEnd::trackWithoutAddressFailsTheRun()
+{
+    PurchaseBuilder b(QStringLiteral("nourl"));
+    b.album(1, QStringLiteral("No Address")).track(1, 1, 1).audio(1, QStringLiteral("unused"));
+    json token = b.build();
+    token["audios"][0].erase("url");
+    m_server.serveJson(QStringLiteral("/v4/downloader/info"), replyOf({token}));
+    QTemporaryDir root;
+    QProcess* p = start(root.path(), {"--dest", root.filePath("Music"), "zvrdl://nourl/"});
+    QCOMPARE(finish(p, 60000), 1);
 }
 
 void TestEndToEnd::shortLinkReachesStoreAsTokenre()

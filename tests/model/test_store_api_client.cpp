@@ -320,15 +320,24 @@ private Q_SLOTS:
     void noDataMeansTimeOut_data()
     {
         QTest::addColumn<int>("stall");
-        QTest::newRow("before headers") << int(TestServer::Stall::BeforeHeaders);
-        QTest::newRow("after headers") << int(TestServer::Stall::AfterHeaders);
+        QTest::addColumn<bool>("freshAddress"); // the retry's request instead of the purchase's
+        QTest::newRow("before headers") << int(TestServer::Stall::BeforeHeaders) << false;
+        QTest::newRow("after headers") << int(TestServer::Stall::AfterHeaders) << false;
+        QTest::newRow("fresh address, before headers") << int(TestServer::Stall::BeforeHeaders) << true;
+        QTest::newRow("fresh address, after headers") << int(TestServer::Stall::AfterHeaders) << true;
     }
     void noDataMeansTimeOut()
     {
         QFETCH(int, stall);
+        QFETCH(bool, freshAddress);
         server->serveJson(QStringLiteral("/v4/downloader/info"), "[]").stall = TestServer::Stall(stall);
-        QVERIFY_THROWS_EXCEPTION(StoreApiError,
-                                 awaitTask(client({60s, 300ms})._getPurchaseData({QStringLiteral("t")})));
+        server->serveJson(QStringLiteral("/v4/downloader/info/track"), "{}").stall = TestServer::Stall(stall);
+        if (freshAddress)
+            QVERIFY_THROWS_EXCEPTION(
+                StoreApiError, awaitTask(client({60s, 300ms}).getTrackToken({QStringLiteral("t")}), 20000));
+        else
+            QVERIFY_THROWS_EXCEPTION(StoreApiError,
+                                     awaitTask(client({60s, 300ms})._getPurchaseData({QStringLiteral("t")})));
     }
 
     void slowReplyOnALiveConnectionIsNotCutOff()

@@ -14,9 +14,10 @@ class TagManagerService : public Service
 public:
     using Service::Service;
 
-    // Writes the tags into the audio file; success and failure are only logged. The cover is
-    // copied next to the file as "folder.jpg" before the call first returns, so the caller,
-    // which does not wait, may delete the cover's folder right after the call.
+    // Writes the tags into the audio file. A tagger that is missing, cannot start or fails
+    // raises (logged as well): a file without its tags is no finished track. The cover is
+    // copied next to the file as "folder.jpg" before the call first returns, so the cover's
+    // folder may be deleted while the tagger still runs.
     virtual QCoro::Task<> writeTags(QString audioPath, TrackTags tags, std::optional<QString> coverPath) = 0;
 
     // The installed tagger, installed first if needed; none when that fails.

@@ -149,13 +149,13 @@ QCoro::Task<> TagManagerServiceImpl::writeTags(QString audioPath, TrackTags tags
         const std::optional<QString> installed = getExecutablePath();
         if (!installed) {
             logger().severe(QStringLiteral("Tagger not installed, aborting tag"));
-            co_return;
+            throw ProcessError(QStringLiteral("No tagger installed"));
         }
         const QString tagger = *installed;
         if (!QFileInfo(tagger).isFile()) {
             logger().severe(QStringLiteral("Tagger not found at ") + tagger +
                             QStringLiteral(", aborting tag"));
-            co_return;
+            throw ProcessError(QStringLiteral("No tagger at ") + tagger);
         }
         logger().finest(QStringLiteral("Tagger found in ") + tagger);
 
@@ -168,11 +168,12 @@ QCoro::Task<> TagManagerServiceImpl::writeTags(QString audioPath, TrackTags tags
         const ChildProcessResult result = co_await runChildProcess(std::move(request));
 
         logger().finer(QStringLiteral("Exited process : ") + result.standardOutput);
+        QString failure;
         if (!result.succeeded()) {
             const QString reason = result.standardError.trimmed();
-            logger().severe(reason.isEmpty()
-                                ? QStringLiteral("Tagger exited with code %1").arg(result.exitCode)
-                                : reason);
+            failure =
+                reason.isEmpty() ? QStringLiteral("Tagger exited with code %1").arg(result.exitCode) : reason;
+            logger().severe(failure);
         } else {
             logger().finer(QStringLiteral("Process terminated correctly"));
         }
@@ -180,7 +181,10 @@ QCoro::Task<> TagManagerServiceImpl::writeTags(QString audioPath, TrackTags tags
             logger().finer(QStringLiteral("Removing temp file"));
             QFile::remove(configPath);
         }
+        if (!failure.isEmpty())
+            throw ProcessError(failure);
     } catch (const std::exception& e) {
         logger().severe(QStringLiteral("Tagging failed for ") + audioPath, e);
+        throw;
     }
 }
