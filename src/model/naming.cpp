@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 #include <utility>
 
@@ -32,6 +33,29 @@ bool isDeviceName(const QString& baseName)
     return device.match(baseName).hasMatch();
 }
 
+// The longest start of `text` that is at most `limit` long and ends between two characters
+// (a letter with its accents, a surrogate pair), without blanks or dots at its end: Windows
+// drops those silently and would then name the file differently from us.
+QString cutToLength(const QString& text, int limit)
+{
+    if (platformNameLength(text) <= limit)
+        return text;
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    qsizetype kept = 0;
+    int length = 0;
+    for (qsizetype next = boundaries.toNextBoundary(); next > 0; next = boundaries.toNextBoundary()) {
+        const int piece = platformNameLength(text.mid(kept, next - kept));
+        if (length + piece > limit)
+            break;
+        length += piece;
+        kept = next;
+    }
+    QString result = text.left(kept);
+    while (!result.isEmpty() && (result.back() == QLatin1Char(' ') || result.back() == QLatin1Char('.')))
+        result.chop(1);
+    return result;
+}
+
 // One folder or file name made safe (see naming.h). An empty component stays empty: it is
 // the template's own separator left behind by an empty value and merges away.
 QString safeComponent(const QString& component)
@@ -44,7 +68,12 @@ QString safeComponent(const QString& component)
         if (ch.unicode() >= 0x20)
             c.append(ch);
     }
-    if (c.isEmpty() || c.count(QLatin1Char('.')) == c.size())
+    // A leading dot hides a file or folder on Linux and macOS: the user would never see it.
+    qsizetype dots = 0;
+    while (dots < c.size() && c[dots] == QLatin1Char('.'))
+        ++dots;
+    c = cutToLength(c.mid(dots), kMaxNameLength);
+    if (c.isEmpty())
         return QStringLiteral("_");
     // Windows takes "CON", "con.txt" and "CON .flac" all for the device.
     qsizetype baseEnd = c.indexOf(QLatin1Char('.'));
@@ -97,6 +126,44 @@ void makeFolder(const QString& path)
 }
 
 } // namespace
+
+int platformNameLength(const QString& name)
+{
+#ifdef Q_OS_WIN
+    return int(name.size());
+#else
+    return int(name.toUtf8().size());
+#endif
+}
+
+QString fitFileName(const QString& name, int limit)
+{
+    if (platformNameLength(name) <= limit)
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    // Only a short tail counts as an extension; a long one is part of the name.
+    const QString extension = dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
+    QString stem =
+        cutToLength(name.left(name.size() - extension.size()), limit - platformNameLength(extension));
+    if (stem.isEmpty())
+        stem = QStringLiteral("_");
+    return stem + extension;
+}
+
+QString numberedFileName(const QString& name, int number)
+{
+    if (number < 2)
+        return name;
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const QString folder = name.left(slash + 1);
+    const QString file = name.mid(slash + 1);
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > 0 && file.size() - dot <= 16 ? file.mid(dot) : QString();
+    const QString suffix = QStringLiteral(" (%1)").arg(number) + extension;
+    QString stem = cutToLength(file.left(file.size() - extension.size()),
+                               kMaxFileNameLength - platformNameLength(suffix));
+    return folder + stem + suffix;
+}
 
 QString replaceTags(const QString& templateText, const AlbumModel& album, const TrackModel* track)
 {
@@ -195,7 +262,9 @@ QString getDownloadFolderPath(const Settings* settings, const AlbumModel& album)
 
 QString getTrackFilename(const QString& fileTemplate, const AlbumModel& album, const TrackModel& track)
 {
-    const QString name = replaceTags(fileTemplate, album, &track) + track.extension.value_or(QString());
+    QString name = replaceTags(fileTemplate, album, &track) + track.extension.value_or(QString());
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    name = name.left(slash + 1) + fitFileName(name.mid(slash + 1), kMaxFileNameLength);
     const qsizetype folderLength = track.downloadFolder ? track.downloadFolder->size() : 0;
     if (folderLength + name.size() <= kMaxTrackPathLength)
         return name;
@@ -229,5 +298,5 @@ QString getGoodieFilePath(const AlbumModel& album, const GoodieModel& goodie)
         name = lastSegment;
     }
     name = getValidFilename(name).replace(QLatin1Char('/'), QLatin1Char('-'));
-    return joinPath(*folder, name);
+    return joinPath(*folder, fitFileName(name, kMaxFileNameLength));
 }

@@ -9,9 +9,26 @@
 
 // Folder and file names of downloads, built from the naming templates of the settings and the
 // store's data. Every value comes from outside, so each path component that results is made
-// safe on every platform alike: control characters are removed, a component of dots only (or
-// one that nothing is left of) becomes "_", and a Windows device name (CON, NUL, COM1, ...)
-// gets a "_" after it. Built paths therefore stay below their base folder.
+// safe on every platform alike: control characters and leading dots are removed, a component
+// that nothing is left of becomes "_", a Windows device name (CON, NUL, COM1, ...) gets a "_"
+// after it, and a name too long for the file system is cut between two characters. Built
+// paths therefore stay below their base folder.
+
+// The longest file or folder name the file system takes, in platformNameLength units.
+constexpr int kMaxNameLength = 255;
+// A downloaded file's name leaves room for the suffixes the download engine adds beside it
+// (".partial", ".partial.meta") and for a converted file's longer extension.
+constexpr int kMaxFileNameLength = kMaxNameLength - 16;
+
+// A name's length as the file system counts it: UTF-8 bytes on Linux, UTF-16 units on Windows.
+int platformNameLength(const QString& name);
+// The name cut to `limit` with its extension kept, never inside a character.
+QString fitFileName(const QString& name, int limit);
+
+// The file name (a relative path: its last part) with " (number)" before its extension, cut to
+// kMaxFileNameLength; number 1 gives the name as it is. Tells apart two items of an album that
+// would otherwise share one file.
+QString numberedFileName(const QString& name, int number);
 
 // The template (tokens each followed by "|") with the album's and the track's values put in,
 // then cleaned into a relative path. Without a track the track placeholders are empty.

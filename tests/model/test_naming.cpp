@@ -188,7 +188,10 @@ private Q_SLOTS:
                                    << "A/_/";
         QTest::newRow("climbing title") << dirs << "A"
                                         << "../../x"
-                                        << "A/.x/";
+                                        << "A/x/";
+        QTest::newRow("leading dots") << dirs << "..hidden"
+                                      << ".x."
+                                      << "hidden/x./";
         QTest::newRow("dots and slashes") << dirs << "A"
                                           << "./."
                                           << "A/_/";
@@ -526,7 +529,7 @@ private Q_SLOTS:
                                              << "_";
         QTest::newRow("climbing description") << "../../evil"
                                               << "https://cdn.example/g/x.pdf"
-                                              << "....evil.pdf";
+                                              << "evil.pdf";
         QTest::newRow("device description") << "aux"
                                             << "https://cdn.example/g/x.pdf"
                                             << "aux_.pdf";
@@ -544,6 +547,48 @@ private Q_SLOTS:
         g.description = opt(description);
         g.url = url;
         QCOMPARE(getGoodieFilePath(a, g), QStringLiteral("/music/A/T/goodies/") + expected);
+    }
+
+    void longNamesFitTheFileSystem_data()
+    {
+        QTest::addColumn<QString>("title");
+        const auto repeat = [](const char* utf8, int n) { return QString::fromUtf8(utf8).repeated(n); };
+        QTest::newRow("90 Japanese characters") << repeat("\xE6\x9B\xB2", 90); // 270 bytes
+        QTest::newRow("emoji, two units each") << repeat("\xF0\x9F\x8E\xB5", 70);
+        QTest::newRow("letters with combining accents") << repeat("e\xCC\x81", 100);
+        QTest::newRow("300 ASCII letters") << QString(300, QLatin1Char('a'));
+    }
+    void longNamesFitTheFileSystem()
+    {
+        QFETCH(QString, title);
+        QTemporaryDir tmp;
+        Settings settings;
+        settings.directoryStructure = QStringLiteral("#album_title#|/|");
+        AlbumModel a = album(QStringLiteral("A"), title);
+        a.baseFolder = tmp.path();
+        TrackModel t = track(1, title);
+        t.extension = QStringLiteral(".flac");
+        GoodieModel g;
+        g.description = title;
+        g.url = QStringLiteral("https://cdn.example/g/booklet.pdf");
+
+        const QString folder = getDestinationFolderPath(&settings, a);
+        a.outputFolder = folder;
+        QVERIFY(QFileInfo(folder).isDir());
+        const QString fileName = getTrackFilename(QStringLiteral("#track_title#|"), a, t);
+        const QString goodie = QFileInfo(getGoodieFilePath(a, g)).fileName();
+        QVERIFY(fileName.endsWith(QStringLiteral(".flac")));
+        QVERIFY(goodie.endsWith(QStringLiteral(".pdf")));
+        const QString folderName = QDir(folder).dirName();
+        for (const QString& name : {folderName, fileName, goodie}) {
+            QVERIFY2(name.toUtf8().size() <= 255, qPrintable(name));
+            // Cut between characters: what is left is where the title starts.
+            QVERIFY2(title.startsWith(QFileInfo(name).completeBaseName()) || title.startsWith(name),
+                     qPrintable(name));
+        }
+        // The engine's own files beside the download fit as well.
+        QFile partial(QDir(folder).filePath(fileName + QStringLiteral(".partial.meta")));
+        QVERIFY2(partial.open(QIODevice::WriteOnly), qPrintable(partial.errorString()));
     }
 
     void goodieNeedsAnOutputFolder()
