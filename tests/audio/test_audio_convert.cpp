@@ -93,6 +93,7 @@ private Q_SLOTS:
     void doubledExtensionKeepsTheFolder();
     void queueRunsOneAtATimeInOrder();
     void clearingLetsTheRunningOneFinish();
+    void droppedAlbumIsNotConverted();
     void unknownFormatIsAFailedConversion();
     void brokenFFMpegIsAFailedConversion_data();
     void brokenFFMpegIsAFailedConversion();
@@ -293,6 +294,26 @@ void TestAudioConvert::clearingLetsTheRunningOneFinish()
     service->addToConversionQueue(makeJob("WAV", 16, 3));
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 30000);
     QCOMPARE(spy.at(1).at(0).value<ConvertJob>().track->trackId, "1003");
+}
+
+void TestAudioConvert::droppedAlbumIsNotConverted()
+{
+    auto service = makeService();
+    QSignalSpy spy(service.get(), &AudioConvertService::converted);
+    for (int n = 1; n <= 2; ++n)
+        service->addToConvertionQueue(makeJob("WAV", 16, n));
+    auto other = std::make_shared<AlbumModel>();
+    service->addToConvertionQueue(
+        ConvertJob{other, makeTrack(m_download, m_output, "WAV", 16, 3), std::nullopt});
+    service->dropAlbum(m_album);
+
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 3, 60000);
+    // The conversion under way ends as it would; the album's next one never runs, another
+    // album's does.
+    QVERIFY(spy.at(0).at(0).value<ConvertJob>().outputPath);
+    QVERIFY(!spy.at(1).at(0).value<ConvertJob>().outputPath);
+    QVERIFY(spy.at(2).at(0).value<ConvertJob>().outputPath);
+    QCOMPARE(readInvocations(m_log).size(), 2);
 }
 
 void TestAudioConvert::unknownFormatIsAFailedConversion()

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void failedTransfers_data();
     void failedTransfers();
     void droppedConnectionResumesLater();
+    void signedPathIsNeverLogged();
+    void jobsOfOneFileRunOneAfterTheOther();
     void sizeMismatchIsQueuedAgainWithinBound_data();
     void sizeMismatchIsQueuedAgainWithinBound();
     void limitOfTwoWithFiveJobs();
@@ -161,27 +163,36 @@ void TestDownloadManager::freshTransferWritesFile()
 void TestDownloadManager::resume_data()
 {
     QTest::addColumn<QString>("mode");
+    QTest::addColumn<QByteArray>("recorded"); // what the partial file's record holds; empty: none
     QTest::addColumn<QByteArray>("expectedIfRange");
     QTest::addColumn<bool>("fellBackToFresh");
 
-    // A server that honours the range: only the missing bytes are fetched and appended.
-    QTest::newRow("206 appends") << "206" << QByteArray() << false;
-    QTest::newRow("206 with etag sends If-Range") << "etag" << QByteArray("\"v1\"") << false;
+    const QByteArray v1 = "\"v1\"\n5000\n";
+    // A server that honours the range: only the missing bytes are fetched and appended, asked
+    // with the validator recorded when the partial file was begun.
+    QTest::newRow("206 with etag sends If-Range") << "etag" << v1 << QByteArray("\"v1\"") << false;
     QTest::newRow("206 with date sends If-Range")
-        << "date" << QByteArray("Tue, 01 Dec 2026 10:00:00 GMT") << false;
+        << "date" << QByteArray("Tue, 01 Dec 2026 10:00:00 GMT\n5000\n")
+        << QByteArray("Tue, 01 Dec 2026 10:00:00 GMT") << false;
     // A server that ignores the range answers 200 with the whole file: written from byte 0.
-    QTest::newRow("200 ignores range") << "ignore" << QByteArray() << false;
+    QTest::newRow("200 ignores range") << "ignore" << v1 << QByteArray("\"v1\"") << false;
     // The file changed between HEAD and GET: If-Range no longer matches, the whole new file comes.
-    QTest::newRow("changed file comes whole") << "changed" << QByteArray("\"v1\"") << false;
+    QTest::newRow("changed file comes whole") << "changed" << v1 << QByteArray("\"v1\"") << false;
+    // The file changed before the resume: the HEAD names the new version, the record the old one.
+    QTest::newRow("changed before the resume") << "changedBefore" << v1 << QByteArray("\"v1\"") << false;
     // A 206 that starts elsewhere than the partial file ends is not appended.
-    QTest::newRow("206 at wrong offset") << "offset" << QByteArray() << true;
+    QTest::newRow("206 at wrong offset") << "offset" << v1 << QByteArray("\"v1\"") << true;
     // A 416 (the server disagrees about the length) falls back to a fresh transfer.
-    QTest::newRow("416") << "416" << QByteArray() << true;
+    QTest::newRow("416") << "416" << v1 << QByteArray("\"v1\"") << true;
+    // Nothing tells that the server's file is still the one begun: no resume at all.
+    QTest::newRow("no record") << "etag" << QByteArray() << QByteArray() << true;
+    QTest::newRow("other length announced") << "etag" << QByteArray("\"v1\"\n4000\n") << QByteArray() << true;
 }
 
 void TestDownloadManager::resume()
 {
     QFETCH(QString, mode);
+    QFETCH(QByteArray, recorded);
     QFETCH(QByteArray, expectedIfRange);
     QFETCH(bool, fellBackToFresh);
 
@@ -190,13 +201,18 @@ void TestDownloadManager::resume()
     // The partial file holds the first 1000 bytes, except where the server is to send everything:
     // there its bytes are wrong, so an append would show.
     QByteArray partial = m_source.left(1000);
-    if (mode == "etag" || mode == "changed")
+    if (mode == "etag" || mode == "changed" || mode == "ignore")
         route.etag = "\"v1\"";
     if (mode == "date")
         route.lastModified = "Tue, 01 Dec 2026 10:00:00 GMT";
     if (mode == "ignore") {
         route.ignoreRange = true;
         partial = QByteArray(1000, 'x');
+    }
+    if (mode == "changedBefore") {
+        expected = sampleBytes(5000, 9);
+        route.body = expected;
+        route.etag = "\"v2\"";
     }
     if (mode == "changed") {
         partial = QByteArray(1000, 'x');
@@ -239,14 +255,24 @@ void TestDownloadManager::resume()
         });
     }
     QVERIFY(writeFileBytes(path("a.flac.partial"), partial));
+    if (!recorded.isEmpty())
+        QVERIFY(writeFileBytes(path("a.flac.partial.meta"), recorded));
 
     m_manager->addJob(job("/f", "a.flac"));
     QTRY_VERIFY(m_recorder->ended(0));
-    QCOMPARE(m_recorder->reportedNames(0), QStringList({"inQueue", "downloading", "inQueue", "finished"}));
+    QCOMPARE(m_recorder->reportedNames(0).last(), QString("finished"));
     QCOMPARE(readFileBytes(path("a.flac")), expected);
     QVERIFY(!QFile::exists(path("a.flac.partial")));
+    QVERIFY(!QFile::exists(path("a.flac.partial.meta")));
 
     const auto requests = m_server->requests("/f");
+    if (expectedIfRange.isEmpty()) {
+        // No ranged request at all: the file comes whole.
+        for (const auto& r : requests)
+            QVERIFY(!r.hasHeader("range"));
+        return;
+    }
+    QCOMPARE(m_recorder->reportedNames(0), QStringList({"inQueue", "downloading", "inQueue", "finished"}));
     QCOMPARE(requests.size(), fellBackToFresh ? 3 : 2);
     QCOMPARE(requests[0].method, QByteArray("HEAD"));
     QCOMPARE(requests[1].method, QByteArray("GET"));
@@ -352,10 +378,46 @@ void TestDownloadManager::failedTransfers()
     QVERIFY(!m_log->contains("secret"));
 }
 
+void TestDownloadManager::signedPathIsNeverLogged()
+{
+    // Some stores sign file addresses in the path rather than in the query.
+    auto& route = m_server->serveBytes("/sig-7f3a9c/a.flac", m_source);
+    route.failFirst = 1;
+    route.failStatus = 503;
+    m_manager->addJob(job("/sig-7f3a9c/a.flac", "a.flac"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(0), 5000);
+    QCOMPARE(m_recorder->tasks[0]->state(), DownloadState::failed);
+    QVERIFY(m_log->contains("[redacted].flac"));
+    QVERIFY(!m_log->contains("sig-7f3a9c"));
+    QVERIFY(!m_log->contains("secret"));
+}
+
+void TestDownloadManager::jobsOfOneFileRunOneAfterTheOther()
+{
+    // Two jobs for one file with room for both: the second waits for the first, while a job for
+    // another file behind them does not.
+    auto& slow = m_server->serveBytes("/first", sampleBytes(5000, 1));
+    slow.chunkSize = 500;
+    slow.chunkDelayMs = 20;
+    const QByteArray second = sampleBytes(5000, 2);
+    m_server->serveBytes("/second", second);
+    m_manager->addJob(job("/first", "a.flac"));
+    m_manager->addJob(job("/second", "a.flac"));
+    m_manager->addJob(job("/f", "b.flac"));
+    QTRY_VERIFY(m_recorder->tasks.size() >= 2);
+    QCOMPARE(m_recorder->tasks[1]->job().path, path("b.flac"));
+    QCOMPARE(m_manager->queue().size(), 1);
+    QTRY_VERIFY(m_recorder->tasks.size() == 3 && m_recorder->ended(2));
+    QVERIFY(m_recorder->ended(0));
+    QCOMPARE(readFileBytes(path("a.flac")), second);
+    QCOMPARE(readFileBytes(path("b.flac")), m_source);
+}
+
 void TestDownloadManager::droppedConnectionResumesLater()
 {
     m_server->route("/f").closeAfterBytes = 3000;
     m_server->route("/f").chunkSize = 500;
+    m_server->route("/f").etag = "\"v1\"";
     m_manager->addJob(job("/f", "a.flac"));
     QTRY_VERIFY(m_recorder->ended(0));
     QCOMPARE(m_recorder->reportedNames(0), QStringList({"inQueue", "downloading", "failed"}));

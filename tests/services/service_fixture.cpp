@@ -1,4 +1,5 @@
 #include "services/service_fixture.h"
+#include "core/errors.h"
 
 #include "core/config/app_config.h"
 #include "support/test_utils.h"
@@ -41,6 +42,8 @@ QCoro::Task<> FakeTagger::writeTags(QString audioPath, TrackTags tags, std::opti
             QFile::copy(*coverPath, target);
     }
     calls.push_back({audioPath, tags, coverPath});
+    if (fail)
+        throw ProcessError(QStringLiteral("Tagger exited with code 1"));
     co_return;
 }
 

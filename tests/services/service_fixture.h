@@ -24,6 +24,7 @@ public:
     void addToConversionQueue(ConvertJob job) override;
     QCoro::Task<ConvertJob> convert(ConvertJob job) override;
     void clearConversionQueue() override { ++clears; }
+    void dropAlbum(std::shared_ptr<AlbumModel>) override {}
     int clears = 0;
 };
 
@@ -40,6 +41,7 @@ public:
         std::optional<QString> cover;
     };
     std::vector<Call> calls;
+    bool fail = false; // every call raises, as a failing tagger does
     QCoro::Task<> writeTags(QString audioPath, TrackTags tags, std::optional<QString> coverPath) override;
     std::optional<QString> getExecutablePath() override { return QStringLiteral("tagger"); }
 };

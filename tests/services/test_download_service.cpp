@@ -69,6 +69,11 @@ private Q_SLOTS:
     void albumStatePrecedence_data();
     void albumStatePrecedence();
     void foreignDownloadFolderIsNeverDeleted();
+    void albumWhoseFolderCannotBeMadeFailsAlone();
+    void trackWithoutAddressIsAnError();
+    void taggingFailureIsATrackError();
+    void itemsOfOneAlbumNeverShareAFile();
+    void removedAlbumStopsAltogether();
 };
 
 void TestDownloadService::intakeBuildsAlbums()
@@ -519,3 +524,132 @@ void TestDownloadService::foreignDownloadFolderIsNeverDeleted()
 
 QTEST_GUILESS_MAIN(TestDownloadService)
 #include "test_download_service.moc"
+
+void TestDownloadService::albumWhoseFolderCannotBeMadeFailsAlone()
+{
+    ServiceFixture f;
+    const QByteArray reply = serveOneAlbum(f.server);
+    f.intake(reply);
+    f.intake(reply, QStringLiteral("tok2"));
+    f.addToQueue();
+    QCOMPARE(f.service->downloadQueue()->count(), 2);
+    const QString file = f.dir.filePath(QStringLiteral("a-file"));
+    QVERIFY(writeFileBytes(file, "x"));
+    f.service->downloadQueue()->at(0)->baseFolder = file; // no folder can be made below a file
+    awaitTask(f.service->downloadProducts());
+    QVERIFY(f.waitForAlbums({ProductState::error, ProductState::finished}));
+}
+
+void TestDownloadService::trackWithoutAddressIsAnError()
+{
+    ServiceFixture f;
+    f.server.serveBytes(QStringLiteral("/files/11.flac"), randomBytes(1000, 3));
+    PurchaseBuilder b;
+    b.album(1, "A").track(11, 1, 1).track(12, 1, 2).audio(11, f.server.url("/files/11.flac").toString());
+    b.audio(12, QStringLiteral("unused"));
+    json token = b.build();
+    token["audios"][1].erase("url");
+    f.intake(replyOf({token}));
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    QVERIFY(f.waitForAlbums({ProductState::error}));
+    const auto album = f.service->downloadQueue()->at(0);
+    QTRY_COMPARE(album->tracks[0]->currentState, ProductState::finished);
+    QCOMPARE(album->tracks[1]->currentState, ProductState::error);
+}
+
+void TestDownloadService::taggingFailureIsATrackError()
+{
+    ServiceFixture f;
+    f.tagger->fail = true;
+    f.intake(serveOneAlbum(f.server));
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    QVERIFY(f.waitForAlbums({ProductState::error}));
+    const auto album = f.service->downloadQueue()->at(0);
+    QTRY_VERIFY(std::all_of(album->tracks.begin(), album->tracks.end(),
+                            [](const auto& t) { return t->currentState == ProductState::error; }));
+    QCOMPARE(stepsOf(*f.analytics, "11"),
+             (QStringList{"Add2Queue/Ready", "Downloading/Done", "Adding MetaData/Failed"}));
+    QCOMPARE(f.service->runningTagWriters(), 0);
+}
+
+void TestDownloadService::itemsOfOneAlbumNeverShareAFile()
+{
+    ServiceFixture f;
+    // Without a disc folder the converted files meet in one folder too.
+    f.settings().directoryStructure = QStringLiteral("#artist_name#|/|#album_title#|");
+    const QByteArray disc1 = randomBytes(20000, 21);
+    const QByteArray disc2 = randomBytes(25000, 22);
+    f.server.serveBytes(QStringLiteral("/files/21.flac"), disc1);
+    f.server.serveBytes(QStringLiteral("/files/22.flac"), disc2);
+    f.server.serveBytes(QStringLiteral("/goodies/a.pdf"), "first booklet");
+    f.server.serveBytes(QStringLiteral("/goodies/b.pdf"), "second booklet");
+    json goodies = json::array();
+    for (const int id : {1, 2})
+        goodies.push_back(json{
+            {"id", id},
+            {"file_format_id", 21},
+            {"name", "Booklet"},
+            {"description", "Booklet"},
+            {"url", f.server.url(id == 1 ? "/goodies/a.pdf" : "/goodies/b.pdf").toString().toStdString()},
+            {"original_url", nullptr}});
+    PurchaseBuilder b;
+    b.album(1, "Two Discs", {}, goodies)
+        .track(21, 1, 1, 1)
+        .track(22, 1, 1, 2)
+        .audio(21, f.server.url("/files/21.flac").toString())
+        .audio(22, f.server.url("/files/22.flac").toString());
+    json token = b.build();
+    for (auto& t : token["metadata"]["tracks"])
+        t["title"] = "Intro"; // disc 1 track 1 and disc 2 track 1, one title
+    f.intake(replyOf({token}));
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    QVERIFY(f.waitForAlbums({ProductState::finished}));
+
+    const auto album = f.service->downloadQueue()->at(0);
+    QStringList outputs;
+    for (const auto& t : album->tracks)
+        outputs
+            << QDir(*t->outputFolder).filePath(QFileInfo(*t->downloadFilename).completeBaseName() + ".conv");
+    QCOMPARE(QFileInfo(outputs[0]).fileName(), QStringLiteral("1-Intro.conv"));
+    QCOMPARE(QFileInfo(outputs[1]).fileName(), QStringLiteral("1-Intro (2).conv"));
+    QCOMPARE(readFileBytes(outputs[0]), disc1);
+    QCOMPARE(readFileBytes(outputs[1]), disc2);
+    const QDir goodiesFolder(*album->goodiesFolder());
+    QCOMPARE(goodiesFolder.entryList(QDir::Files, QDir::Name),
+             (QStringList{QStringLiteral("Booklet (2).pdf"), QStringLiteral("Booklet.pdf")}));
+    QCOMPARE(readFileBytes(goodiesFolder.filePath("Booklet.pdf")), QByteArray("first booklet"));
+    QCOMPARE(readFileBytes(goodiesFolder.filePath("Booklet (2).pdf")), QByteArray("second booklet"));
+}
+
+void TestDownloadService::removedAlbumStopsAltogether()
+{
+    ServiceFixture f;
+    awaitTask(f.service->updateConcurrentDl(1));
+    const QByteArray reply = serveOneAlbum(f.server);
+    // The first track trickles, so the album is removed while it runs and the rest waits.
+    f.server.route(QStringLiteral("/files/11.flac")).chunkDelayMs = 50;
+    f.server.route(QStringLiteral("/files/11.flac")).chunkSize = 1000;
+    f.intake(reply);
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    QTRY_VERIFY(!f.server.requests(QStringLiteral("/files/11.flac")).isEmpty());
+    const auto removed = f.service->downloadQueue()->at(0);
+    awaitTask(f.service->removeAlbum(removed));
+
+    // Another album after it: the engine runs in order, so once this one is done, whatever of the
+    // removed album was still queued would have run before it.
+    f.server.serveBytes(QStringLiteral("/files/31.flac"), randomBytes(3000, 31));
+    PurchaseBuilder b(QStringLiteral("other"));
+    b.album(3, "Other").track(31, 3, 1).audio(31, f.server.url("/files/31.flac").toString());
+    f.intake(replyOf({b.build()}), QStringLiteral("other"));
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    QVERIFY(f.waitForAlbums({ProductState::finished}));
+    QVERIFY(f.server.requests(QStringLiteral("/files/12.flac")).isEmpty());
+    QVERIFY(f.server.requests(QStringLiteral("/goodies/booklet.pdf")).isEmpty());
+    QCOMPARE(f.converter->handed, QStringList{QStringLiteral("31")});
+    QVERIFY(f.service->downloadManager().queue().isEmpty());
+}

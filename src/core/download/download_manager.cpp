@@ -66,13 +66,38 @@ std::shared_ptr<DownloadTask> DownloadManager::getTask(const QString& key) const
     return nullptr;
 }
 
+bool DownloadManager::isFileInUse(const DownloadJob& job) const
+{
+    const QString path = QFileInfo(job.path).absoluteFilePath();
+    const QString partial = path + QStringLiteral(".partial");
+#ifdef Q_OS_WIN
+    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+    for (const auto& task : m_runningTasks) {
+        const QString other = QFileInfo(task->job().path).absoluteFilePath();
+        if (other.compare(path, cs) == 0 || other.compare(partial, cs) == 0 ||
+            (other + QStringLiteral(".partial")).compare(path, cs) == 0)
+            return true;
+    }
+    return false;
+}
+
 void DownloadManager::_startNextTasks()
 {
     if (m_queue.isEmpty() || m_isPaused)
         return;
-    const qsizetype free = m_simultaneousDownload - m_runningTasks.size();
-    for (qsizetype i = 0; i < free && !m_queue.isEmpty(); ++i)
-        _startTask(m_queue.takeFirst());
+    // Two transfers into one file would resume onto or replace each other's bytes: a job whose
+    // file is being written waits, and the jobs behind it go first. Jobs of one file keep their
+    // order, since the first of them is the one that runs.
+    for (qsizetype i = 0; i < m_queue.size() && m_runningTasks.size() < m_simultaneousDownload;) {
+        if (isFileInUse(m_queue[i].job)) {
+            ++i;
+            continue;
+        }
+        _startTask(m_queue.takeAt(i));
+    }
 }
 
 void DownloadManager::_startTask(QueuedJob queued)
@@ -144,6 +169,16 @@ void DownloadManager::resumeAllTasks()
             task->resume();
     }
     _startNextTasks();
+}
+
+void DownloadManager::cancelJobs(const std::function<bool(const DownloadJob&)>& matches)
+{
+    m_queue.removeIf([&matches](const QueuedJob& queued) { return matches(queued.job); });
+    const auto tasks = m_runningTasks;
+    for (const auto& task : tasks) {
+        if (matches(task->job()))
+            task->cancel();
+    }
 }
 
 void DownloadManager::clearAll()

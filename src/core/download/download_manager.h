@@ -6,9 +6,11 @@
 
 #include <QList>
 #include <QObject>
+#include <functional>
 #include <memory>
 
-// Runs download jobs, at most simultaneousDownload() at a time, first in first out. Jobs enter
+// Runs download jobs, at most simultaneousDownload() at a time, first in first out; a job whose
+// file a running task writes waits until that task has ended. Jobs enter
 // only through addJob(); each started task is announced once on taskStream, and its observable
 // `state` follows what the task reports. A task counts against the limit from its start until
 // it has reported finished, failed or canceled; a paused task keeps its place.
@@ -31,6 +33,9 @@ public:
     void resumeAllTasks();
     // Cancels every running task (their partial files are deleted) and forgets the queue.
     void clearAll();
+    // Forgets the queued jobs that match and cancels the running tasks that match (their partial
+    // files are deleted).
+    void cancelJobs(const std::function<bool(const DownloadJob&)>& matches);
 
     // The first running task whose job has this key; jobs still waiting are not found.
     std::shared_ptr<DownloadTask> getTask(const QString& key) const;
@@ -58,6 +63,8 @@ private:
     void _startTask(QueuedJob job);
     void onTaskState(const std::shared_ptr<DownloadTask>& task, DownloadState state);
     bool hasWrongSize(const DownloadTask& task) const;
+    // Whether a running task writes the file of `job` (or its partial file).
+    bool isFileInUse(const DownloadJob& job) const;
 
     int m_simultaneousDownload = 2;
     QList<QueuedJob> m_queue;

@@ -3,6 +3,7 @@
 #include "core/download/range_headers.h"
 #include "core/errors.h"
 #include "core/http/network_access.h"
+#include "core/http/redaction.h"
 #include "core/logging/logger.h"
 
 #include <QCoroNetworkReply>
@@ -33,6 +34,50 @@ QString describeFailure(QNetworkReply* reply)
     if (status > 0)
         text += QStringLiteral(", status code %1").arg(status);
     return text;
+}
+
+// What identifies the file a partial file was begun from: its strong ETag, else its
+// Last-Modified date (a weak ETag may not be used with If-Range), and its announced length.
+struct PartialOrigin
+{
+    QByteArray validator;
+    qint64 length = -1;
+};
+
+PartialOrigin originOf(QNetworkReply* reply)
+{
+    PartialOrigin origin;
+    const QByteArray etag = reply->rawHeader("ETag").trimmed();
+    origin.validator =
+        !etag.isEmpty() && !etag.startsWith("W/") ? etag : reply->rawHeader("Last-Modified").trimmed();
+    origin.length = parseContentLength(reply->rawHeader("Content-Length")).value_or(-1);
+    return origin;
+}
+
+// One line each: the validator, then the length. Without both nothing is recorded, and a partial
+// file without a record is never resumed.
+void recordOrigin(const QString& metaPath, const PartialOrigin& origin)
+{
+    QFile::remove(metaPath);
+    if (origin.validator.isEmpty() || origin.length <= 0)
+        return;
+    QFile meta(metaPath);
+    if (meta.open(QIODevice::WriteOnly))
+        meta.write(origin.validator + '\n' + QByteArray::number(origin.length) + '\n');
+}
+
+std::optional<PartialOrigin> recordedOrigin(const QString& metaPath)
+{
+    QFile meta(metaPath);
+    if (!meta.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = meta.read(4096).split('\n');
+    if (lines.size() < 2)
+        return std::nullopt;
+    PartialOrigin origin{lines[0].trimmed(), parseContentLength(lines[1]).value_or(-1)};
+    if (origin.validator.isEmpty() || origin.length <= 0)
+        return std::nullopt;
+    return origin;
 }
 
 std::filesystem::path toFsPath(const QString& path)
@@ -106,7 +151,7 @@ void DownloadTask::cancel()
     m_cancelToken->cancel(CancelToken::canceledReason);
     // A run still going deletes the file itself once it has closed it.
     if (m_activeRuns == 0)
-        _deleteFile(partialPath());
+        deletePartial();
 }
 
 void DownloadTask::pause()
@@ -134,12 +179,18 @@ void DownloadTask::_deleteFile(const QString& path)
                         LogError::fromException(FileError(file.errorString())));
 }
 
+void DownloadTask::deletePartial() const
+{
+    _deleteFile(partialPath());
+    _deleteFile(partialMetaPath());
+}
+
 bool DownloadTask::reportStopped(const CancelToken& token)
 {
     if (!token.isCanceled())
         return false;
     if (token.reason() == CancelToken::canceledReason) {
-        _deleteFile(partialPath());
+        deletePartial();
         report(DownloadState::canceled);
     } else {
         report(DownloadState::paused);
@@ -211,6 +262,13 @@ QCoro::Task<bool> DownloadTask::tryResume(std::shared_ptr<DownloadTask> self,
                                           std::shared_ptr<CancelToken> token)
 {
     const qint64 existing = QFileInfo(self->partialPath()).size();
+    // Only what was recorded when the partial file was begun tells that the server's file is still
+    // that one; a validator asked for now would only cover the time since this HEAD.
+    const std::optional<PartialOrigin> recorded = recordedOrigin(self->partialMetaPath());
+    if (!recorded) {
+        self->deletePartial();
+        co_return false;
+    }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> head(
         networkAccessManager().head(self->makeRequest()), [](QNetworkReply* r) { r->deleteLater(); });
     QObject::connect(token.get(), &CancelToken::canceled, head.get(), &QNetworkReply::abort);
@@ -218,7 +276,7 @@ QCoro::Task<bool> DownloadTask::tryResume(std::shared_ptr<DownloadTask> self,
         head->abort();
     co_await head.get();
     const int headStatus = head->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    notifyHttpFinished(QStringLiteral("HEAD"), head->url(), headStatus);
+    notifyHttpFinished(QStringLiteral("HEAD"), QUrl(redactedFileUrl(head->url())), headStatus);
     if (self->reportStopped(*token))
         co_return true;
     if (head->error() != QNetworkReply::NoError) {
@@ -227,18 +285,15 @@ QCoro::Task<bool> DownloadTask::tryResume(std::shared_ptr<DownloadTask> self,
         co_return false;
     }
     self->m_contentLength = parseContentLength(head->rawHeader("Content-Length"));
-    QByteArray validator = head->rawHeader("ETag");
-    if (validator.isEmpty())
-        validator = head->rawHeader("Last-Modified");
 
     const std::optional<qint64> length = self->m_contentLength;
-    if (!length || *length <= 0 || *length <= existing) {
-        _deleteFile(self->partialPath());
+    if (!length || *length != recorded->length || *length <= existing) {
+        self->deletePartial();
         co_return false;
     }
     self->report(DownloadState::inQueue);
     const QByteArray range = resumeRange(existing, *length);
-    const TransferOutcome outcome = co_await transfer(self, token, range, validator, existing);
+    const TransferOutcome outcome = co_await transfer(self, token, range, recorded->validator, existing);
     if (self->reportStopped(*token))
         co_return true;
     const QString problem = !outcome.fileError.isEmpty()   ? outcome.fileError
@@ -259,6 +314,7 @@ QCoro::Task<bool> DownloadTask::tryResume(std::shared_ptr<DownloadTask> self,
                         LogError::fromException(FileError(renameError)));
         co_return false;
     }
+    _deleteFile(self->partialMetaPath());
     self->report(DownloadState::finished);
     co_return true;
 }
@@ -276,14 +332,14 @@ QCoro::Task<> DownloadTask::freshTransfer(std::shared_ptr<DownloadTask> self,
         else
             logger().severe(QStringLiteral("Download failed"), LogError::fromException(NetworkError(text)));
         self->report(DownloadState::failed);
-        _deleteFile(self->partialPath());
+        self->deletePartial();
         co_return;
     }
     if (outcome.error != QNetworkReply::NoError) {
         // The partial file stays: the next attempt resumes it.
         logger().warning(QStringLiteral("Download failed"),
                          LogError::fromException(NetworkError(outcome.failure + QStringLiteral(" for ") +
-                                                              redactedUrl(QUrl(self->m_job.url)))));
+                                                              redactedFileUrl(QUrl(self->m_job.url)))));
         self->report(DownloadState::failed);
         co_return;
     }
@@ -294,9 +350,10 @@ QCoro::Task<> DownloadTask::freshTransfer(std::shared_ptr<DownloadTask> self,
     if (!renameError.isEmpty()) {
         logger().severe(QStringLiteral("Download failed"), LogError::fromException(FileError(renameError)));
         self->report(DownloadState::failed);
-        _deleteFile(self->partialPath());
+        self->deletePartial();
         co_return;
     }
+    _deleteFile(self->partialMetaPath());
     self->report(DownloadState::finished);
 }
 
@@ -315,6 +372,7 @@ struct Sink
     qint64 total = 0;  // the whole file's length, 0 when unknown
     QString rejection;
     QString fileError;
+    QString metaPath;
 };
 
 void decide(Sink& sink, QNetworkReply* reply, qint64 resumeFrom)
@@ -350,6 +408,9 @@ void decide(Sink& sink, QNetworkReply* reply, qint64 resumeFrom)
         else
             sink.fileError = sink.file.errorString();
     }
+    // A partial file begun from byte 0 records where it came from, for a later resume.
+    if (sink.accepted && (mode & QIODevice::Truncate))
+        recordOrigin(sink.metaPath, originOf(reply));
     if (!sink.accepted)
         reply->abort();
 }
@@ -369,6 +430,7 @@ QCoro::Task<TransferOutcome> DownloadTask::transfer(std::shared_ptr<DownloadTask
     }
     auto sink = std::make_shared<Sink>();
     sink->file.setFileName(self->partialPath());
+    sink->metaPath = self->partialMetaPath();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         networkAccessManager().get(request), [](QNetworkReply* r) { r->deleteLater(); });
     QNetworkReply* r = reply.get();
@@ -426,7 +488,7 @@ QCoro::Task<TransferOutcome> DownloadTask::transfer(std::shared_ptr<DownloadTask
     outcome.fileError = sink->fileError;
     outcome.rewritten = sink->rewritten;
     outcome.contentLength = parseContentLength(r->rawHeader("Content-Length"));
-    notifyHttpFinished(QStringLiteral("GET"), r->url(), outcome.status);
+    notifyHttpFinished(QStringLiteral("GET"), QUrl(redactedFileUrl(r->url())), outcome.status);
     co_return outcome;
 }
 

@@ -42,6 +42,9 @@ public:
     qint64 bytesTotal() const { return m_bytesTotal; }
     std::shared_ptr<CancelToken> cancelToken() const { return m_cancelToken; }
     QString partialPath() const { return m_job.path + QStringLiteral(".partial"); }
+    // Beside the partial file: the validator and the length the server announced when the partial
+    // file was begun. A resume is asked for only with that validator.
+    QString partialMetaPath() const { return partialPath() + QStringLiteral(".meta"); }
 
     // One run: resumes the partial file when there is one, else fetches from the start. Nobody
     // waits for it; its outcome is the states it reports.
@@ -85,6 +88,8 @@ private:
     bool reportStopped(const CancelToken& token);
     // Deletes the file if it exists; a failure is logged and otherwise ignored.
     static void _deleteFile(const QString& path);
+    // Deletes the partial file and what was recorded about it.
+    void deletePartial() const;
 
     DownloadJob m_job;
     DownloadTuning m_tuning;

@@ -19,6 +19,9 @@ public:
     virtual QCoro::Task<ConvertJob> convert(ConvertJob job) = 0;
     // Drops the queued jobs; the one under way finishes and is still published.
     virtual void clearConversionQueue() = 0;
+    // The album's queued jobs are published without converting them; the one under way
+    // finishes.
+    virtual void dropAlbum(std::shared_ptr<AlbumModel> album) = 0;
 
 Q_SIGNALS:
     void converted(const ConvertJob& job);

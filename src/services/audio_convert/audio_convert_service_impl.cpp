@@ -51,6 +51,12 @@ void AudioConvertServiceImpl::clearConversionQueue()
     m_queue.clear();
 }
 
+void AudioConvertServiceImpl::dropAlbum(std::shared_ptr<AlbumModel> album)
+{
+    std::erase_if(m_droppedAlbums, [](const auto& weak) { return weak.expired(); });
+    m_droppedAlbums.push_back(album);
+}
+
 std::optional<QString> AudioConvertServiceImpl::convertedPath(const TrackModel& track,
                                                               const AudioFormat& format)
 {
@@ -95,6 +101,12 @@ QCoro::Task<ConvertJob> AudioConvertServiceImpl::convert(ConvertJob job)
     const std::shared_ptr<TrackModel> track = job.track;
     if (!track || !track->downloadFullPath())
         co_return job;
+    for (const auto& dropped : m_droppedAlbums) {
+        if (job.album && dropped.lock() == job.album) {
+            job.outputPath.reset();
+            co_return job;
+        }
+    }
     job.outputPath.reset();
     std::optional<QString> output;
     const QString input = *track->downloadFullPath();

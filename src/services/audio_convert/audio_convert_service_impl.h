@@ -26,6 +26,7 @@ public:
     void addToConversionQueue(ConvertJob job) override;
     QCoro::Task<ConvertJob> convert(ConvertJob job) override;
     void clearConversionQueue() override;
+    void dropAlbum(std::shared_ptr<AlbumModel> album) override;
 
     // The converted file: the track's output path with its extension replaced by the format's
     // in the file name (every occurrence there); folders are left as they are, since they
@@ -44,4 +45,5 @@ private:
     std::shared_ptr<FFMpegConfigurator> m_configurator;
     std::unique_ptr<FFMpegHelper> m_helper;
     std::shared_ptr<AnalyticsService> m_analytics;
+    std::vector<std::weak_ptr<AlbumModel>> m_droppedAlbums;
 };

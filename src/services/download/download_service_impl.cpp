@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/http/network_access.h"
+#include "core/http/redaction.h"
 #include "model/album_state.h"
 #include "model/file_utils.h"
 #include "model/naming.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -56,6 +58,30 @@ std::shared_ptr<TrackModel> findTrack(const AlbumModel& album, const QString& tr
             return t;
     }
     return nullptr;
+}
+
+// A file name compared as file systems that ignore case do, without its extension: a track's
+// converted file keeps the name and changes only the extension.
+QString fileKey(const QString& name)
+{
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return (dot > slash + 1 ? name.left(dot) : name).toCaseFolded();
+}
+
+// Two tracks of an album never share a file (disc 1 and disc 2 may both open with "1-Intro"):
+// a name another track of the album holds gets a number.
+QString uniqueTrackFilename(const AlbumModel& album, const TrackModel& track, const QString& name)
+{
+    QSet<QString> taken;
+    for (const auto& other : album.tracks) {
+        if (other.get() != &track && other->downloadFilename)
+            taken.insert(fileKey(*other->downloadFilename));
+    }
+    QString candidate = name;
+    for (int n = 2; taken.contains(fileKey(candidate)); ++n)
+        candidate = numberedFileName(name, n);
+    return candidate;
 }
 
 } // namespace
@@ -242,6 +268,15 @@ QCoro::Task<> DownloadServiceImpl::removeAlbum(std::shared_ptr<AlbumModel> album
 {
     for (const auto& track : album->tracks)
         co_await removeTrack(track);
+    // Nothing of a removed album goes on: its queued tracks, cover and goodies, and its
+    // conversions, would otherwise still fill the folder of an album the user removed.
+    m_manager.cancelJobs([this, &album](const DownloadJob& job) {
+        const auto found = m_jobTargets.constFind(job.key);
+        return found != m_jobTargets.cend() && found->album == album;
+    });
+    m_jobTargets.removeIf([&album](const auto& entry) { return entry.value().album == album; });
+    if (m_deps.converter)
+        m_deps.converter->dropAlbum(album);
     m_downloadQueue.remove(album.get());
     m_awaitingQueue.remove(album.get());
     refreshListCount();
@@ -290,7 +325,7 @@ QCoro::Task<> DownloadServiceImpl::downloadProducts()
         try {
             co_await downloadProduct(album);
         } catch (const std::exception& e) {
-            // The album's folders could not be made: the albums after it are not started.
+            // The album's folders could not be made: this album fails, the next ones still start.
             log().severe(QStringLiteral("Download products error"), e);
             if (!self)
                 co_return;
@@ -302,7 +337,6 @@ QCoro::Task<> DownloadServiceImpl::downloadProducts()
             m_downloadQueue.refreshAlbum(album);
             refreshListCount();
             announce(album);
-            co_return;
         }
     }
 }
@@ -348,7 +382,7 @@ QCoro::Task<> DownloadServiceImpl::downloadCover(std::shared_ptr<AlbumModel> alb
         co_return;
     if (!isFetchableUrl(QUrl(*album->cover))) {
         log().warning(QStringLiteral("Cover address is not http(s); not fetched: ") +
-                      redactedUrl(QUrl(*album->cover)));
+                      redactedFileUrl(QUrl(*album->cover)));
         co_return;
     }
     addJob(*album->cover, *path, JobTarget{album, DownloadType::cover, std::nullopt});
@@ -360,7 +394,13 @@ QCoro::Task<bool> DownloadServiceImpl::downloadFile(std::shared_ptr<AlbumModel> 
     if (!canStartTrack(track->currentState))
         co_return false;
     if (!track->downloadUrl) {
+        // Nothing will ever move such a track on: it is an error, not a track that waits.
         log().severe(QStringLiteral("Download url not set"));
+        track->currentState = ProductState::error;
+        reportStep(*track, QStringLiteral("Downloading"), QStringLiteral("Failed"));
+        if (m_downloadQueue.indexOf(album.get()) >= 0)
+            startDetached(_refreshAlbumState(album), QStringLiteral("DownloadService"),
+                          QStringLiteral("Album refresh failed"));
         co_return false;
     }
     const Settings* s = settings();
@@ -377,9 +417,10 @@ QCoro::Task<bool> DownloadServiceImpl::downloadFile(std::shared_ptr<AlbumModel> 
             co_return false;
         queuedTrack->downloadFolder = download;
         queuedTrack->outputFolder = output;
-        queuedTrack->downloadFilename =
+        queuedTrack->downloadFilename = uniqueTrackFilename(
+            *queued, *queuedTrack,
             getTrackFilename(s && s->fileStructure ? *s->fileStructure : Settings::defaultFileStructure,
-                             *queued, *queuedTrack);
+                             *queued, *queuedTrack));
     } catch (const std::exception& e) {
         // A name that cannot be made (no room left under a long folder) fails this track only.
         log().severe(QStringLiteral("Track file name error"), e);
@@ -413,16 +454,21 @@ QCoro::Task<> DownloadServiceImpl::downloadGoodies(std::shared_ptr<AlbumModel> a
     markChanged(album.get());
     if (const auto folder = album->goodiesFolder(); folder && !QFileInfo::exists(*folder))
         QDir().mkdir(*folder);
+    QSet<QString> usedPaths; // two goodies with one description must not share a file
     for (const auto& goodie : album->goodies) {
         if (!goodie->url || !goodie->id)
             continue;
         try {
-            const QString path = getGoodieFilePath(*album, *goodie);
+            const QString named = getGoodieFilePath(*album, *goodie);
+            QString path = named;
+            for (int n = 2; usedPaths.contains(path.toCaseFolded()); ++n)
+                path = numberedFileName(named, n);
+            usedPaths.insert(path.toCaseFolded());
             if (goodie->url->startsWith(QStringLiteral("//static")))
                 goodie->url = QStringLiteral("https:") + *goodie->url;
             if (!isFetchableUrl(QUrl(*goodie->url))) {
                 log().severe(QStringLiteral("Goodie address is not http(s): ") +
-                             redactedUrl(QUrl(*goodie->url)));
+                             redactedFileUrl(QUrl(*goodie->url)));
                 goodie->currentState = ProductState::error;
                 continue;
             }
@@ -467,7 +513,8 @@ QCoro::Task<> DownloadServiceImpl::onTaskState(std::shared_ptr<DownloadTask> tas
         state == DownloadState::canceled)
         m_jobTargets.remove(job.key);
     const auto album = target.album;
-    if (!album)
+    // A removed album's last reports change nothing: no conversion, no retry.
+    if (!album || m_downloadQueue.indexOf(album.get()) < 0)
         co_return;
     ProductState mapped = mapState(state);
     switch (target.type) {
@@ -654,59 +701,63 @@ void DownloadServiceImpl::trackConverted(ConvertJob job)
 {
     const auto t = job.track;
     const auto a = job.album;
-    if (!t || !a)
+    if (!t || !a || m_downloadQueue.indexOf(a.get()) < 0)
         return;
     if (!job.outputPath || !QFileInfo::exists(*job.outputPath)) {
         reportStep(*t, QStringLiteral("Converting"), QStringLiteral("Failed"));
         if (const auto downloaded = t->downloadFullPath())
             QFile::remove(*downloaded);
         t->currentState = ProductState::error;
-    } else if (writeTags(a, t, *job.outputPath)) {
-        t->size = QString::number(QFileInfo(*job.outputPath).size());
-        reportStep(*t, QStringLiteral("Converting"), QStringLiteral("Done"));
-        t->currentState = ProductState::finished;
-        reportStep(*t, QStringLiteral("Finish"), QStringLiteral("Done"));
-    } else {
-        reportStep(*t, QStringLiteral("Adding MetaData"), QStringLiteral("Failed"));
-        t->currentState = ProductState::error;
+        startDetached(_refreshAlbumState(a), QStringLiteral("DownloadService"),
+                      QStringLiteral("Album refresh failed"));
+        return;
     }
-    startDetached(_refreshAlbumState(a), QStringLiteral("DownloadService"),
-                  QStringLiteral("Album refresh failed"));
+    startDetached(finishTrack(a, t, *job.outputPath), QStringLiteral("DownloadService"),
+                  QStringLiteral("Finishing a track failed"));
 }
 
-bool DownloadServiceImpl::writeTags(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track,
-                                    QString path)
+QCoro::Task<> DownloadServiceImpl::finishTrack(std::shared_ptr<AlbumModel> album,
+                                               std::shared_ptr<TrackModel> track, QString path)
 {
+    QPointer<DownloadServiceImpl> self(this);
+    // The size is the converted file's, before the tags change it.
+    const QString size = QString::number(QFileInfo(path).size());
+    const bool tagged = co_await writeTags(album, track, path);
+    if (!self)
+        co_return;
+    if (tagged) {
+        track->size = size;
+        reportStep(*track, QStringLiteral("Converting"), QStringLiteral("Done"));
+        track->currentState = ProductState::finished;
+        reportStep(*track, QStringLiteral("Finish"), QStringLiteral("Done"));
+    } else {
+        // A file without its tags is not what the user bought.
+        track->currentState = ProductState::error;
+    }
+    co_await _refreshAlbumState(album);
+}
+
+QCoro::Task<bool> DownloadServiceImpl::writeTags(std::shared_ptr<AlbumModel> album,
+                                                 std::shared_ptr<TrackModel> track, QString path)
+{
+    QPointer<DownloadServiceImpl> self(this);
+    ++m_runningTagWriters;
+    bool ok = false;
     try {
         auto tagger = m_deps.tagManager ? m_deps.tagManager() : nullptr;
         if (!tagger)
             throw ZavroError(QStringLiteral("no tag writer registered"));
-        // The tag writer copies the cover before this call returns, so the album's download
-        // folder may be deleted right after.
-        followTagWriter(
-            tagger->writeTags(path, TrackTags::fromModels(*album, *track), album->coverTmpPath()));
-        reportStep(*track, QStringLiteral("Adding MetaData"), QStringLiteral("Done"));
-        return true;
+        co_await tagger->writeTags(path, TrackTags::fromModels(*album, *track), album->coverTmpPath());
+        ok = true;
     } catch (const std::exception& e) {
-        reportStep(*track, QStringLiteral("Adding MetaData"), QStringLiteral("Failed"));
         log().severe(QStringLiteral("Write tags error"), e);
-        return false;
     }
-}
-
-QCoro::Task<> DownloadServiceImpl::followTagWriter(QCoro::Task<> writer)
-{
-    QPointer<DownloadServiceImpl> self(this);
-    ++m_runningTagWriters;
-    try {
-        co_await std::move(writer);
-    } catch (const std::exception& e) {
-        getLogger(QStringLiteral("TagManagerService")).severe(QStringLiteral("Tag writing failed"), e);
-    } catch (...) {
-        getLogger(QStringLiteral("TagManagerService")).severe(QStringLiteral("Tag writing failed"));
-    }
-    if (self)
-        --m_runningTagWriters;
+    if (!self)
+        co_return false;
+    --m_runningTagWriters;
+    reportStep(*track, QStringLiteral("Adding MetaData"),
+               ok ? QStringLiteral("Done") : QStringLiteral("Failed"));
+    co_return ok;
 }
 
 bool DownloadServiceImpl::isOwnDownloadFolder(const AlbumModel& album)

@@ -58,7 +58,9 @@ public:
     QCoro::Task<> clearFinished() override;
 
     void trackConverted(ConvertJob job);
-    bool writeTags(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track, QString path);
+    // Runs the tag writer to its end; false (logged) when it failed.
+    QCoro::Task<bool> writeTags(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track,
+                                QString path);
     ProductState _getAlbumState(const AlbumModel& album) const;
     // The completion step of a finished album: deletes its folder of downloaded originals when
     // the program made it and no other queued album still works in it.
@@ -69,8 +71,7 @@ public:
 
     DownloadManager& downloadManager() { return m_manager; }
     bool isThrottled() const { return m_isThrottled; }
-    // Tag writers started and not yet ended; nobody waits for them, but a run that wants to
-    // end cleanly does.
+    // Tag writers started and not yet ended.
     int runningTagWriters() const { return m_runningTagWriters; }
     // Automatic retries waiting for their delay or for their fresh address: nothing runs
     // meanwhile, yet the work is not over.
@@ -97,7 +98,8 @@ private:
     void announce(const std::shared_ptr<AlbumModel>& album);
     // The album's stored text is out of date: the next history save writes it anew.
     void markChanged(const AlbumModel* album);
-    QCoro::Task<> followTagWriter(QCoro::Task<> writer);
+    QCoro::Task<> finishTrack(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track,
+                              QString path);
     QCoro::Task<> followRetry(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track);
     // The folder of downloaded originals may be deleted only when the program built it for
     // this album: named "original" and inside the album's base folder.

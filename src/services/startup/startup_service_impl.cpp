@@ -71,7 +71,9 @@ QCoro::Task<> StartupServiceImpl::deletePartialFiles(QString folder)
         co_return;
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QFileInfo& entry : entries) {
-        if (!entry.filePath().endsWith(QStringLiteral(".partial")))
+        // The record beside a partial file goes with it.
+        if (!entry.filePath().endsWith(QStringLiteral(".partial")) &&
+            !entry.filePath().endsWith(QStringLiteral(".partial.meta")))
             continue;
         QFile file(entry.filePath());
         if (!file.remove()) {
