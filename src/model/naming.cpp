@@ -72,7 +72,7 @@ QString safeComponent(const QString& component)
     qsizetype dots = 0;
     while (dots < c.size() && c[dots] == QLatin1Char('.'))
         ++dots;
-    c = cutToLength(c.mid(dots), kMaxNameLength);
+    c = fitFileName(c.mid(dots), kMaxNameLength);
     if (c.isEmpty())
         return QStringLiteral("_");
     // Windows takes "CON", "con.txt" and "CON .flac" all for the device.

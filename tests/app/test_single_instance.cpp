@@ -68,8 +68,13 @@ private Q_SLOTS:
         client.connectToServer(first.fullServerName());
         QVERIFY(client.waitForConnected(5000));
         client.write("zvrdl://later/\n");
-        QVERIFY(links.wait(10000) || links.count() > 0);
-        QCOMPARE(links.last().at(0).toString(), QStringLiteral("zvrdl://later/"));
+        // The first also reads what the second's hand-over left, before this one.
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(links.cbegin(), links.cend(),
+                                             [](const QList<QVariant>& args) {
+                                                 return args.at(0).toString() ==
+                                                        QStringLiteral("zvrdl://later/");
+                                             }),
+                                 10000);
     }
 
     void listenerDropsSilentAndOverlongConnections_data()

@@ -313,7 +313,7 @@ private Q_SLOTS:
         QTest::newRow("dot-dot") << ".."
                                  << "_";
         QTest::newRow("climbing") << "../../x"
-                                  << "....x";
+                                  << "x"; // no leading dot: it would hide the file
         QTest::newRow("AC/DC") << "AC/DC.pdf"
                                << "ACDC.pdf";
         QTest::newRow("CON") << "CON"

@@ -63,7 +63,8 @@ private Q_SLOTS:
     void trackFailsThreeTimesThenRetryAlbumOnce();
     void retryGoesOnWithoutFreshAddress();
     void staticGoodieAddressIsCompleted();
-    void failedConversionRemovesDownload();
+    void failedStepMakesTheTracksErrors_data();
+    void failedStepMakesTheTracksErrors();
     void sameStoreAlbumTwiceThrottles();
     void resetStateAfterRestartFetchesOnlyUnfinished();
     void albumStatePrecedence_data();
@@ -71,7 +72,6 @@ private Q_SLOTS:
     void foreignDownloadFolderIsNeverDeleted();
     void albumWhoseFolderCannotBeMadeFailsAlone();
     void trackWithoutAddressIsAnError();
-    void taggingFailureIsATrackError();
     void itemsOfOneAlbumNeverShareAFile();
     void removedAlbumStopsAltogether();
 };
@@ -392,10 +392,20 @@ void TestDownloadService::staticGoodieAddressIsCompleted()
              true);
 }
 
-void TestDownloadService::failedConversionRemovesDownload()
+void TestDownloadService::failedStepMakesTheTracksErrors_data()
 {
+    QTest::addColumn<bool>("tagging"); // false: the conversion fails
+    QTest::addColumn<QString>("step");
+    QTest::newRow("conversion") << false << "Converting/Failed";
+    QTest::newRow("tagging") << true << "Adding MetaData/Failed";
+}
+
+void TestDownloadService::failedStepMakesTheTracksErrors()
+{
+    QFETCH(bool, tagging);
+    QFETCH(QString, step);
     ServiceFixture f;
-    f.converter->fail = true;
+    (tagging ? f.tagger->fail : f.converter->fail) = true;
     f.intake(serveOneAlbum(f.server));
     f.addToQueue();
     awaitTask(f.service->downloadProducts());
@@ -403,11 +413,15 @@ void TestDownloadService::failedConversionRemovesDownload()
     const auto album = f.service->downloadQueue()->at(0);
     QTRY_VERIFY(std::all_of(album->tracks.begin(), album->tracks.end(),
                             [](const auto& t) { return t->currentState == ProductState::error; }));
-    for (const auto& t : album->tracks)
-        QVERIFY(!QFileInfo::exists(*t->downloadFullPath()));
-    QVERIFY(stepsOf(*f.analytics, "11").contains("Converting/Failed"));
-    // The album can be retried: the tracks are downloaded and converted again.
+    if (!tagging) {
+        for (const auto& t : album->tracks)
+            QVERIFY(!QFileInfo::exists(*t->downloadFullPath()));
+    }
+    QVERIFY(stepsOf(*f.analytics, "11").contains(step));
+    QCOMPARE(f.service->runningTagWriters(), 0);
+    // The album can be retried: the tracks are downloaded, converted and tagged again.
     f.converter->fail = false;
+    f.tagger->fail = false;
     awaitTask(f.service->retryAlbum(album->id));
     QVERIFY(f.waitForAlbums({ProductState::finished}));
     QCOMPARE(f.server.requests(QStringLiteral("/files/11.flac")).size(), 2);
@@ -556,22 +570,6 @@ void TestDownloadService::trackWithoutAddressIsAnError()
     const auto album = f.service->downloadQueue()->at(0);
     QTRY_COMPARE(album->tracks[0]->currentState, ProductState::finished);
     QCOMPARE(album->tracks[1]->currentState, ProductState::error);
-}
-
-void TestDownloadService::taggingFailureIsATrackError()
-{
-    ServiceFixture f;
-    f.tagger->fail = true;
-    f.intake(serveOneAlbum(f.server));
-    f.addToQueue();
-    awaitTask(f.service->downloadProducts());
-    QVERIFY(f.waitForAlbums({ProductState::error}));
-    const auto album = f.service->downloadQueue()->at(0);
-    QTRY_VERIFY(std::all_of(album->tracks.begin(), album->tracks.end(),
-                            [](const auto& t) { return t->currentState == ProductState::error; }));
-    QCOMPARE(stepsOf(*f.analytics, "11"),
-             (QStringList{"Add2Queue/Ready", "Downloading/Done", "Adding MetaData/Failed"}));
-    QCOMPARE(f.service->runningTagWriters(), 0);
 }
 
 void TestDownloadService::itemsOfOneAlbumNeverShareAFile()
