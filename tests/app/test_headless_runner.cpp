@@ -1,4 +1,5 @@
 #include "app/headless_runner.h"
+#include "services/download/download_service_impl.h"
 #include "services/startup/startup_service.h"
 
 #include <QtTest>

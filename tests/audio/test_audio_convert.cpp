@@ -301,9 +301,9 @@ void TestAudioConvert::droppedAlbumIsNotConverted()
     auto service = makeService();
     QSignalSpy spy(service.get(), &AudioConvertService::converted);
     for (int n = 1; n <= 2; ++n)
-        service->addToConvertionQueue(makeJob("WAV", 16, n));
+        service->addToConversionQueue(makeJob("WAV", 16, n));
     auto other = std::make_shared<AlbumModel>();
-    service->addToConvertionQueue(
+    service->addToConversionQueue(
         ConvertJob{other, makeTrack(m_download, m_output, "WAV", 16, 3), std::nullopt});
     service->dropAlbum(m_album);
 

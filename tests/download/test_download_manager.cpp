@@ -298,7 +298,9 @@ void TestDownloadManager::partialNotShorterStartsAfresh()
     QFETCH(int, partialLength);
     QFETCH(bool, headWithoutLength);
     m_server->route("/f").omitContentLength = headWithoutLength;
+    m_server->route("/f").etag = "\"v1\"";
     QVERIFY(writeFileBytes(path("a.flac.partial"), QByteArray(partialLength, 'x')));
+    QVERIFY(writeFileBytes(path("a.flac.partial.meta"), "\"v1\"\n5000\n"));
 
     m_manager->addJob(job("/f", "a.flac"));
     QTRY_VERIFY(m_recorder->ended(0));
@@ -351,8 +353,12 @@ void TestDownloadManager::failedTransfers()
     } else if (fault == "stallAfter") {
         route.stall = TestServer::Stall::AfterHeaders;
     }
-    if (!partialBefore.isEmpty())
+    if (!partialBefore.isEmpty()) {
+        // Recorded when it was begun, so that it is worth a resume check.
+        route.etag = "\"v1\"";
         QVERIFY(writeFileBytes(path("a.flac.partial"), partialBefore));
+        QVERIFY(writeFileBytes(path("a.flac.partial.meta"), "\"v1\"\n5000\n"));
+    }
     DownloadJob j = job(url, "a.flac");
     if (fault == "refused") {
         TestServer closed;
@@ -451,12 +457,15 @@ void TestDownloadManager::sizeMismatchIsQueuedAgainWithinBound()
     QFETCH(QString, lastState);
     const QByteArray actual = sampleBytes(3000);
     m_server->serveHandler("/f", lyingHead(actual, 5000));
-    QVERIFY(writeFileBytes(path("a.flac.partial"), actual.left(1000)));
+    // A partial file begun when the server announced 5000 bytes.
+    const auto beginPartial = [this, actual] {
+        return writeFileBytes(path("a.flac.partial"), actual.left(1000)) &&
+               writeFileBytes(path("a.flac.partial.meta"), "\"v1\"\n5000\n");
+    };
+    QVERIFY(beginPartial());
     if (everyRunResumes) {
         connect(m_manager.get(), &DownloadManager::taskStream, this,
-                [this, actual](std::shared_ptr<DownloadTask>) {
-                    writeFileBytes(path("a.flac.partial"), actual.left(1000));
-                });
+                [beginPartial](std::shared_ptr<DownloadTask>) { beginPartial(); });
     }
     m_manager->addJob(job("/f", "a.flac"));
     QTRY_VERIFY(m_recorder->count() == tasks && m_recorder->ended(tasks - 1));
@@ -564,6 +573,7 @@ void TestDownloadManager::pauseAndResume()
     auto& slow = m_server->serveBytes("/slow", big);
     slow.chunkSize = 1000;
     slow.chunkDelayMs = 10;
+    slow.etag = "\"v1\"";
     m_manager->addJob(job("/slow", "a.flac"));
     QTRY_VERIFY(QFileInfo(path("a.flac.partial")).size() >= 3000);
 
@@ -650,8 +660,11 @@ void TestDownloadManager::cancel()
     auto& slow = m_server->serveBytes("/slow", sampleBytes(60000));
     slow.chunkSize = 1000;
     slow.chunkDelayMs = 20;
-    if (resuming)
+    slow.etag = "\"v1\"";
+    if (resuming) {
         QVERIFY(writeFileBytes(path("a.flac.partial"), sampleBytes(60000).left(1000)));
+        QVERIFY(writeFileBytes(path("a.flac.partial.meta"), "\"v1\"\n60000\n"));
+    }
     m_manager->setMaxConcurrentDownloads(1);
     m_manager->addJob(job("/slow", "a.flac"));
     m_manager->addJob(job("/f", "b.flac"));
@@ -781,8 +794,11 @@ void TestDownloadManager::fileSystemFailures()
         if (!QFile::exists("/dev/full"))
             QSKIP("needs /dev/full");
         QVERIFY(QDir().mkpath(path("sub")));
-        // Every write to the partial file fails with "no space left on device".
+        // Every write to the partial file fails with "no space left on device": the resume's
+        // append, then the fresh transfer's.
         QVERIFY(QFile::link("/dev/full", path("sub/a.flac.partial")));
+        QVERIFY(writeFileBytes(path("sub/a.flac.partial.meta"), "\"v1\"\n5000\n"));
+        m_server->route("/f").etag = "\"v1\"";
     }
     m_manager->addJob(j);
     QTRY_VERIFY(m_recorder->ended(0));

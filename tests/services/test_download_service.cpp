@@ -615,6 +615,9 @@ void TestDownloadService::itemsOfOneAlbumNeverShareAFile()
     QCOMPARE(QFileInfo(outputs[1]).fileName(), QStringLiteral("1-Intro (2).conv"));
     QCOMPARE(readFileBytes(outputs[0]), disc1);
     QCOMPARE(readFileBytes(outputs[1]), disc2);
+    // A goodie still on its way does not hold the album back.
+    for (const auto& goodie : album->goodies)
+        QTRY_COMPARE(goodie->currentState, ProductState::finished);
     const QDir goodiesFolder(*album->goodiesFolder());
     QCOMPARE(goodiesFolder.entryList(QDir::Files, QDir::Name),
              (QStringList{QStringLiteral("Booklet (2).pdf"), QStringLiteral("Booklet.pdf")}));
