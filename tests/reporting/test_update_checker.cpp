@@ -4,6 +4,7 @@
 #include "support/test_server.h"
 #include "support/test_utils.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -102,7 +103,7 @@ private Q_SLOTS:
         logs = LogCapture::attach();
         prompt = std::make_shared<ScriptedPrompt>();
         checker = std::make_unique<UpdateChecker>(prompt);
-        checker->setTempFolder(temp->path());
+        checker->setDataFolder(temp->filePath(QStringLiteral("data")));
         checker->setClock(clock);
         checker->setVersionSource([] { return QStringLiteral("1.2.3"); });
         exitCodes.clear();
@@ -305,6 +306,57 @@ private Q_SLOTS:
         QCOMPARE(logs->count(QStringLiteral("Update package not started"), LogLevel::Severe), 1);
         QVERIFY(exitCodes.isEmpty());
         QCOMPARE(prompt->asked, 2);
+    }
+
+    // The installer is written, checked and started in a folder of the data folder that only this
+    // user may enter, never in the shared temporary folder; a link put in the folder's place is
+    // not followed.
+    void installerFolder_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("none yet") << "none" << true;
+        QTest::newRow("open to all") << "open" << true;
+        QTest::newRow("link elsewhere") << "link" << false;
+    }
+    void installerFolder()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, runs);
+        const QByteArray script = installerScript();
+        serveManifest("1.3.0");
+        server->serveBytes(QStringLiteral("/files/setup.exe"), script);
+        server->serveBytes(QStringLiteral("/files/setup.exe.sig"), publisher.sign(script));
+        const QString folder = temp->filePath(QStringLiteral("data/update"));
+        const QString elsewhere = temp->filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QDir().mkpath(temp->filePath(QStringLiteral("data"))));
+        if (before == QLatin1String("open")) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                      QFileDevice::ExeOther | QFileDevice::WriteOther));
+        } else if (before == QLatin1String("link")) {
+            QVERIFY(QFile::link(elsewhere, folder));
+        }
+        prompt->answers = {true, false};
+
+        awaitTask(checker->checkUpdates());
+
+        QCOMPARE(checker->installerPath(), folder + QStringLiteral("/downloader_update.exe"));
+        QVERIFY(QDir(elsewhere).isEmpty());
+        if (runs) {
+            QCOMPARE(exitCodes, QList<int>{0});
+            QCOMPARE(readFileBytes(checker->installerPath()), script);
+            QCOMPARE(QFileInfo(folder).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                          QFileDevice::ExeUser),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        } else {
+            QVERIFY(exitCodes.isEmpty());
+            QVERIFY(QFileInfo(folder).isSymLink());
+            QCOMPARE(server->requests(QStringLiteral("/files/setup.exe")).size(), 0);
+            QCOMPARE(logs->count(QStringLiteral("Update package rejected"), LogLevel::Severe), 1);
+        }
     }
 
     void cancelDoesNothing()

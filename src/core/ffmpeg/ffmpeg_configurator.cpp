@@ -5,6 +5,7 @@
 #include "core/ffmpeg/archive_extractor.h"
 #include "core/http/network_access.h"
 #include "core/logging/logger.h"
+#include "core/private_folder.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
@@ -15,10 +16,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QtConcurrent>
-
-#ifndef Q_OS_WIN
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -45,24 +42,6 @@ qint64 announcedSize(const QNetworkReply* reply)
         return -1;
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     return length.isValid() ? length.toLongLong() : -1;
-}
-
-// A folder only this user may enter, or FileError. One that is a link, or that someone else
-// made, is not taken.
-void makePrivateFolder(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.isSymLink() || (info.exists() && !info.isDir()))
-        throw FileError(QStringLiteral("Not a folder of ours: ") + path);
-    if (!QDir().mkpath(path))
-        throw FileError(QStringLiteral("Cannot create ") + path);
-#ifndef Q_OS_WIN
-    if (QFileInfo(path).ownerId() != ::getuid())
-        throw FileError(QStringLiteral("Folder owned by another user: ") + path);
-#endif
-    if (!QFile::setPermissions(path,
-                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-        throw FileError(QStringLiteral("Cannot make private: ") + path);
 }
 
 } // namespace

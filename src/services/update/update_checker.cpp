@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/http/network_access.h"
 #include "core/logging/logger.h"
+#include "core/private_folder.h"
 #include "services/update/installer_verifier.h"
 #include "services/update/update_manifest.h"
 
@@ -15,6 +16,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <coroutine>
 
 namespace {
@@ -84,7 +86,7 @@ QCoro::Task<> runToEnd(QString program)
 QCoro::Task<> downloadTo(QUrl url, QString path)
 {
     QFile file(path);
-    // NewOnly: the temporary folder may be shared; never write through what someone else put there.
+    // NewOnly: never write through a file or link that is already there.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw FileError(QStringLiteral("cannot create ") + path + QStringLiteral(": ") + file.errorString());
     QNetworkRequest request(url);
@@ -121,14 +123,22 @@ QCoro::Task<> downloadTo(QUrl url, QString path)
 
 UpdateChecker::UpdateChecker(std::shared_ptr<UpdatePrompt> prompt, QObject* parent)
     : QObject(parent), m_prompt(std::move(prompt)), m_versionSource(appVersion),
-      m_exitHook([](int code) { QCoreApplication::exit(code); }), m_tempFolder(QDir::tempPath()),
+      m_exitHook([](int code) { QCoreApplication::exit(code); }),
       m_clock(&Clock::system())
 {
 }
 
+QString UpdateChecker::installerFolder() const
+{
+    QString data = m_dataFolder.isEmpty() ? appState().storeFolder : m_dataFolder;
+    if (data.isEmpty())
+        data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    return QDir(data).filePath(QStringLiteral("update"));
+}
+
 QString UpdateChecker::installerPath() const
 {
-    return QDir(m_tempFolder).filePath(QStringLiteral("downloader_update.exe"));
+    return QDir(installerFolder()).filePath(QStringLiteral("downloader_update.exe"));
 }
 
 SemanticVersion UpdateChecker::getAppVersion() const
@@ -205,7 +215,10 @@ QCoro::Task<bool> UpdateChecker::installUpdate(QUrl installer)
 {
     splashLog().finest(QStringLiteral("Downloading update package"));
     const QString path = installerPath();
+    bool ownFolder = false;
     try {
+        makePrivateFolder(installerFolder());
+        ownFolder = true;
         if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
             if (!QFile::remove(path))
                 throw FileError(QStringLiteral("cannot delete the old ") + path);
@@ -214,7 +227,9 @@ QCoro::Task<bool> UpdateChecker::installUpdate(QUrl installer)
         co_await verifyInstaller(path, installer);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     } catch (const std::exception& e) {
-        QFile::remove(path);
+        // Never through a folder that is not ours: it may lead anywhere.
+        if (ownFolder)
+            QFile::remove(path);
         splashLog().severe(QStringLiteral("Update package rejected"), e);
         co_return false;
     }

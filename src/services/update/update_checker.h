@@ -12,8 +12,8 @@
 
 // The update check at start: reads the manifest {"version": ..., "installer": ...} from the
 // configured update address, and when it names a newer version than the running one asks the
-// user; on "OK" the installer is downloaded to the temporary folder, verified as the
-// publisher's, run to its end, and the program ends with code 0.
+// user; on "OK" the installer is downloaded into a private folder of the data folder, verified
+// as the publisher's, run to its end, and the program ends with code 0.
 class UpdateChecker : public QObject
 {
     Q_OBJECT
@@ -30,14 +30,17 @@ public:
     // True once the installer has run and the exit hook was called: start-up must not go on.
     bool hasEndedProgram() const { return m_endedProgram; }
 
-    // For tests and other front ends. Defaults: the build's version, the system's temporary
-    // folder, the system clock, and QCoreApplication::exit.
+    // For tests and other front ends. Defaults: the build's version, the program's data folder,
+    // the system clock, and QCoreApplication::exit.
     void setVersionSource(std::function<QString()> source) { m_versionSource = std::move(source); }
-    void setTempFolder(const QString& folder) { m_tempFolder = folder; }
+    void setDataFolder(const QString& folder) { m_dataFolder = folder; }
     void setClock(const Clock& clock) { m_clock = &clock; }
     void setExitHook(std::function<void(int)> hook) { m_exitHook = std::move(hook); }
 
-    // Where the installer is written: "downloader_update.exe" in the temporary folder.
+    // Where the installer is written: "update/downloader_update.exe" in the data folder. The
+    // system's temporary folder may be shared with other users, who could plant or swap a file
+    // there between its check and its start; "update" is made private (0700) before each download.
+    QString installerFolder() const;
     QString installerPath() const;
 
 private:
@@ -47,7 +50,7 @@ private:
     std::shared_ptr<UpdatePrompt> m_prompt;
     std::function<QString()> m_versionSource;
     std::function<void(int)> m_exitHook;
-    QString m_tempFolder;
+    QString m_dataFolder;
     const Clock* m_clock;
     bool m_endedProgram = false;
 };
