@@ -99,17 +99,23 @@ bool SingleInstance::handOver(const QString& link, int timeoutMs)
 
 bool SingleInstance::listen()
 {
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (m_server.listen(m_name))
-        return true;
-    // A program that crashed leaves its socket file behind; nobody answers on it any more. A
-    // name that still accepts a connection belongs to a live listener and stays its own.
+    // A name that still accepts a connection belongs to a live listener and stays its own.
     QLocalSocket probe;
     probe.connectToServer(m_name);
     if (probe.waitForConnected(500)) {
         probe.abort();
         return false;
     }
+#ifdef Q_OS_WIN
+    // Pipe names are one namespace for the machine: only this user may connect.
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+#else
+    // The socket's folder already admits only this user. Qt's access options would bind the
+    // socket elsewhere and rename it over the name, taking the name from a live listener.
+#endif
+    if (m_server.listen(m_name))
+        return true;
+    // A program that crashed leaves its socket file behind; nobody answered on it above.
     QLocalServer::removeServer(m_name);
     return m_server.listen(m_name);
 }
