@@ -544,6 +544,7 @@ void TestDownloadService::albumWhoseFolderCannotBeMadeFailsAlone()
     ServiceFixture f;
     const QByteArray reply = serveOneAlbum(f.server);
     f.intake(reply);
+    QTest::qWait(2); // ids carry the creation time in milliseconds
     f.intake(reply, QStringLiteral("tok2"));
     f.addToQueue();
     QCOMPARE(f.service->downloadQueue()->count(), 2);
