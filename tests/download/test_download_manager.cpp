@@ -75,6 +75,7 @@ private Q_SLOTS:
     void droppedConnectionResumesLater();
     void signedPathIsNeverLogged();
     void jobsOfOneFileRunOneAfterTheOther();
+    void jobQueuedFirstRunsNext();
     void sizeMismatchIsQueuedAgainWithinBound_data();
     void sizeMismatchIsQueuedAgainWithinBound();
     void limitOfTwoWithFiveJobs();
@@ -417,6 +418,21 @@ void TestDownloadManager::jobsOfOneFileRunOneAfterTheOther()
     QVERIFY(m_recorder->ended(0));
     QCOMPARE(readFileBytes(path("a.flac")), second);
     QCOMPARE(readFileBytes(path("b.flac")), m_source);
+}
+
+void TestDownloadManager::jobQueuedFirstRunsNext()
+{
+    // Queued while the engine is paused, so that the queue's order alone decides.
+    m_manager->setMaxConcurrentDownloads(1);
+    m_manager->pauseAllTasks();
+    m_manager->addJob(job("/f", "a.flac"));
+    m_manager->addJob(job("/f", "b.flac"));
+    m_manager->addJobFirst(job("/f", "retry.flac"));
+    m_manager->resumeAllTasks();
+    QTRY_VERIFY(m_recorder->count() == 3 && m_recorder->ended(2));
+    QCOMPARE(m_recorder->tasks[0]->job().path, path("retry.flac"));
+    QCOMPARE(m_recorder->tasks[1]->job().path, path("a.flac"));
+    QCOMPARE(m_recorder->tasks[2]->job().path, path("b.flac"));
 }
 
 void TestDownloadManager::droppedConnectionResumesLater()

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void albumCompletes();
     void trackFailsThreeTimesThenRetryAlbumOnce();
     void retryGoesOnWithoutFreshAddress();
+    void retryRunsSoonWithItsFreshAddress();
     void staticGoodieAddressIsCompleted();
     void failedStepMakesTheTracksErrors_data();
     void failedStepMakesTheTracksErrors();
@@ -363,6 +364,53 @@ void TestDownloadService::retryGoesOnWithoutFreshAddress()
     QVERIFY(f.waitForAlbums({ProductState::finished}));
     QCOMPARE(f.server.requests(QStringLiteral("/v4/downloader/info/track")).size(), 1);
     QCOMPARE(stepsOf(*f.analytics, "11").count("Downloading/Retry"), 1);
+}
+
+// A track whose first request is answered 503 while the files of another album wait in the
+// engine's queue, as in a long run: the retry asks once for a fresh address and fetches the file
+// with it soon after, not behind every waiting file, by when a signed address may have expired.
+void TestDownloadService::retryRunsSoonWithItsFreshAddress()
+{
+    ServiceFixture f;
+    awaitTask(f.service->updateConcurrentDl(1));
+    for (int album = 1; album <= 2; ++album) {
+        PurchaseBuilder b(QStringLiteral("tok%1").arg(album));
+        b.album(album, QStringLiteral("Album %1").arg(album));
+        for (int position = 1; position <= 3; ++position) {
+            const int id = album * 10 + position;
+            const QString path = QStringLiteral("/files/%1.flac").arg(id);
+            auto& route = f.server.serveBytes(path, randomBytes(20000 + id, quint32(id)));
+            // Each takes a while, so that the retry is queued long before the last has run.
+            route.chunkSize = 2000;
+            route.chunkDelayMs = 40;
+            b.track(id, album, position).audio(id, f.server.url(path + "?sig=old").toString(), "audio/flac",
+                                               QStringLiteral("tt-%1").arg(id));
+        }
+        f.intake(replyOf({b.build()}), QStringLiteral("tok%1").arg(album));
+    }
+    TestServer::Route& flaky = f.server.route(QStringLiteral("/files/12.flac"));
+    flaky.failFirst = 1;
+    flaky.failStatus = 503;
+    f.server.serveJson(
+        QStringLiteral("/v4/downloader/info/track"),
+        QByteArray::fromStdString(
+            json{{"url", f.server.url("/files/12.flac?sig=fresh").toString().toStdString()}}.dump()));
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    QVERIFY(f.waitForAlbums({ProductState::finished, ProductState::finished}));
+    QCOMPARE(f.server.requests(QStringLiteral("/v4/downloader/info/track")).size(), 1);
+    const auto fetches = f.server.requests(QStringLiteral("/files/12.flac"));
+    QCOMPARE(fetches.size(), 2);
+    QCOMPARE(fetches[1].query.queryItemValue("sig"), QStringLiteral("fresh"));
+    QCOMPARE(stepsOf(*f.analytics, "12").count("Downloading/Retry"), 1);
+    // The retry ran before the last waiting file, not after the whole queue.
+    QStringList order;
+    for (const auto& r : f.server.requests()) {
+        if (r.path.startsWith(QStringLiteral("/files/")))
+            order.append(r.path.mid(7, 2));
+    }
+    QVERIFY2(order.lastIndexOf(QStringLiteral("12")) < order.indexOf(QStringLiteral("23")),
+             qPrintable(order.join(QLatin1Char(' '))));
 }
 
 void TestDownloadService::staticGoodieAddressIsCompleted()

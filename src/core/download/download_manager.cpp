@@ -37,6 +37,12 @@ void DownloadManager::addJob(DownloadJob job)
     enqueue({std::move(job), 0});
 }
 
+void DownloadManager::addJobFirst(DownloadJob job)
+{
+    m_queue.prepend({std::move(job), 0});
+    _startNextTasks();
+}
+
 void DownloadManager::enqueue(QueuedJob job)
 {
     m_queue.append(std::move(job));

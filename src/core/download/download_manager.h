@@ -23,6 +23,9 @@ public:
     ~DownloadManager() override;
 
     void addJob(DownloadJob job);
+    // Queues the job ahead of every waiting job: a retry, whose fresh address must not age behind
+    // a long queue, or whose album would otherwise stay open until the whole queue has run.
+    void addJobFirst(DownloadJob job);
     // Lowering the limit stops nothing: new jobs start only once fewer than n run.
     void setMaxConcurrentDownloads(int n);
     int simultaneousDownload() const { return m_simultaneousDownload; }

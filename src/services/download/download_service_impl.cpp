@@ -110,11 +110,15 @@ void DownloadServiceImpl::markChanged(const AlbumModel* album)
 
 DownloadServiceImpl::~DownloadServiceImpl() = default;
 
-void DownloadServiceImpl::addJob(QString url, QString path, JobTarget target)
+void DownloadServiceImpl::addJob(QString url, QString path, JobTarget target, bool first)
 {
     const QString key = QString::number(++m_lastJobKey);
     m_jobTargets.insert(key, std::move(target));
-    m_manager.addJob(DownloadJob{std::move(url), std::move(path), key});
+    DownloadJob job{std::move(url), std::move(path), key};
+    if (first)
+        m_manager.addJobFirst(std::move(job));
+    else
+        m_manager.addJob(std::move(job));
 }
 
 std::shared_ptr<DownloadTask> DownloadServiceImpl::runningTrackTask(const QString& trackId) const
@@ -389,7 +393,7 @@ QCoro::Task<> DownloadServiceImpl::downloadCover(std::shared_ptr<AlbumModel> alb
 }
 
 QCoro::Task<bool> DownloadServiceImpl::downloadFile(std::shared_ptr<AlbumModel> album,
-                                                    std::shared_ptr<TrackModel> track)
+                                                    std::shared_ptr<TrackModel> track, bool retry)
 {
     if (!canStartTrack(track->currentState))
         co_return false;
@@ -440,7 +444,7 @@ QCoro::Task<bool> DownloadServiceImpl::downloadFile(std::shared_ptr<AlbumModel> 
     if (!QFileInfo::exists(*queuedTrack->downloadFolder))
         QDir().mkpath(*queuedTrack->downloadFolder);
     addJob(*queuedTrack->downloadUrl, *queuedTrack->downloadFullPath(),
-           JobTarget{queued, DownloadType::track, queuedTrack->trackId});
+           JobTarget{queued, DownloadType::track, queuedTrack->trackId}, retry);
     refreshListCount();
     announce(queued);
     co_return true;
@@ -603,7 +607,7 @@ QCoro::Task<> DownloadServiceImpl::retryDownload(std::shared_ptr<AlbumModel> alb
             if (!self)
                 co_return;
         }
-        co_await downloadFile(album, track);
+        co_await downloadFile(album, track, true);
     } catch (const std::exception& e) {
         log().severe(QStringLiteral("Retry download error"), e);
         track->currentState = ProductState::error;

@@ -47,7 +47,10 @@ public:
     QCoro::Task<> downloadProducts() override;
     QCoro::Task<> downloadProduct(std::shared_ptr<AlbumModel> album);
     QCoro::Task<> downloadCover(std::shared_ptr<AlbumModel> album);
-    QCoro::Task<bool> downloadFile(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track);
+    // A retry's job goes ahead of the waiting ones, so that it runs about when it was announced
+    // and with the fresh address it was just given.
+    QCoro::Task<bool> downloadFile(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track,
+                                   bool retry = false);
     QCoro::Task<> downloadGoodies(std::shared_ptr<AlbumModel> album);
     QCoro::Task<> retryDownload(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track);
     QCoro::Task<> retryAlbum(QString id) override;
@@ -89,7 +92,7 @@ private:
         std::optional<QString> id; // track id, goodie id in decimal, none for a cover
     };
 
-    void addJob(QString url, QString path, JobTarget target);
+    void addJob(QString url, QString path, JobTarget target, bool first = false);
     std::shared_ptr<DownloadTask> runningTrackTask(const QString& trackId) const;
     const Settings* settings() const;
     void downloadStateChanged(std::shared_ptr<DownloadTask> task);
