@@ -9,6 +9,12 @@
 #include <coroutine>
 #include <memory>
 
+#if defined(Q_OS_WIN)
+#include <qt_windows.h>
+#elif defined(Q_OS_UNIX)
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 // QCoro's own process awaiters do not notice FailedToStart and would wait out their whole
@@ -53,10 +59,39 @@ private:
     QProcess* m_process;
 };
 
+constexpr int lowPriorityNice = 10;
+
+void lowerPriority(QProcess* process)
+{
+#if defined(Q_OS_WIN)
+    process->setCreateProcessArgumentsModifier(
+        [](QProcess::CreateProcessArguments* args) { args->flags |= BELOW_NORMAL_PRIORITY_CLASS; });
+#elif defined(Q_OS_UNIX)
+    // Runs in the child between fork and exec: only async-signal-safe calls. A parent that
+    // already runs nicer than this is left as nice as it is.
+    process->setChildProcessModifier([]() {
+        if (::getpriority(PRIO_PROCESS, 0) < lowPriorityNice)
+            ::setpriority(PRIO_PROCESS, 0, lowPriorityNice);
+    });
+#else
+    Q_UNUSED(process);
+#endif
+}
+
 } // namespace
+
+void ChildProcessStop::stop()
+{
+    m_stopped = true;
+    if (m_process && m_process->state() != QProcess::NotRunning)
+        m_process->kill();
+}
 
 QCoro::Task<ChildProcessResult> runChildProcess(ChildProcessRequest request)
 {
+    if (request.stop && request.stop->stopped())
+        throw ProcessError(QStringLiteral("Stopped before ") + request.program + QStringLiteral(" started"));
+
     // Declared before the process so that they outlive it: the process may still emit while
     // it is destroyed.
     ChildProcessResult result;
@@ -74,6 +109,8 @@ QCoro::Task<ChildProcessResult> runChildProcess(ChildProcessRequest request)
     p->setProcessChannelMode(QProcess::SeparateChannels);
     // A child that reads its standard input (ffmpeg polls it for key presses) must see end of file.
     p->setStandardInputFile(QProcess::nullDevice());
+    if (request.lowPriority)
+        lowerPriority(p);
 
     QObject::connect(p, &QProcess::readyReadStandardOutput, p, [&]() {
         const QByteArray bytes = p->readAllStandardOutput();
@@ -102,6 +139,8 @@ QCoro::Task<ChildProcessResult> runChildProcess(ChildProcessRequest request)
         p->waitForFinished(1000);
         throw ProcessError(QStringLiteral("stdio is not connected"));
     }
+    if (request.stop)
+        request.stop->m_process = p;
     co_await ProcessEndAwaiter(p);
 
     if (failedToStart)
@@ -121,6 +160,7 @@ QCoro::Task<ChildProcessResult> runChildProcess(ChildProcessRequest request)
     }
     result.crashed = p->exitStatus() == QProcess::CrashExit;
     result.exitCode = p->exitCode();
+    result.stopped = request.stop && request.stop->stopped();
     QObject::disconnect(p, nullptr, nullptr, nullptr);
     co_return result;
 }

@@ -1,18 +1,24 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPointer>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class ChildProcessStop;
 
 struct ChildProcessResult
 {
     int exitCode = -1;
     bool crashed = false;
+    bool stopped = false;   // ended by ChildProcessStop::stop()
     QString standardOutput; // empty when standard output was dropped
     QString standardError;  // empty when each piece went to onStandardError
 
-    bool succeeded() const { return !crashed && exitCode == 0; }
+    bool succeeded() const { return !crashed && !stopped && exitCode == 0; }
 };
 
 struct ChildProcessRequest
@@ -24,8 +30,28 @@ struct ChildProcessRequest
     // Receives standard error piece by piece as it arrives, decoded as UTF-8; when unset, the
     // text is collected into the result instead.
     std::function<void(const QString&)> onStandardError;
+    // Runs the program below normal scheduling priority (nice 10 on Unix, the below-normal
+    // class on Windows), so that work spread over every core leaves the window responsive.
+    bool lowPriority = false;
+    std::shared_ptr<ChildProcessStop> stop; // optional
 };
 
 // Runs a program to its end. Throws ProcessError at once when it cannot be started (missing,
-// not executable) or has no standard streams; a program that ran reports its exit code.
+// not executable), has no standard streams, or was stopped before it started; a program that
+// ran reports its exit code.
 QCoro::Task<ChildProcessResult> runChildProcess(ChildProcessRequest request);
+
+// Lets its holder end a child process early: stop() kills the process while it runs, and keeps
+// one that has not started yet from starting at all.
+class ChildProcessStop
+{
+public:
+    void stop();
+    bool stopped() const { return m_stopped; }
+
+private:
+    friend QCoro::Task<ChildProcessResult> runChildProcess(ChildProcessRequest request);
+
+    bool m_stopped = false;
+    QPointer<QProcess> m_process;
+};

@@ -8,20 +8,24 @@ FFMpegHelper::FFMpegHelper(std::shared_ptr<FFMpegConfigurator> configurator, QSt
 {
 }
 
-QCoro::Task<std::optional<QString>> FFMpegHelper::run(FFMpegCommand command)
+QCoro::Task<std::optional<QString>> FFMpegHelper::run(FFMpegCommand command,
+                                                      std::shared_ptr<ChildProcessStop> stop)
 {
     const QString output = command.outputFilepath;
-    const ChildProcessResult result = co_await _startProcess(std::move(command));
+    const QString loggerName = m_loggerName; // the helper may be gone when ffmpeg ends
+    const ChildProcessResult result = co_await _startProcess(std::move(command), std::move(stop));
     if (!result.succeeded()) {
-        getLogger(m_loggerName)
-            .finer(result.crashed ? QStringLiteral("ffmpeg crashed")
-                                  : QStringLiteral("ffmpeg exited with code %1").arg(result.exitCode));
+        getLogger(loggerName)
+            .finer(result.stopped   ? QStringLiteral("ffmpeg was stopped")
+                   : result.crashed ? QStringLiteral("ffmpeg crashed")
+                                    : QStringLiteral("ffmpeg exited with code %1").arg(result.exitCode));
         co_return std::nullopt;
     }
     co_return output;
 }
 
-QCoro::Task<ChildProcessResult> FFMpegHelper::_startProcess(FFMpegCommand command)
+QCoro::Task<ChildProcessResult> FFMpegHelper::_startProcess(FFMpegCommand command,
+                                                           std::shared_ptr<ChildProcessStop> stop)
 {
     if (!m_configurator->binFolder())
         co_await m_configurator->initialize();
@@ -35,6 +39,8 @@ QCoro::Task<ChildProcessResult> FFMpegHelper::_startProcess(FFMpegCommand comman
     request.program = executable;
     request.arguments = command.toCli();
     request.keepStandardOutput = false;
+    request.lowPriority = true;
+    request.stop = std::move(stop);
     const QString loggerName = m_loggerName;
     request.onStandardError = [loggerName](const QString& piece) { getLogger(loggerName).finer(piece); };
     co_return co_await runChildProcess(std::move(request));
