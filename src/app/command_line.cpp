@@ -64,6 +64,11 @@ CommandLine CommandLine::parse(const QStringList& arguments, std::optional<int>&
                                   QStringLiteral("Headless: destination folder (default: the settings')."),
                                   QStringLiteral("DIR"));
     parser.addOption(dest);
+    const QCommandLineOption conversions(
+        QStringLiteral("conversions"),
+        QStringLiteral("Most conversions at once (default: one per processor core; fewer never more)."),
+        QStringLiteral("N"));
+    parser.addOption(conversions);
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("A zvrdl:// purchase link."),
                                  QStringLiteral("[LINK]"));
 
@@ -100,6 +105,17 @@ CommandLine CommandLine::parse(const QStringList& arguments, std::optional<int>&
     }
     if (parser.isSet(crashDsn))
         config.crashDsn = parser.value(crashDsn);
+    if (parser.isSet(conversions)) {
+        bool ok = false;
+        const int n = parser.value(conversions).toInt(&ok);
+        if (!ok || n < 1) {
+            std::fprintf(stderr, "--conversions: not a whole number of at least 1: %s\n",
+                         qPrintable(parser.value(conversions)));
+            exitCode = 2;
+            return result;
+        }
+        config.maxConversions = n;
+    }
     result.headless = parser.isSet(headless);
     result.format = parser.value(format);
     result.dest = parser.value(dest);

@@ -30,7 +30,12 @@ void ServicesBindings::dependencies(ServiceRegistry& registry, std::shared_ptr<L
         return std::make_shared<DownloadServiceImpl>(std::move(deps));
     });
     registry.lazyPut<AudioConvertService>([r]() -> std::shared_ptr<AudioConvertService> {
-        return std::make_shared<AudioConvertServiceImpl>(r->find<AnalyticsService>());
+        auto service = std::make_shared<AudioConvertServiceImpl>(r->find<AnalyticsService>());
+        service->setSettingsLimit([r]() -> std::optional<int> {
+            const auto database = r->find<DatabaseService>();
+            return database && database->settings ? database->settings->simultaneousConversion : std::nullopt;
+        });
+        return service;
     });
     registry.lazyPut<TagManagerService>(
         []() -> std::shared_ptr<TagManagerService> { return std::make_shared<TagManagerServiceImpl>(); });

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/resource.h>
 
 namespace {
 
@@ -61,6 +62,20 @@ QList<Invocation> readInvocations(const QString& logPath)
     return runs;
 }
 
+// The nice value of a running process as the kernel reports it, or none when it has ended.
+std::optional<int> niceOf(qint64 pid)
+{
+    const QByteArray stat = readFileBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return std::nullopt;
+    // After the command name: state, then sixteen fields later the nice value.
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() < 17 || fields[0] == "Z")
+        return std::nullopt;
+    return fields[16].toInt();
+}
+
 std::shared_ptr<TrackModel> makeTrack(const QString& downloadFolder, const QString& outputFolder,
                                       const QString& format, int bitDepth, int number = 1)
 {
@@ -92,8 +107,12 @@ private Q_SLOTS:
     void convertsIntoEachFormat();
     void doubledExtensionKeepsTheFolder();
     void queueRunsOneAtATimeInOrder();
-    void clearingLetsTheRunningOneFinish();
-    void droppedAlbumIsNotConverted();
+    void runsUpToTheLimitAtOnceAndPublishesAsEachEnds();
+    void failureAmongParallelConversionsStopsNoOther();
+    void clearingStopsEveryRunningConversion();
+    void droppedAlbumStopsOnlyItsOwnConversions();
+    void conversionLimit_data();
+    void conversionLimit();
     void unknownFormatIsAFailedConversion();
     void brokenFFMpegIsAFailedConversion_data();
     void brokenFFMpegIsAFailedConversion();
@@ -102,6 +121,11 @@ private:
     std::shared_ptr<AudioConvertServiceImpl>
     makeService(std::shared_ptr<FFMpegConfigurator> configurator = {});
     ConvertJob makeJob(const QString& format, int bitDepth, int number = 1);
+    // An ffmpeg that records its pid in pid.NN (NN: the track number), leaves a half-written
+    // output and waits for the file go.NN before it runs the real ffmpeg.
+    void installGatedFFMpeg();
+    qint64 pidOf(int number) const;
+    void release(int number) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_download, m_output, m_wrapperDir, m_log;
@@ -158,6 +182,32 @@ TestAudioConvert::makeService(std::shared_ptr<FFMpegConfigurator> configurator)
 ConvertJob TestAudioConvert::makeJob(const QString& format, int bitDepth, int number)
 {
     return ConvertJob{m_album, makeTrack(m_download, m_output, format, bitDepth, number), std::nullopt};
+}
+
+void TestAudioConvert::installGatedFFMpeg()
+{
+    const QString real = QStandardPaths::findExecutable("ffmpeg");
+    QVERIFY(writeScript(m_wrapperDir + "/ffmpeg",
+                        QStringLiteral("for a; do out=$a; done\n"
+                                       "n=$(basename \"$out\" | cut -c1-2)\n"
+                                       "printf partial > \"$out\"\n"
+                                       "echo $$ > '%1/pid.'$n\n"
+                                       "while [ ! -e '%1/go.'$n ]; do sleep 0.02; done\n"
+                                       "exec '%2' \"$@\"\n")
+                            .arg(m_dir->path(), real)
+                            .toUtf8()));
+}
+
+qint64 TestAudioConvert::pidOf(int number) const
+{
+    return readFileBytes(m_dir->filePath(QStringLiteral("pid.%1").arg(number, 2, 10, QLatin1Char('0'))))
+        .trimmed()
+        .toLongLong();
+}
+
+void TestAudioConvert::release(int number) const
+{
+    writeFileBytes(m_dir->filePath(QStringLiteral("go.%1").arg(number, 2, 10, QLatin1Char('0'))), "");
 }
 
 void TestAudioConvert::convertsIntoEachFormat_data()
@@ -245,6 +295,7 @@ void TestAudioConvert::doubledExtensionKeepsTheFolder()
 void TestAudioConvert::queueRunsOneAtATimeInOrder()
 {
     auto service = makeService();
+    service->setSettingsLimit([] { return std::optional<int>(1); });
     QSignalSpy spy(service.get(), &AudioConvertService::converted);
     for (int n = 1; n <= 3; ++n)
         service->addToConversionQueue(makeJob("FLAC", 16, n));
@@ -271,49 +322,171 @@ void TestAudioConvert::queueRunsOneAtATimeInOrder()
     QVERIFY(!service->queue().running());
 }
 
-void TestAudioConvert::clearingLetsTheRunningOneFinish()
+void TestAudioConvert::runsUpToTheLimitAtOnceAndPublishesAsEachEnds()
 {
+    if (QThread::idealThreadCount() < 2)
+        QSKIP("two conversions at once need two processor cores");
+    installGatedFFMpeg();
     auto service = makeService();
+    service->setSettingsLimit([] { return std::optional<int>(2); });
+    QSignalSpy spy(service.get(), &AudioConvertService::converted);
+    for (int n = 1; n <= 3; ++n)
+        service->addToConversionQueue(makeJob("MP3", 16, n));
+
+    // Both ffmpeg processes exist at the same time, below normal priority; the third waits.
+    QTRY_VERIFY_WITH_TIMEOUT(pidOf(1) > 0 && pidOf(2) > 0, 30000);
+    const int expectedNice = std::max(10, ::getpriority(PRIO_PROCESS, 0));
+    QCOMPARE(niceOf(pidOf(1)), std::optional<int>(expectedNice));
+    QCOMPARE(niceOf(pidOf(2)), std::optional<int>(expectedNice));
+    QCOMPARE(service->queue().runningCount(), std::size_t(2));
+    QCOMPARE(service->queue().pendingCount(), std::size_t(1));
+    QCOMPARE(pidOf(3), qint64(0));
+
+    // The second one ends first and is published first; its place goes to the third at once,
+    // while the first still runs.
+    release(2);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 30000);
+    QCOMPARE(spy.at(0).at(0).value<ConvertJob>().track->trackId, "1002");
+    QTRY_VERIFY_WITH_TIMEOUT(pidOf(3) > 0, 30000);
+    QVERIFY(niceOf(pidOf(1)));
+    QCOMPARE(spy.size(), 1);
+
+    release(3);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 30000);
+    release(1);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 3, 30000);
+    QStringList published;
+    for (const auto& args : spy) {
+        const auto job = args.at(0).value<ConvertJob>();
+        published << job.track->trackId;
+        QVERIFY(job.outputPath);
+        QCOMPARE(audio::probeAudio(*job.outputPath, "codec_name"), "mp3");
+    }
+    QCOMPARE(published, (QStringList{"1002", "1003", "1001"}));
+    QVERIFY(!service->queue().running());
+}
+
+void TestAudioConvert::failureAmongParallelConversionsStopsNoOther()
+{
+    installGatedFFMpeg();
+    for (int n = 1; n <= 3; ++n)
+        release(n);
+    QVERIFY(writeFileBytes(m_download + "/02 - Tone.flac", "this is not audio"));
+    auto service = makeService();
+    service->setSettingsLimit([] { return std::optional<int>(2); });
+    QSignalSpy spy(service.get(), &AudioConvertService::converted);
+    for (int n = 1; n <= 3; ++n)
+        service->addToConversionQueue(makeJob("MP3", 16, n));
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 3, 60000);
+
+    QMap<QString, ConvertJob> byId;
+    for (const auto& args : spy) {
+        const auto job = args.at(0).value<ConvertJob>();
+        byId[job.track->trackId] = job;
+    }
+    QCOMPARE(byId.keys(), (QStringList{"1001", "1002", "1003"}));
+    QVERIFY(!byId["1002"].outputPath);
+    QVERIFY(!QFileInfo::exists(m_output + "/02 - Tone.mp3")); // its half-written file is gone
+    for (const QString& id : {QStringLiteral("1001"), QStringLiteral("1003")})
+        QVERIFY(audio::decodesCleanly(*byId[id].outputPath));
+    QCOMPARE(m_analytics->steps.size(), 1);
+    QCOMPARE(m_analytics->steps[0].at(2), "1002");
+}
+
+void TestAudioConvert::clearingStopsEveryRunningConversion()
+{
+    if (QThread::idealThreadCount() < 2)
+        QSKIP("two conversions at once need two processor cores");
+    installGatedFFMpeg();
+    auto service = makeService();
+    service->setSettingsLimit([] { return std::optional<int>(2); });
     QSignalSpy spy(service.get(), &AudioConvertService::converted);
     for (int n = 1; n <= 3; ++n)
         service->addToConversionQueue(makeJob("WAV", 16, n));
-    QVERIFY(service->queue().running());
-    QCOMPARE(service->queue().pendingCount(), std::size_t(2));
+    QTRY_VERIFY_WITH_TIMEOUT(pidOf(1) > 0 && pidOf(2) > 0, 30000);
+    const qint64 first = pidOf(1), second = pidOf(2);
+    QVERIFY(niceOf(first) && niceOf(second));
+
     service->clearConversionQueue();
+    QCOMPARE(service->queue().pendingCount(), std::size_t(0));
+    QTRY_VERIFY_WITH_TIMEOUT(!service->queue().running(), 30000);
+    QVERIFY(!niceOf(first) && !niceOf(second)); // both processes are gone
+    QCOMPARE(spy.size(), 0);                    // nothing called off is published
+    for (int n = 1; n <= 3; ++n)
+        QVERIFY(!QFileInfo::exists(QStringLiteral("%1/0%2 - Tone.wav").arg(m_output).arg(n)));
+    QCOMPARE(pidOf(3), qint64(0)); // the waiting one never started
+    QVERIFY(m_analytics->steps.isEmpty());
+    QVERIFY(QFileInfo::exists(m_download + "/01 - Tone.flac"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 30000);
-    QTRY_VERIFY(!service->queue().running());
-    QTest::qWait(200);
-    QCOMPARE(spy.size(), 1);
-    const auto job = spy.at(0).at(0).value<ConvertJob>();
-    QCOMPARE(job.track->trackId, "1001");
-    QVERIFY(job.outputPath && QFileInfo::exists(*job.outputPath));
-    QCOMPARE(readInvocations(m_log).size(), 1);
-
-    // The queue starts again with the next job.
+    // The queue takes the next job as usual.
+    release(3);
     service->addToConversionQueue(makeJob("WAV", 16, 3));
-    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 30000);
-    QCOMPARE(spy.at(1).at(0).value<ConvertJob>().track->trackId, "1003");
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 30000);
+    QCOMPARE(spy.at(0).at(0).value<ConvertJob>().track->trackId, "1003");
+    QVERIFY(QFileInfo::exists(m_output + "/03 - Tone.wav"));
 }
 
-void TestAudioConvert::droppedAlbumIsNotConverted()
+void TestAudioConvert::conversionLimit_data()
 {
-    auto service = makeService();
-    QSignalSpy spy(service.get(), &AudioConvertService::converted);
-    for (int n = 1; n <= 2; ++n)
-        service->addToConversionQueue(makeJob("WAV", 16, n));
-    auto other = std::make_shared<AlbumModel>();
-    service->addToConversionQueue(
-        ConvertJob{other, makeTrack(m_download, m_output, "WAV", 16, 3), std::nullopt});
-    service->dropAlbum(m_album);
+    QTest::addColumn<int>("cores");
+    QTest::addColumn<std::optional<int>>("setting");
+    QTest::addColumn<std::optional<int>>("commandLine");
+    QTest::addColumn<int>("limit");
 
-    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 3, 60000);
-    // The conversion under way ends as it would; the album's next one never runs, another
-    // album's does.
-    QVERIFY(spy.at(0).at(0).value<ConvertJob>().outputPath);
-    QVERIFY(!spy.at(1).at(0).value<ConvertJob>().outputPath);
-    QVERIFY(spy.at(2).at(0).value<ConvertJob>().outputPath);
-    QCOMPARE(readInvocations(m_log).size(), 2);
+    const std::optional<int> none;
+    QTest::newRow("one per core") << 8 << none << none << 8;
+    QTest::newRow("setting lowers") << 8 << std::optional<int>(3) << none << 3;
+    QTest::newRow("command line lowers") << 8 << none << std::optional<int>(2) << 2;
+    QTest::newRow("the lower of both") << 8 << std::optional<int>(2) << std::optional<int>(5) << 2;
+    QTest::newRow("never above the cores") << 2 << std::optional<int>(6) << std::optional<int>(4) << 2;
+    QTest::newRow("zero or less is ignored") << 4 << std::optional<int>(0) << std::optional<int>(-1) << 4;
+    QTest::newRow("at least one") << 0 << none << none << 1;
+}
+
+void TestAudioConvert::conversionLimit()
+{
+    QFETCH(int, cores);
+    QFETCH(std::optional<int>, setting);
+    QFETCH(std::optional<int>, commandLine);
+    QFETCH(int, limit);
+    QCOMPARE(AudioConvertServiceImpl::conversionLimit(cores, setting, commandLine), limit);
+}
+
+void TestAudioConvert::droppedAlbumStopsOnlyItsOwnConversions()
+{
+    if (QThread::idealThreadCount() < 2)
+        QSKIP("two conversions at once need two processor cores");
+    installGatedFFMpeg();
+    auto service = makeService();
+    service->setSettingsLimit([] { return std::optional<int>(2); });
+    QSignalSpy spy(service.get(), &AudioConvertService::converted);
+    auto other = std::make_shared<AlbumModel>();
+    service->addToConversionQueue(makeJob("WAV", 16, 1));
+    service->addToConversionQueue(
+        ConvertJob{other, makeTrack(m_download, m_output, "WAV", 16, 2), std::nullopt});
+    service->addToConversionQueue(makeJob("WAV", 16, 3));
+    QTRY_VERIFY_WITH_TIMEOUT(pidOf(1) > 0 && pidOf(2) > 0, 30000);
+    const qint64 dropped = pidOf(1), kept = pidOf(2);
+
+    service->dropAlbum(m_album);
+    // The album's running conversion is stopped and not published; its queued one is published
+    // without ffmpeg having run; the other album's goes on.
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 30000);
+    const auto skipped = spy.at(0).at(0).value<ConvertJob>();
+    QCOMPARE(skipped.track->trackId, "1003");
+    QVERIFY(!skipped.outputPath);
+    QCOMPARE(pidOf(3), qint64(0));
+    QTRY_VERIFY_WITH_TIMEOUT(!niceOf(dropped), 30000);
+    QVERIFY(!QFileInfo::exists(m_output + "/01 - Tone.wav"));
+    QVERIFY(niceOf(kept));
+
+    release(2);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 30000);
+    const auto converted = spy.at(1).at(0).value<ConvertJob>();
+    QCOMPARE(converted.track->trackId, "1002");
+    QVERIFY(converted.outputPath && audio::decodesCleanly(*converted.outputPath));
+    QVERIFY(m_analytics->steps.isEmpty());
+    QTRY_VERIFY(!service->queue().running());
 }
 
 void TestAudioConvert::unknownFormatIsAFailedConversion()

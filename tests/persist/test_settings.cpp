@@ -12,12 +12,17 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-const char* const kKeys[] = {
-    "settingsVersion",    "openWithOS",      "thememode",          "language",        "country",
-    "defaultAudioFormat", "storageLocation", "directoryStructure", "fileStructure",   "simultaneousDownload",
-    "bandwidthLimit",     "useProxy",        "proxyAddress",       "proxyPort",       "proxyType",
-    "proxyUsername",      "proxyPassword",   "coverDownload",      "goodiesDownload", "isFirstLaunch",
-    "lastToken"};
+const char* const kKeys[] = {"settingsVersion", "openWithOS",
+                             "thememode",       "language",
+                             "country",         "defaultAudioFormat",
+                             "storageLocation", "directoryStructure",
+                             "fileStructure",   "simultaneousDownload",
+                             "bandwidthLimit",  "useProxy",
+                             "proxyAddress",    "proxyPort",
+                             "proxyType",       "proxyUsername",
+                             "proxyPassword",   "coverDownload",
+                             "goodiesDownload", "isFirstLaunch",
+                             "lastToken",       "simultaneousConversion"};
 
 // One data folder with its store, the real platform layer and a recording analytics service.
 struct Fixture
@@ -103,6 +108,7 @@ void TestSettings::firstStartWritesDefaults()
     QCOMPARE(stored["isFirstLaunch"], json(true));
     QCOMPARE(stored["bandwidthLimit"], json(nullptr));
     QCOMPARE(stored["lastToken"], json("tok123"));
+    QCOMPARE(stored["simultaneousConversion"], json(nullptr));
     QCOMPARE(stored["storageLocation"], json(DatabaseServiceImpl::documentsFolder().toStdString()));
     QCOMPARE(f.analytics->settingsEvents, QStringList{QStringLiteral("fr")});
 }
@@ -263,10 +269,11 @@ void TestSettings::mapRoundTrip()
     s.bandwidthLimit = QStringLiteral("5 MB/s");
     s.lastToken = QStringLiteral("t");
     s.proxyPassword = QStringLiteral("p");
+    s.simultaneousConversion = 3;
     QCOMPARE(Settings::fromJson(s.toJson()), s);
     Settings empty;
     QCOMPARE(Settings::fromJson(empty.toJson()), empty);
-    QCOMPARE(empty.toMap().size(), size_t(21));
+    QCOMPARE(empty.toMap().size(), size_t(22));
 }
 
 void TestSettings::themeMode_data()

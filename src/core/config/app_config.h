@@ -19,6 +19,7 @@ struct AppConfig
     QString analyticsToken;
     QByteArray publisherKey; // hex Ed25519 public key
     QString publisherName;
+    std::optional<int> maxConversions; // most ffmpeg conversions at once; none: one per core
 
     static AppConfig buildDefaults();
 };

@@ -95,6 +95,7 @@ json Settings::toMap() const
     map["goodiesDownload"] = toJsonValue(goodiesDownload);
     map["isFirstLaunch"] = toJsonValue(isFirstLaunch);
     map["lastToken"] = toJsonValue(lastToken);
+    map["simultaneousConversion"] = toJsonValue(simultaneousConversion);
     return map;
 }
 
@@ -136,6 +137,7 @@ Settings Settings::fromMap(const json& map)
     read(map, "goodiesDownload", s.goodiesDownload);
     read(map, "isFirstLaunch", s.isFirstLaunch);
     read(map, "lastToken", s.lastToken);
+    read(map, "simultaneousConversion", s.simultaneousConversion);
     return s;
 }
 

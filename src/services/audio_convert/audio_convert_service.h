@@ -5,7 +5,8 @@
 
 #include <QCoroTask>
 
-// Converts downloaded tracks into their chosen format with ffmpeg, one at a time.
+// Converts downloaded tracks into their chosen format with ffmpeg, several at a time (one per
+// processor core unless told fewer).
 class AudioConvertService : public Service
 {
     Q_OBJECT
@@ -17,10 +18,11 @@ public:
     // Converts one track now. Always gives the job back, never fails: outputPath is set only
     // when ffmpeg ran to a successful end.
     virtual QCoro::Task<ConvertJob> convert(ConvertJob job) = 0;
-    // Drops the queued jobs; the one under way finishes and is still published.
+    // Drops the queued jobs and stops the conversions under way (their half-written files are
+    // removed); none of them is published.
     virtual void clearConversionQueue() = 0;
-    // The album's queued jobs are published without converting them; the one under way
-    // finishes.
+    // The album's queued jobs are published without converting them; its conversions under
+    // way are stopped (their half-written files are removed) and not published.
     virtual void dropAlbum(std::shared_ptr<AlbumModel> album) = 0;
 
 Q_SIGNALS:

@@ -1,5 +1,6 @@
 #include "services/audio_convert/audio_convert_service_impl.h"
 
+#include "core/config/app_config.h"
 #include "core/errors.h"
 #include "core/logging/logger.h"
 #include "model/album_model.h"
@@ -8,6 +9,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QThread>
+#include <algorithm>
 
 namespace {
 
@@ -43,7 +47,26 @@ QCoro::Task<> AudioConvertServiceImpl::onInit()
 
 void AudioConvertServiceImpl::addToConversionQueue(ConvertJob job)
 {
-    m_queue.add([this, job]() { return convert(job); });
+    m_queue.setLimit(conversionLimit(QThread::idealThreadCount(),
+                                     m_settingsLimit ? m_settingsLimit() : std::nullopt,
+                                     appConfig().maxConversions));
+    m_queue.add([this, job](std::shared_ptr<ChildProcessStop> stop) { return convertOrStop(job, stop); });
+}
+
+void AudioConvertServiceImpl::setSettingsLimit(std::function<std::optional<int>()> settingsLimit)
+{
+    m_settingsLimit = std::move(settingsLimit);
+}
+
+int AudioConvertServiceImpl::conversionLimit(int cores, std::optional<int> setting,
+                                             std::optional<int> commandLine)
+{
+    int limit = std::max(1, cores);
+    for (const std::optional<int>& wish : {setting, commandLine}) {
+        if (wish && *wish >= 1)
+            limit = std::min(limit, *wish);
+    }
+    return limit;
 }
 
 void AudioConvertServiceImpl::clearConversionQueue()
@@ -55,6 +78,12 @@ void AudioConvertServiceImpl::dropAlbum(std::shared_ptr<AlbumModel> album)
 {
     std::erase_if(m_droppedAlbums, [](const auto& weak) { return weak.expired(); });
     m_droppedAlbums.push_back(album);
+    // Its conversions under way would still write into the folder of an album the user removed.
+    for (const auto& [owner, weakStop] : m_running) {
+        const auto stop = weakStop.lock();
+        if (stop && owner.lock() == album)
+            stop->stop();
+    }
 }
 
 std::optional<QString> AudioConvertServiceImpl::convertedPath(const TrackModel& track,
@@ -98,6 +127,13 @@ FFMpegCommand AudioConvertServiceImpl::buildCommand(const TrackModel& track, con
 
 QCoro::Task<ConvertJob> AudioConvertServiceImpl::convert(ConvertJob job)
 {
+    co_return co_await convertOrStop(std::move(job), nullptr);
+}
+
+QCoro::Task<ConvertJob> AudioConvertServiceImpl::convertOrStop(ConvertJob job,
+                                                               std::shared_ptr<ChildProcessStop> stop)
+{
+    QPointer<AudioConvertServiceImpl> self(this);
     const std::shared_ptr<TrackModel> track = job.track;
     if (!track || !track->downloadFullPath())
         co_return job;
@@ -118,8 +154,17 @@ QCoro::Task<ConvertJob> AudioConvertServiceImpl::convert(ConvertJob job)
         output = convertedPath(*track, *format);
         if (!output)
             throw FileError(QStringLiteral("Track %1 has no output path or extension").arg(track->trackId));
+        if (stop) {
+            // An entry left by a conversion that threw has expired by now.
+            std::erase_if(m_running, [](const auto& entry) { return entry.second.expired(); });
+            m_running.emplace_back(job.album, stop);
+        }
         const std::optional<QString> written =
-            co_await m_helper->run(buildCommand(*track, *format, input, *output));
+            co_await m_helper->run(buildCommand(*track, *format, input, *output), stop);
+        if (self && stop)
+            std::erase_if(m_running, [&stop](const auto& entry) { return entry.second.lock() == stop; });
+        if (stop && stop->stopped())
+            throw ProcessError(QStringLiteral("Conversion of %1 was stopped").arg(input));
         if (!written)
             throw ProcessError(QStringLiteral("ffmpeg could not convert %1 to %2").arg(input, *output));
         job.track = track;
@@ -129,7 +174,9 @@ QCoro::Task<ConvertJob> AudioConvertServiceImpl::convert(ConvertJob job)
         // Whatever ffmpeg left there is unfinished: a later step would take it for the track.
         if (output && QFileInfo::exists(*output) && !sameFile(*output, input))
             QFile::remove(*output);
-        reportFailure(*track, e);
+        // A stopped conversion was called off, not failed; nobody is told of it.
+        if (self && !(stop && stop->stopped()))
+            reportFailure(*track, e);
     }
     co_return job;
 }

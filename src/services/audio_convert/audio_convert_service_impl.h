@@ -7,6 +7,7 @@
 #include "services/audio_convert/audio_format.h"
 #include "services/audio_convert/convert_queue.h"
 
+#include <functional>
 #include <memory>
 
 class AnalyticsService;
@@ -28,6 +29,13 @@ public:
     void clearConversionQueue() override;
     void dropAlbum(std::shared_ptr<AlbumModel> album) override;
 
+    // Where the settings' wish for the number of conversions at once comes from; asked each
+    // time a job is queued, so a changed setting applies to the next job.
+    void setSettingsLimit(std::function<std::optional<int>()> settingsLimit);
+    // How many conversions run at once: one per core, lowered (never raised) by the setting
+    // and by the command line; values below 1 are ignored.
+    static int conversionLimit(int cores, std::optional<int> setting, std::optional<int> commandLine);
+
     // The converted file: the track's output path with its extension replaced by the format's
     // in the file name (every occurrence there); folders are left as they are, since they
     // already exist under their own names. None while the track lacks a path or an extension.
@@ -39,6 +47,7 @@ public:
     const ConvertQueue& queue() const { return m_queue; }
 
 private:
+    QCoro::Task<ConvertJob> convertOrStop(ConvertJob job, std::shared_ptr<ChildProcessStop> stop);
     void reportFailure(const TrackModel& track, const std::exception& error);
 
     ConvertQueue m_queue;
@@ -46,4 +55,7 @@ private:
     std::unique_ptr<FFMpegHelper> m_helper;
     std::shared_ptr<AnalyticsService> m_analytics;
     std::vector<std::weak_ptr<AlbumModel>> m_droppedAlbums;
+    // The conversions under way, each with its album, so that dropping an album stops its own.
+    std::vector<std::pair<std::weak_ptr<AlbumModel>, std::weak_ptr<ChildProcessStop>>> m_running;
+    std::function<std::optional<int>()> m_settingsLimit;
 };
