@@ -19,11 +19,11 @@ json text(const std::optional<QString>& s)
 const json kGenre =
     json{{"id", 64}, {"name", "Electronic"}, {"slug", "electronic"}, {"path", json::array({64})}};
 
-} // namespace
+bool hiresOffered = false;
 
-const std::vector<DemoAlbum>& demoCatalog()
+std::vector<DemoAlbum> makeCatalog()
 {
-    static const std::vector<DemoAlbum> catalog = {
+    std::vector<DemoAlbum> catalog = {
         DemoAlbum{QStringLiteral("demo-album"),
                   QStringLiteral("demo-alb-1001"),
                   1001,
@@ -71,6 +71,38 @@ const std::vector<DemoAlbum>& demoCatalog()
                       {100306, 3, 2, QStringLiteral("Coda in C"), 523, QStringLiteral("trk-100306-c5")},
                   }},
     };
+    if (hiresOffered) {
+        DemoAlbum hires{QStringLiteral("demo-hires"),
+                        QStringLiteral("demo-alb-1003"),
+                        1003,
+                        QStringLiteral("0000000010039"),
+                        QStringLiteral("Demo Hi-Res Suite"),
+                        std::nullopt,
+                        QStringLiteral("Zavro Demo Ensemble"),
+                        QStringLiteral("rgbtestsrc=size=600x600"),
+                        std::nullopt,
+                        {}};
+        const int pitches[] = {220, 247, 277, 294, 330, 370, 415, 440};
+        for (int i = 0; i < 8; ++i) {
+            const qint64 id = 100301 + i;
+            hires.tracks.push_back(DemoTrack{id, 1, i + 1, QStringLiteral("Movement %1").arg(i + 1),
+                                             pitches[i], QStringLiteral("trk-%1-hires").arg(id), 40});
+        }
+        catalog.push_back(std::move(hires));
+    }
+    return catalog;
+}
+
+} // namespace
+
+void offerHiresAlbum()
+{
+    hiresOffered = true;
+}
+
+const std::vector<DemoAlbum>& demoCatalog()
+{
+    static const std::vector<DemoAlbum> catalog = makeCatalog();
     return catalog;
 }
 

@@ -34,12 +34,16 @@ struct DemoAlbum
     QString mediaKey = {}; // names the cover file when albums share one; empty: albumId
 };
 
+// The albums on offer: the demo purchases, and the hi-res one once offerHiresAlbum() was called.
 const std::vector<DemoAlbum>& demoCatalog();
 
 // The purchase token of the soak purchase: `albums` albums of 12 one-second tracks in one
 // purchase, for runs that load the program with a long queue.
 inline constexpr char kSoakToken[] = "soak";
 std::vector<DemoAlbum> soakCatalog(int albums);
+// Adds zvrdl://demo-hires/ to the catalog: eight tracks of 40 s, long enough to measure
+// conversions with. Call before anything reads the catalog.
+void offerHiresAlbum();
 const DemoAlbum* findPurchase(const QString& purchaseToken);
 const DemoTrack* findTrackToken(const QString& trackToken);
 

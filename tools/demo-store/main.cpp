@@ -44,12 +44,19 @@ int main(int argc, char** argv)
     const QCommandLineOption seedOption(QStringLiteral("soak-seed"),
                                         QStringLiteral("Seed that picks the faulty files."),
                                         QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption hiresOption(
+        QStringLiteral("hires-album"),
+        QStringLiteral(
+            "Also sell zvrdl://demo-hires/: eight 24-bit/96 kHz tracks of 40 s (made on first use)."));
     parser.addOption(portOption);
     parser.addOption(cacheOption);
     parser.addOption(soakOption);
     parser.addOption(faultOption);
     parser.addOption(seedOption);
+    parser.addOption(hiresOption);
     parser.process(app);
+    if (parser.isSet(hiresOption))
+        offerHiresAlbum();
 
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The whole pipeline against ffmpeg alone, in one run: the demo store sells an album of eight
+# 24-bit/96 kHz tracks of 40 s; the program downloads it headless and converts it (to MP3, then
+# to FLAC), and the same eight files are converted by ffmpeg alone with the program's own
+# command lines, once one at a time and once N at a time (N: processor cores). Prints the wall
+# times, the program's CPU time, and the ratios. The program is run twice per format: as it
+# is, and with --conversions 1, the one-at-a-time pipeline.
+#
+#   bench/pipeline/run.sh                       # uses build/ of the repository
+#   BUILD_DIR=build-x REPEAT=3 FORMATS=MP3 N=4 bench/pipeline/run.sh
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+BUILD_DIR=${BUILD_DIR:-$ROOT/build}
+case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
+PROGRAM=$BUILD_DIR/zavro-downloader
+STORE=$BUILD_DIR/tools/demo-store/zavro-demo-store
+WORK=${WORK:-/tmp/zavro-bench-pipeline}
+REPEAT=${REPEAT:-1}
+N=${N:-$(nproc)}
+
+for tool in "$PROGRAM" "$STORE" ffmpeg /usr/bin/time xargs; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "missing: $tool (the program: cmake --build $BUILD_DIR --target zavro-downloader zavro-demo-store)" >&2
+        exit 2
+    fi
+done
+
+mkdir -p "$WORK"
+"$STORE" --hires-album --cache-dir "$WORK/cache" >"$WORK/store.out" 2>"$WORK/store.log" &
+STORE_PID=$!
+trap 'kill "$STORE_PID" 2>/dev/null || true; wait "$STORE_PID" 2>/dev/null || true' EXIT
+BASE_URL=
+for _ in $(seq 600); do # the first start makes the audio, which takes a while
+    BASE_URL=$(sed -n 's/^BASE_URL //p' "$WORK/store.out")
+    [ -n "$BASE_URL" ] && break
+    kill -0 "$STORE_PID" 2>/dev/null || { cat "$WORK/store.log" >&2; exit 1; }
+    sleep 0.1
+done
+[ -n "$BASE_URL" ] || { echo "the demo store did not start" >&2; exit 1; }
+SOURCES=()
+for hz in 220 247 277 294 330 370 415 440; do
+    SOURCES+=("$WORK/cache/v1/tone-${hz}hz-40s.flac")
+done
+
+# Runs a command under GNU time; leaves "wall user sys" in $WORK/time.txt.
+timed() {
+    /usr/bin/time -f "%e %U %S" -o "$WORK/time.txt" "$@" >"$WORK/cmd.log" 2>&1 || {
+        echo "failed: $*" >&2
+        tail -20 "$WORK/cmd.log" >&2
+        exit 1
+    }
+}
+
+# The program, headless, from the purchase link to the tagged files.
+run_program() { # format extension [more options]
+    local format=$1 ext=$2
+    shift 2
+    rm -rf "$WORK/data" "$WORK/music"
+    mkdir -p "$WORK/data" "$WORK/music"
+    timed "$PROGRAM" --data-dir "$WORK/data" --store-url "$BASE_URL" --update-url "${BASE_URL%/v4}/updates.json" \
+        --headless --format "$format" --dest "$WORK/music" "$@" zvrdl://demo-hires/
+    local made
+    made=$(find "$WORK/music" -name "*.$ext" | wc -l)
+    [ "$made" = 8 ] || { echo "the program made $made .$ext files, not 8" >&2; exit 1; }
+}
+
+# ffmpeg alone on the same sources, with the program's arguments for the format.
+run_ffmpeg() { # extension parallel options...
+    local ext=$1 parallel=$2
+    shift 2
+    rm -rf "$WORK/alone"
+    mkdir -p "$WORK/alone"
+    printf '%s\n' "${SOURCES[@]}" >"$WORK/sources.txt"
+    # shellcheck disable=SC2016 # expanded by the inner shell
+    timed env OUT="$WORK/alone" EXT="$ext" xargs -a "$WORK/sources.txt" -P "$parallel" -I{} \
+        sh -c 'src=$1; shift; exec ffmpeg -nostdin -i "$src" -loglevel info -y "$@" "$OUT/$(basename "$src").$EXT" 2>/dev/null' \
+        _ {} "$@"
+    local made
+    made=$(find "$WORK/alone" -name "*.$ext" | wc -l)
+    [ "$made" = 8 ] || { echo "ffmpeg alone made $made .$ext files, not 8" >&2; exit 1; }
+}
+
+seconds() { # wall user sys -> "wall cpu"
+    awk '{ printf "%.2f %.2f", $1, $2 + $3 }' "$WORK/time.txt"
+}
+
+echo "demo store at $BASE_URL; 8 tracks of 40 s, 24-bit/96 kHz FLAC; N = $N; $(ffmpeg -version | head -1 | cut -d' ' -f1-3)"
+printf '%-6s %-32s %9s %9s %16s %16s\n' format run "wall s" "cpu s" "/ ffmpeg serial" "/ ffmpeg N"
+for round in $(seq "$REPEAT"); do
+    for format in ${FORMATS:-MP3 FLAC}; do
+        case $format in
+        MP3) ext=mp3 args=(-b:a 320k) ;;
+        FLAC) ext=flac args=() ;;
+        *) echo "unknown format $format" >&2; exit 2 ;;
+        esac
+        run_ffmpeg "$ext" 1 "${args[@]}"
+        read -r serial_wall serial_cpu <<<"$(seconds)"
+        run_ffmpeg "$ext" "$N" "${args[@]}"
+        read -r par_wall par_cpu <<<"$(seconds)"
+        run_program "$format" "$ext"
+        read -r prog_wall prog_cpu <<<"$(seconds)"
+        run_program "$format" "$ext" --conversions 1
+        read -r one_wall one_cpu <<<"$(seconds)"
+        awk -v f="$format" -v sw="$serial_wall" -v sc="$serial_cpu" -v pw="$par_wall" -v pc="$par_cpu" \
+            -v gw="$prog_wall" -v gc="$prog_cpu" -v ow="$one_wall" -v oc="$one_cpu" -v n="$N" 'BEGIN {
+            row = "%-6s %-32s %9.2f %9.2f %16.2f %16.2f\n"
+            printf row, f, "ffmpeg alone, one at a time", sw, sc, 1, sw / pw
+            printf row, f, "ffmpeg alone, " n " at a time", pw, pc, pw / sw, 1
+            printf row, f, "program", gw, gc, gw / sw, gw / pw
+            printf row, f, "program --conversions 1", ow, oc, ow / sw, ow / pw
+        }'
+    done
+done
