@@ -3,11 +3,12 @@
 # (DownloadManager) and once with curl --parallel at the same limit, in the same run. Prints wall
 # time, CPU time (user + system) and peak resident memory of both, and their ratios.
 #
-# Workloads: one file of 1 GiB (limit 1), and 40 files of 25 MiB (limit 2).
+# Workloads: one file of 1 GiB (limit 1), 40 files of 25 MiB (limit 2), and 200 files of 256 KiB
+# (limit 2), where the cost per file shows.
 # Needs nginx (Debian: nginx-light), curl and GNU time. Generated files stay under $WORK.
 #
 #   bench/download/run.sh                      # uses build/ of the repository
-#   BUILD_DIR=build-x REPEAT=3 WORKLOADS=one BENCH_ARGS="--read-buffer 1048576" bench/download/run.sh
+#   BUILD_DIR=build-x REPEAT=3 WORKLOADS="one small" BENCH_ARGS="--read-buffer 1048576" bench/download/run.sh
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -25,7 +26,7 @@ for tool in "$BENCH" "$NGINX" /usr/bin/time curl cmp; do
     fi
 done
 
-mkdir -p "$WORK/www/one" "$WORK/www/many" "$WORK/nginx"
+mkdir -p "$WORK/www/one" "$WORK/www/many" "$WORK/www/small" "$WORK/nginx"
 # Random content, so that nothing along the way can compress it.
 make_file() { # path bytes
     if [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" != "$2" ]; then
@@ -36,6 +37,9 @@ echo "preparing files in $WORK/www ..."
 make_file "$WORK/www/one/big.bin" $((1024 * 1024 * 1024))
 for i in $(seq -w 1 40); do
     make_file "$WORK/www/many/part$i.bin" $((25 * 1024 * 1024))
+done
+for i in $(seq -w 1 200); do
+    make_file "$WORK/www/small/file$i.bin" $((256 * 1024))
 done
 
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -129,9 +133,10 @@ run_workload() { # name limit src-subdir
 }
 
 echo "nginx on 127.0.0.1:$PORT, $(curl --version | head -1 | cut -d' ' -f1-2), repeat $REPEAT"
-for w in ${WORKLOADS:-one many}; do
+for w in ${WORKLOADS:-one many small}; do
     case $w in
     one) run_workload "1 x 1 GiB" 1 one ;;
     many) run_workload "40 x 25 MiB" 2 many ;;
+    small) run_workload "200 x 256 KiB" 2 small ;;
     esac
 done
