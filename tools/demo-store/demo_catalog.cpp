@@ -73,9 +73,9 @@ std::vector<DemoAlbum> makeCatalog()
     };
     if (hiresOffered) {
         DemoAlbum hires{QStringLiteral("demo-hires"),
-                        QStringLiteral("demo-alb-1003"),
-                        1003,
-                        QStringLiteral("0000000010039"),
+                        QStringLiteral("demo-alb-1004"),
+                        1004,
+                        QStringLiteral("0000000010046"),
                         QStringLiteral("Demo Hi-Res Suite"),
                         std::nullopt,
                         QStringLiteral("Zavro Demo Ensemble"),
@@ -84,7 +84,7 @@ std::vector<DemoAlbum> makeCatalog()
                         {}};
         const int pitches[] = {220, 247, 277, 294, 330, 370, 415, 440};
         for (int i = 0; i < 8; ++i) {
-            const qint64 id = 100301 + i;
+            const qint64 id = 100401 + i;
             hires.tracks.push_back(DemoTrack{id, 1, i + 1, QStringLiteral("Movement %1").arg(i + 1),
                                              pitches[i], QStringLiteral("trk-%1-hires").arg(id), 40});
         }
