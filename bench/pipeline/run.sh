@@ -13,7 +13,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
-PROGRAM=$BUILD_DIR/zavro-downloader
+PROGRAM=$BUILD_DIR/src/zavro-downloader
 STORE=$BUILD_DIR/tools/demo-store/zavro-demo-store
 WORK=${WORK:-/tmp/zavro-bench-pipeline}
 REPEAT=${REPEAT:-1}
