@@ -58,12 +58,18 @@ PartialOrigin originOf(QNetworkReply* reply)
 // file without a record is never resumed.
 void recordOrigin(const QString& metaPath, const PartialOrigin& origin)
 {
-    QFile::remove(metaPath);
-    if (origin.validator.isEmpty() || origin.length <= 0)
+    if (origin.validator.isEmpty() || origin.length <= 0) {
+        QFile::remove(metaPath);
         return;
+    }
+    // Truncate replaces an older record in the same open; a record that cannot be written
+    // whole is removed, so the partial file is never resumed on a guess.
     QFile meta(metaPath);
-    if (meta.open(QIODevice::WriteOnly))
-        meta.write(origin.validator + '\n' + QByteArray::number(origin.length) + '\n');
+    const QByteArray text = origin.validator + '\n' + QByteArray::number(origin.length) + '\n';
+    if (!meta.open(QIODevice::WriteOnly | QIODevice::Truncate) || meta.write(text) != text.size()) {
+        meta.close();
+        QFile::remove(metaPath);
+    }
 }
 
 std::optional<PartialOrigin> recordedOrigin(const QString& metaPath)
@@ -173,8 +179,10 @@ void DownloadTask::resume()
 
 void DownloadTask::_deleteFile(const QString& path)
 {
+    // Removed first and looked for only when that fails: most files are there, and a finished
+    // download deletes its record on every file.
     QFile file(path);
-    if (file.exists() && !file.remove())
+    if (!file.remove() && file.exists())
         logger().severe(QStringLiteral("Could not delete the partial file"),
                         LogError::fromException(FileError(file.errorString())));
 }
@@ -498,13 +506,13 @@ QCoro::Task<QString> DownloadTask::renameWithRetry(std::shared_ptr<DownloadTask>
     const QString from = self->partialPath();
     const QString to = self->m_job.path;
     for (int attempt = 0;; ++attempt) {
-        if (!QFileInfo::exists(from))
-            co_return QStringLiteral("The partial file is gone: ") + from;
         std::error_code ec;
         // Replaces an existing file of that name in one step, on Windows as well.
         std::filesystem::rename(toFsPath(from), toFsPath(to), ec);
         if (!ec)
             co_return QString();
+        if (!QFileInfo::exists(from))
+            co_return QStringLiteral("The partial file is gone: ") + from;
         const QString error = QStringLiteral("Could not rename %1 to %2: %3")
                                   .arg(from, to, QString::fromLocal8Bit(ec.message().c_str()));
         if (attempt >= self->m_tuning.renameRetryDelaysMs.size())

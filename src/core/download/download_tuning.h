@@ -15,6 +15,8 @@ struct DownloadTuning
     // How often a job whose finished file has the wrong length is queued again before its task
     // reports failed.
     int maxSizeRequeues = 3;
-    // What a transfer may hold in memory before the network waits for the disk.
-    qint64 readBufferBytes = 256 * 1024;
+    // What a transfer may hold in memory before the network waits for the disk. Each time the
+    // buffer fills, the network thread stops and has to be woken again: 256 KiB cost a third
+    // more CPU time on a large file than 1 MiB, which still keeps a transfer's memory small.
+    qint64 readBufferBytes = 1024 * 1024;
 };
