@@ -59,6 +59,9 @@ private Q_SLOTS:
     void firstFormatChoiceAppliesToAllWaitingAlbums();
     void addToQueue();
     void addToQueueRefusesUnwritableFolder();
+    void addingToAQueueSerialisesOnlyTheNewAlbum();
+    void onlyStoredRolesMarkAnAlbumChanged_data();
+    void onlyStoredRolesMarkAnAlbumChanged();
     void albumCompletes();
     void trackFailsThreeTimesThenRetryAlbumOnce();
     void retryGoesOnWithoutFreshAddress();
@@ -252,6 +255,62 @@ void TestDownloadService::addToQueue()
     f.intake(reply);
     f.addToQueue();
     QCOMPARE(f.service->downloadQueue()->at(1)->currentState, ProductState::pending);
+}
+
+// Adding a purchase to a queue that already holds albums serialises the new album only: the
+// albums already stored did not change.
+void TestDownloadService::addingToAQueueSerialisesOnlyTheNewAlbum()
+{
+    ServiceFixture f;
+    const QByteArray reply = serveOneAlbum(f.server);
+    for (int i = 0; i < 4; ++i) {
+        f.intake(reply);
+        f.addToQueue();
+    }
+    int serialised = 0;
+    f.database->setAlbumSerializer([&serialised](const AlbumModel& album) {
+        ++serialised;
+        return album.toMap().dump();
+    });
+    f.intake(reply);
+    f.addToQueue();
+    QCOMPARE(serialised, 1);
+    QCOMPARE(f.storedAlbumStates().size(), 5);
+}
+
+// A row announced with only its transfer figures (several times a second while a track
+// downloads) leaves the album's stored text as it is; any other role stands for a change.
+void TestDownloadService::onlyStoredRolesMarkAnAlbumChanged_data()
+{
+    using Model = AlbumListModel;
+    QTest::addColumn<QList<int>>("roles");
+    QTest::addColumn<int>("serialised");
+    QTest::newRow("every role") << QList<int>{} << 1;
+    QTest::newRow("state") << QList<int>{Model::StateRole} << 1;
+    QTest::newRow("expanded") << QList<int>{Model::IsExpandedRole} << 1;
+    QTest::newRow("bytes") << QList<int>{Model::BytesDoneRole, Model::BytesTotalRole} << 0;
+    QTest::newRow("progress, speed, time left")
+        << QList<int>{Model::ProgressRole, Model::SpeedRole, Model::TimeLeftRole} << 0;
+    QTest::newRow("track progress") << QList<int>{Model::TrackProgressRole} << 0;
+    QTest::newRow("progress and state") << QList<int>{Model::ProgressRole, Model::StateRole} << 1;
+}
+
+void TestDownloadService::onlyStoredRolesMarkAnAlbumChanged()
+{
+    QFETCH(QList<int>, roles);
+    QFETCH(int, serialised);
+    ServiceFixture f;
+    f.intake(serveOneAlbum(f.server));
+    f.addToQueue();
+    int count = 0;
+    f.database->setAlbumSerializer([&count](const AlbumModel& album) {
+        ++count;
+        return album.toMap().dump();
+    });
+    AlbumListModel* queue = f.service->downloadQueue();
+    Q_EMIT queue->dataChanged(queue->index(0), queue->index(0), roles);
+    awaitTask(f.service->saveHistory());
+    QCOMPARE(count, serialised);
 }
 
 void TestDownloadService::addToQueueRefusesUnwritableFolder()

@@ -3,6 +3,7 @@
 #include "model/product_state.h"
 
 #include <QHash>
+#include <algorithm>
 
 int AlbumListModel::rowCount(const QModelIndex& parent) const
 {
@@ -118,6 +119,14 @@ void AlbumListModel::progressChanged(const AlbumModel* album, DownloadProgress::
         roles << TrackProgressRole;
     const QModelIndex at = index(row);
     Q_EMIT dataChanged(at, at, roles);
+}
+
+bool AlbumListModel::touchesAlbum(const QList<int>& roles)
+{
+    if (roles.isEmpty())
+        return true;
+    return std::any_of(roles.begin(), roles.end(),
+                       [](int role) { return role < BytesDoneRole || role > TrackProgressRole; });
 }
 
 int AlbumListModel::indexOfId(const QString& id) const

@@ -71,6 +71,9 @@ public:
     // Where the progress roles come from; their changes become dataChanged of the album's row
     // with only the roles that changed.
     void setProgressSource(const DownloadProgress* progress);
+    // Whether a dataChanged with these roles may stand for a change of the album itself: the
+    // progress roles are figures of the running transfers, which the album does not hold.
+    static bool touchesAlbum(const QList<int>& roles);
 
 Q_SIGNALS:
     void countChanged();

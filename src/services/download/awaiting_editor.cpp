@@ -139,7 +139,9 @@ QCoro::Task<> AwaitingEditor::addToQueue()
     m_downloads->downloadQueue()->append(albums);
     awaiting->clear();
     m_downloads->refreshListCount();
-    m_downloads->downloadQueue()->refreshAll();
+    // The appended rows were announced by their insertion and the rows before them did not
+    // change: announcing every row would also mark every album of a long history for a new
+    // serialisation.
     co_await m_downloads->saveHistory();
     if (!self)
         co_return;

@@ -94,9 +94,12 @@ DownloadServiceImpl::DownloadServiceImpl(Dependencies deps, QObject* parent)
     connect(&m_downloadQueue, &AlbumListModel::countChanged, &m_progress, &DownloadProgress::publish);
     if (!m_deps.user)
         m_deps.user = std::make_shared<ConsoleUserInteraction>();
-    // A row announced as changed has an album whose stored text is out of date.
+    // A row announced as changed has an album whose stored text is out of date, unless only
+    // its transfer figures moved: those change several times a second and are not stored.
     connect(&m_downloadQueue, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& top, const QModelIndex& bottom) {
+            [this](const QModelIndex& top, const QModelIndex& bottom, const QList<int>& roles) {
+                if (!AlbumListModel::touchesAlbum(roles))
+                    return;
                 for (int row = top.row(); row <= bottom.row() && row < m_downloadQueue.count(); ++row)
                     markChanged(m_downloadQueue.at(row).get());
             });
