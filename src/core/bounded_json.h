@@ -1,6 +1,10 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 // Nesting deeper than this is refused wherever JSON comes from outside the process (the store
 // file, the store's replies, the update manifest): the parser copes with any depth, but
@@ -15,3 +19,22 @@ bool jsonNestingWithin(const char* begin, const char* end, int limit = kMaxJsonN
 // text is not JSON or nests too deep.
 nlohmann::ordered_json parseBoundedJson(const char* begin, const char* end);
 nlohmann::ordered_json parseBoundedJson(const std::string& text);
+
+// Fast readers for the store's nested texts, which are JSON strings holding JSON text, tens of
+// megabytes deep. They accept only what the JSON parser accepts, and give what it gives; a text
+// of another form (white space, values that are not strings, a repeated key) gives none, and is
+// then for the full parser to read.
+
+// Length of the well-formed UTF-8 sequence of two to four bytes at `p`, 0 when there is none.
+int utf8SequenceLength(const char* p, const char* end);
+
+// Reads the JSON string literal at `p` (its opening quote), appending its unescaped text to
+// `out`: the position after the closing quote, or nullptr where the parser would refuse it
+// (raw control characters, unknown escapes, lone surrogates, invalid UTF-8).
+const char* readJsonString(const char* p, const char* end, std::string& out);
+
+// The members of a compact object whose every value is a string: {"a":"x","b":"y"}.
+std::optional<std::vector<std::pair<std::string, std::string>>> readStringObject(const char* begin,
+                                                                                 const char* end);
+// The items of a compact array of strings: ["x","y"].
+std::optional<std::vector<std::string>> readStringArray(const char* begin, const char* end);

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void unreadableFilesAreKept_data();
     void unreadableFilesAreKept();
     void filesAndFolderAreTheUsersOnly();
+    void escapingIsTheSerialisers_data();
+    void escapingIsTheSerialisers();
 };
 
 namespace {
@@ -308,6 +310,32 @@ void TestLocalStore::filesAndFolderAreTheUsersOnly()
     QCOMPARE(QFileInfo(folder).permissions() & ~userBits, owner | QFileDevice::ExeOwner);
     QCOMPARE(QFileInfo(store.mainPath()).permissions() & ~userBits, owner);
     QCOMPARE(QFileInfo(store.backupPath()).permissions() & ~userBits, owner);
+}
+
+// Every text the store writes is escaped by its own code; the bytes must be the ones the JSON
+// serialiser writes, or the stored format would drift.
+void TestLocalStore::escapingIsTheSerialisers_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("plain") << QByteArray("plain text");
+    QTest::newRow("quotes and backslashes") << QByteArray(R"(a "b" \ \" c)");
+    QTest::newRow("short escapes") << QByteArray("\b\f\n\r\t");
+    QTest::newRow("other control characters") << QByteArray("\x01\x1f\x7f", 3);
+    QTest::newRow("NUL") << QByteArray("a\0b", 3);
+    QTest::newRow("UTF-8") << QByteArray("Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5 \xE2\x80\xA8");
+    QTest::newRow("invalid UTF-8") << QByteArray("a\xC3(b \xFF \xED\xA0\x80 \xE2\x82");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestLocalStore::escapingIsTheSerialisers()
+{
+    QFETCH(QByteArray, text);
+    const std::string input = text.toStdString();
+    std::string escaped = "kept";
+    appendJsonEscaped(escaped, input);
+    const std::string quoted =
+        nlohmann::ordered_json(input).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    QCOMPARE(escaped, "kept" + quoted.substr(1, quoted.size() - 2));
 }
 
 QTEST_GUILESS_MAIN(TestLocalStore)

@@ -125,12 +125,93 @@ bool writeRotating(const QString& mainPath, const QString& backupPath, const QBy
     return ok;
 }
 
+// Reads a store file's object into `entries`; false when the text is not a JSON object. A file
+// as the store writes it (every value a string) takes the fast road.
+bool readEntries(const QByteArray& bytes, Entries& entries)
+{
+    const char* begin = bytes.constData();
+    const char* end = begin + bytes.size();
+    if (auto members = readStringObject(begin, end)) {
+        for (auto& [key, text] : *members)
+            entries.emplace_back(std::move(key), std::make_shared<TextValue>(std::move(text)));
+        return true;
+    }
+    const json map = parseBoundedJson(begin, end);
+    if (!map.is_object())
+        return false;
+    for (const auto& [key, value] : map.items())
+        entries.emplace_back(key, value.is_string() ? std::shared_ptr<const StoreValue>(
+                                                          std::make_shared<TextValue>(value.get<std::string>()))
+                                                    : std::make_shared<RawValue>(value.dump()));
+    return true;
+}
+
 } // namespace
 
 void appendJsonEscaped(std::string& out, const std::string& text)
 {
-    const std::string quoted = json(text).dump(-1, ' ', false, json::error_handler_t::replace);
-    out.append(quoted, 1, quoted.size() - 2);
+    // The serialiser's own rules, without its copy and its byte-by-byte output: short escapes,
+    // \u00xx for the other control characters, everything else as it is. Text that is not
+    // UTF-8 is left to the serialiser, which replaces what it cannot read.
+    static constexpr char hex[] = "0123456789abcdef";
+    const std::size_t start = out.size();
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p != end) {
+        const char* run = p;
+        while (p != end) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
+                break;
+            ++p;
+        }
+        out.append(run, p);
+        if (p == end)
+            break;
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x80) {
+            const int length = utf8SequenceLength(p, end);
+            if (length == 0) {
+                out.resize(start);
+                const std::string quoted = json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+                out.append(quoted, 1, quoted.size() - 2);
+                return;
+            }
+            out.append(p, std::size_t(length));
+            p += length;
+            continue;
+        }
+        ++p;
+        out += '\\';
+        switch (c) {
+        case '"':
+            out += '"';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case '\b':
+            out += 'b';
+            break;
+        case '\f':
+            out += 'f';
+            break;
+        case '\n':
+            out += 'n';
+            break;
+        case '\r':
+            out += 'r';
+            break;
+        case '\t':
+            out += 't';
+            break;
+        default:
+            out += "u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+            break;
+        }
+    }
 }
 
 void TextValue::appendLiteral(std::string& out) const
@@ -259,7 +340,12 @@ void LocalStore::initialize()
         QFile::setPermissions(m_folder,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    if (!loadMain())
+    QElapsedTimer reading;
+    reading.start();
+    const bool loaded = loadMain();
+    // Before the event loop runs, so no frame waits on it; logged for the benchmark.
+    storeLog().info(QStringLiteral("Store file read in %1 us").arg(reading.nsecsElapsed() / 1000));
+    if (!loaded)
         return;
     // The writer is joined before this object goes, so `this` outlives every call; events
     // posted to an object being destroyed are dropped.
@@ -288,18 +374,13 @@ bool LocalStore::loadMain()
     main.close();
     if (bytes.isEmpty())
         return recoverFromBackup(QStringLiteral("Empty store file, recovering backup file"));
-    const json map = parseBoundedJson(bytes.constData(), bytes.constData() + bytes.size());
-    if (!map.is_object()) {
+    if (!readEntries(bytes, m_entries)) {
+        m_entries.clear();
         storeLog().severe(QStringLiteral("Corrupted box, recovering backup file"));
         if (!moveAside(mainPath()))
             return false;
         return recoverFromBackup({});
     }
-    for (const auto& [key, value] : map.items())
-        m_entries.emplace_back(key, value.is_string()
-                                        ? std::shared_ptr<const StoreValue>(
-                                              std::make_shared<TextValue>(value.get<std::string>()))
-                                        : std::make_shared<RawValue>(value.dump()));
     // Read, but not ours to write (read-only, another owner, held by another program): the
     // program must say so rather than go on with changes it cannot keep.
     QFile probe(mainPath());
@@ -324,19 +405,11 @@ bool LocalStore::recoverFromBackup(const QString& why)
     }
     text = backup.isOpen() ? backup.readAll().trimmed() : QByteArray();
     backup.close();
-    if (!text.isEmpty()) {
-        const json value = parseBoundedJson(text.constData(), text.constData() + text.size());
-        if (value.is_object()) {
-            for (const auto& [key, item] : value.items())
-                m_entries.emplace_back(key, item.is_string()
-                                                ? std::shared_ptr<const StoreValue>(
-                                                      std::make_shared<TextValue>(item.get<std::string>()))
-                                                : std::make_shared<RawValue>(item.dump()));
-        } else if (!value.is_null()) {
-            storeLog().severe(QStringLiteral("Can not recover Corrupted box"));
-            if (!moveAside(backupPath()))
-                return false;
-        }
+    if (!text.isEmpty() && text != "null" && !readEntries(text, m_entries)) {
+        m_entries.clear();
+        storeLog().severe(QStringLiteral("Can not recover Corrupted box"));
+        if (!moveAside(backupPath()))
+            return false;
     }
     // Both files start from what was recovered, as a first start leaves both holding "{}".
     const QByteArray bytes = encode(m_entries);
@@ -380,15 +453,25 @@ const StoreValue* LocalStore::find(const std::string& key) const
     return nullptr;
 }
 
+std::shared_ptr<const StoreValue> LocalStore::value(const std::string& key) const
+{
+    for (const auto& [name, value] : m_entries) {
+        if (name != key)
+            continue;
+        // A null in the file is no value, as for a key that is missing.
+        if (const auto* raw = dynamic_cast<const RawValue*>(value.get()); raw && raw->text() == "null")
+            return nullptr;
+        return value;
+    }
+    return nullptr;
+}
+
 std::optional<std::string> LocalStore::readText(const std::string& key) const
 {
-    const StoreValue* value = find(key);
-    if (!value)
+    const auto stored = value(key);
+    if (!stored)
         return std::nullopt;
-    std::string text = value->text();
-    if (text == "null" && dynamic_cast<const RawValue*>(value))
-        return std::nullopt;
-    return text;
+    return stored->text();
 }
 
 std::optional<QString> LocalStore::read(const QString& key) const

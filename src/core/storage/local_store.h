@@ -81,6 +81,8 @@ public:
     std::optional<QString> read(const QString& key) const;
     // The same without the round trip through UTF-16, for large values.
     std::optional<std::string> readText(const std::string& key) const;
+    // The value itself, which may be handed to another thread and read there (it never changes).
+    std::shared_ptr<const StoreValue> value(const std::string& key) const;
     void write(const QString& key, const QString& value);
     void writeValue(const std::string& key, std::shared_ptr<const StoreValue> value);
 

@@ -6,6 +6,9 @@
 #include "model/local/history.h"
 #include "platform/platform.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent>
+
 namespace {
 const Logger& log()
 {
@@ -16,6 +19,13 @@ using json = nlohmann::ordered_json;
 // The album texts of a stored history text ({"albums": "[\"{...}\", ...]"}).
 std::vector<std::string> albumTextsOf(const std::string& stored)
 {
+    // The history as the program writes it is read without building a document of each level.
+    if (auto outer = readStringObject(stored.data(), stored.data() + stored.size());
+        outer && outer->size() == 1 && outer->front().first == "albums") {
+        const std::string& array = outer->front().second;
+        if (auto texts = readStringArray(array.data(), array.data() + array.size()))
+            return std::move(*texts);
+    }
     const json outer = parseBoundedJson(stored);
     if (outer.is_discarded())
         throw FormatError(QStringLiteral("history is not JSON text"));
@@ -39,6 +49,51 @@ std::vector<std::string> albumTextsOf(const std::string& stored)
         texts.push_back(std::move(element.get_ref<std::string&>()));
     }
     return texts;
+}
+
+// One album of the stored history, read on a worker thread: the album, or why it cannot be read.
+struct ReadAlbum
+{
+    std::string text;
+    std::shared_ptr<AlbumModel> album;
+    QString error;
+    std::exception_ptr failure; // anything but a format error ends the read as before
+};
+
+struct ReadHistory
+{
+    std::vector<ReadAlbum> albums;
+    std::optional<QString> error; // the history itself cannot be read
+};
+
+// Off the UI thread: a long history is tens of megabytes of text. The albums do not depend on
+// each other, so the pool's threads share them.
+std::shared_ptr<ReadHistory> readHistory(std::shared_ptr<const StoreValue> stored)
+{
+    auto history = std::make_shared<ReadHistory>();
+    std::vector<std::string> texts;
+    try {
+        texts = albumTextsOf(stored->text());
+    } catch (const FormatError& e) {
+        history->error = e.message();
+        return history;
+    }
+    history->albums.resize(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        history->albums[i].text = std::move(texts[i]);
+    QtConcurrent::blockingMap(history->albums, [](ReadAlbum& read) {
+        try {
+            const json map = parseBoundedJson(read.text);
+            if (map.is_discarded())
+                throw FormatError(QStringLiteral("album text is not JSON"));
+            read.album = std::make_shared<AlbumModel>(AlbumModel::fromMap(map));
+        } catch (const FormatError& e) {
+            read.error = e.message();
+        } catch (...) {
+            read.failure = std::current_exception();
+        }
+    });
+    return history;
 }
 
 // A settings map whose values of the wrong type are replaced by the defaults' values; `bad`
@@ -219,28 +274,31 @@ QCoro::Task<> DatabaseServiceImpl::saveHistoryAlbumTexts(QStringList albumTexts)
 QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> DatabaseServiceImpl::getHistory()
 {
     std::vector<std::shared_ptr<AlbumModel>> albums;
-    const auto stored = m_store->readText("history");
+    auto stored = m_store->value("history");
     if (!stored)
         co_return albums;
-    std::vector<std::string> texts = albumTextsOf(*stored);
-    albums.reserve(texts.size());
+    const auto history = co_await QtConcurrent::run(readHistory, std::move(stored));
+    StoreUiWork work;
+    if (history->error)
+        throw FormatError(*history->error);
+    albums.reserve(history->albums.size());
     m_albumTexts.clear();
     m_setAside.clear();
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        try {
-            const json map = parseBoundedJson(texts[i]);
-            if (map.is_discarded())
-                throw FormatError(QStringLiteral("album text is not JSON"));
-            auto album = std::make_shared<AlbumModel>(AlbumModel::fromMap(map));
+    for (std::size_t i = 0; i < history->albums.size(); ++i) {
+        ReadAlbum& read = history->albums[i];
+        if (read.failure)
+            std::rethrow_exception(read.failure);
+        if (read.album) {
             // The text just read is what a save writes again while the album does not change.
-            m_albumTexts[album.get()] = CachedAlbum{album, std::make_shared<AlbumText>(std::move(texts[i]))};
-            albums.push_back(std::move(album));
-        } catch (const FormatError& e) {
+            m_albumTexts[read.album.get()] =
+                CachedAlbum{read.album, std::make_shared<AlbumText>(std::move(read.text))};
+            albums.push_back(std::move(read.album));
+        } else {
             log().severe(
                 QStringLiteral("History album set aside, it stays in the store: history.albums[%1]: %2")
                     .arg(i)
-                    .arg(e.message()));
-            m_setAside.push_back(std::make_shared<AlbumText>(std::move(texts[i])));
+                    .arg(read.error));
+            m_setAside.push_back(std::make_shared<AlbumText>(std::move(read.text)));
         }
     }
     co_return albums;

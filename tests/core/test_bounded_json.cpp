@@ -1,0 +1,114 @@
+#include "core/bounded_json.h"
+
+#include <QtTest>
+
+using json = nlohmann::ordered_json;
+
+Q_DECLARE_METATYPE(std::string)
+
+// The fast readers stand in for the JSON parser on the store's texts, so each case is checked
+// against what the parser itself makes of the same bytes.
+class TestBoundedJson : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void stringReadsAsTheParserReadsIt_data();
+    void stringReadsAsTheParserReadsIt();
+    void flatObjectsAndArrays_data();
+    void flatObjectsAndArrays();
+};
+
+void TestBoundedJson::stringReadsAsTheParserReadsIt_data()
+{
+    // A literal's bytes, quotes included.
+    QTest::addColumn<std::string>("literal");
+    auto row = [](const char* name, std::string literal) { QTest::newRow(name) << literal; };
+    row("plain", R"("plain text")");
+    row("empty", R"("")");
+    row("short escapes", R"("\" \\ \/ \b \f \n \r \t")");
+    row("nested text", R"("{\"a\":\"b \\\"c\\\" \\\\ d\"}")");
+    row("unicode escapes", R"("\u00e9\u00E9\u20ac \u0000 \u001f")");
+    row("surrogate pair", R"("\ud83c\udfb5")");
+    row("raw UTF-8 of every length", "\"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5 \xEF\xBF\xBF \xF4\x8F\xBF\xBF\"");
+    row("raw DEL", "\"a\x7F" "b\"");
+    row("lone high surrogate", R"("\ud83c x")");
+    row("high surrogate before another escape", R"("\ud83c\n")");
+    row("high surrogate before a high one", R"("\ud83c\ud83c")");
+    row("lone low surrogate", R"("\udfb5")");
+    row("short unicode escape", R"("\u12")");
+    row("bad hex", R"("\u12g4")");
+    row("unknown escape", R"("\x41")");
+    row("backslash at the end", "\"abc\\");
+    row("unterminated", "\"abc");
+    row("raw line break", "\"a\nb\"");
+    row("raw NUL", std::string("\"a\0b\"", 5));
+    row("overlong two bytes", "\"\xC0\xAF\"");
+    row("overlong three bytes", "\"\xE0\x80\xAF\"");
+    row("encoded surrogate", "\"\xED\xA0\x80\"");
+    row("beyond U+10FFFF", "\"\xF4\x90\x80\x80\"");
+    row("lead byte F5", "\"\xF5\x80\x80\x80\"");
+    row("lone continuation byte", "\"a\x80\"");
+    row("sequence cut by the quote", "\"\xE2\x82\"");
+    row("sequence cut by the end", "\"\xE2\x82");
+}
+
+void TestBoundedJson::stringReadsAsTheParserReadsIt()
+{
+    QFETCH(std::string, literal);
+    const json parsed = json::parse(literal, nullptr, false);
+    std::string read = "kept:";
+    const char* end = literal.data() + literal.size();
+    const char* after = readJsonString(literal.data(), end, read);
+    if (parsed.is_discarded()) {
+        QVERIFY2(after == nullptr, "accepted what the parser refuses");
+        return;
+    }
+    QVERIFY2(after == end, "refused or cut short what the parser accepts");
+    QCOMPARE(read, "kept:" + parsed.get<std::string>());
+}
+
+void TestBoundedJson::flatObjectsAndArrays_data()
+{
+    QTest::addColumn<std::string>("text");
+    // Whether the fast reader takes it; what it gives must then be the parser's.
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("object") << std::string(R"({"a":"x","b":"y \"z\""})") << true;
+    QTest::newRow("empty object") << std::string("{}") << true;
+    QTest::newRow("array") << std::string(R"(["x","","y\\"])") << true;
+    QTest::newRow("empty array") << std::string("[]") << true;
+    QTest::newRow("white space") << std::string(R"({ "a": "x" })") << false;
+    QTest::newRow("value not a string") << std::string(R"({"a":"x","n":12})") << false;
+    QTest::newRow("repeated key") << std::string(R"({"a":"x","a":"y"})") << false;
+    QTest::newRow("item not a string") << std::string(R"(["x",null])") << false;
+    QTest::newRow("text after the end") << std::string(R"({"a":"x"}x)") << false;
+    QTest::newRow("trailing comma") << std::string(R"(["x",])") << false;
+    QTest::newRow("cut short") << std::string(R"({"a":"x")") << false;
+    QTest::newRow("bad string inside") << std::string("[\"\xC0\xAF\"]") << false;
+}
+
+void TestBoundedJson::flatObjectsAndArrays()
+{
+    QFETCH(std::string, text);
+    QFETCH(bool, taken);
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const json parsed = json::parse(text, nullptr, false);
+    if (text.front() == '{') {
+        const auto members = readStringObject(begin, end);
+        QCOMPARE(members.has_value(), taken);
+        if (!members)
+            return;
+        json rebuilt = json::object();
+        for (const auto& [key, value] : *members)
+            rebuilt[key] = value;
+        QCOMPARE(rebuilt.dump(), parsed.dump());
+    } else {
+        const auto items = readStringArray(begin, end);
+        QCOMPARE(items.has_value(), taken);
+        if (items)
+            QCOMPARE(json(*items).dump(), parsed.dump());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestBoundedJson)
+#include "test_bounded_json.moc"
