@@ -6,7 +6,8 @@
 # Reports per history size: store size, download wall time (and ratio to the empty history),
 # bytes the program wrote (wchar of /proc/self/io at exit, against 3 x store size + what the
 # empty run wrote), peak memory (GNU time), the longest span of store work on the UI thread
-# (the program's own timer, logged at exit) and the start-up wall time (ratio to empty).
+# (the program's own timer, logged at exit), the start-up wall time (ratio to empty) and the
+# time the store file took to read before the event loop started (no window waits on it yet).
 # Usage: bench/store/history_run.sh [build-dir] [runs]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -56,7 +57,7 @@ PY
     fi
 done
 
-# One run: prints "wall_s peak_kb wchar stall_us".
+# One run: prints "wall_s peak_kb wchar stall_us read_us".
 measure() {
     local n=$1 kind=$2 run=$tmp/run
     rm -rf "$run"
@@ -71,10 +72,11 @@ measure() {
         cat "$run/err" >&2
         exit 1
     fi
-    local wchar stall
+    local wchar stall loaded
+    loaded=$(sed -n 's/.*Store file read in \([0-9]*\) us.*/\1/p' "$run/data/logs.txt" | head -1)
     wchar=$(sed -n 's/.*Process I\/O at exit: wchar=\([0-9]*\).*/\1/p' "$run/data/logs.txt" | tail -1)
     stall=$(sed -n 's/.*Longest store work on the UI thread: \([0-9]*\) us.*/\1/p' "$run/data/logs.txt" | tail -1)
-    echo "$(tail -1 "$run/time") ${wchar:-0} ${stall:-0}"
+    echo "$(tail -1 "$run/time") ${wchar:-0} ${stall:-0} ${loaded:-0}"
 }
 
 declare -A results
@@ -98,13 +100,15 @@ def med(n, kind, col):
     rows = [r.split() for r in raw[(n, kind)].split(';') if r.strip()]
     return statistics.median(float(r[col]) for r in rows)
 base_dl, base_start, base_w = med('0', 'download', 0), med('0', 'start', 0), med('0', 'download', 2)
-print("%-7s %-11s %-8s %-6s %-13s %-13s %-9s %-10s %-8s %-6s" % (
-    "albums", "store-B", "dl-s", "x0", "written-B", "budget-B", "peak-MB", "stall-ms", "start-s", "x0"))
+print("%-7s %-11s %-8s %-6s %-13s %-13s %-9s %-10s %-8s %-6s %-8s" % (
+    "albums", "store-B", "dl-s", "x0", "written-B", "budget-B", "peak-MB", "stall-ms", "start-s", "x0",
+    "read-ms"))
 for n in sizes:
-    dl, w, peak, stall = (med(n, 'download', c) for c in range(4))
-    st = med(n, 'start', 0)
+    dl, peak, w, stall = (med(n, 'download', c) for c in range(4))
+    st, read = med(n, 'start', 0), med(n, 'start', 4)
     stall = max(stall, med(n, 'start', 3))
     budget = 3 * raw[(n, 'bytes')] + base_w
-    print("%-7s %-11d %-8.2f %-6.2f %-13d %-13d %-9.1f %-10.2f %-8.2f %-6.2f" % (
-        n, raw[(n, 'bytes')], dl, dl / base_dl, w, budget, peak / 1024, stall / 1000, st, st / base_start))
+    print("%-7s %-11d %-8.2f %-6.2f %-13d %-13d %-9.1f %-10.2f %-8.2f %-6.2f %-8.1f" % (
+        n, raw[(n, 'bytes')], dl, dl / base_dl, w, budget, peak / 1024, stall / 1000, st, st / base_start,
+        read / 1000))
 PY
