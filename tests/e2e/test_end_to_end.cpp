@@ -209,12 +209,14 @@ void TestEndToEnd::killedRunIsCompletedWithoutLink()
     serveAlbum(m_server);
     QCOMPARE(finish(start(reference.path(), {"--dest", reference.filePath("Music"), "zvrdl://abc/"})), 0);
 
-    // Slow files: the first run is stopped while a track is half downloaded.
-    serveAlbum(m_server, 30);
+    // Slow files: the first run is stopped while a track is half downloaded. Changes reach the
+    // store file up to a second after they are made (and later on a busy machine), so each file
+    // lasts several seconds: with files of half a second the downloads could all be over before
+    // the queue was in the store, and the run then ended without ever being stopped.
+    serveAlbum(m_server, 500);
     QProcess* first = start(root.path(), {"--dest", root.filePath("Music"), "zvrdl://abc/"});
     const QString original = root.filePath("Music/Band, Guest/Two Discs/original");
-    // Stopped when a track is half downloaded and the queue has reached the store (changes are
-    // written at most once a second, so a kill may take the last second's with it).
+    // Stopped when a track is half downloaded and the queue has reached the store.
     QTRY_VERIFY_WITH_TIMEOUT(!QDir(original).entryList({"*.partial"}, QDir::Files).isEmpty() &&
                                  readFileBytes(root.filePath("data/downloader.gs")).contains("Two Discs"),
                              60000);
@@ -235,7 +237,7 @@ void TestEndToEnd::killedRunIsCompletedWithoutLink()
 void TestEndToEnd::endedRunLeavesItsLastStatesInTheStore()
 {
     QTemporaryDir root;
-    serveAlbum(m_server, 30);
+    serveAlbum(m_server, 500); // the end is asked for while a file is still on its way
     QProcess* run = start(root.path(), {"--dest", root.filePath("Music"), "zvrdl://abc/"});
     const QString original = root.filePath("Music/Band, Guest/Two Discs/original");
     QTRY_VERIFY_WITH_TIMEOUT(!QDir(original).entryList({"*.partial"}, QDir::Files).isEmpty(), 60000);
