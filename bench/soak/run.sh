@@ -84,6 +84,8 @@ ELAPSED=$(($(date +%s) - START))
 kill $STORE_PID 2>/dev/null || true
 
 STORE_BEFORE=$(stat -c %s "$WORK/data/downloader.gs")
+# The albums' end states are checked on the store as the run left it, not on the cleared one.
+cp "$WORK/data/downloader.gs" "$WORK/store-after-run.gs"
 CLEARED=$("$CLEAR" "$WORK/data")
 
 python3 - "$WORK" "$ALBUMS" "$STATUS" "$ELAPSED" "${PEAK:-0}" "$STORE_BEFORE" "$CLEARED" <<'PY'
@@ -99,7 +101,7 @@ print("exit status:", status, "|", summary[-1] if summary else "no summary")
 if status != 0:
     problems.append("exit status %d" % status)
 
-store = json.load(open(os.path.join(work, "data", "downloader.gs")))
+store = json.load(open(os.path.join(work, "store-after-run.gs")))
 texts = json.loads(json.loads(store["history"])["albums"])
 states = [json.loads(t)["currentState"] for t in texts]
 finished = states.count("ProductState.finished")
