@@ -22,7 +22,7 @@ QString g_base;
 // Why `name` is not a file or folder name that Linux and Windows both take unchanged, or "".
 QString componentProblem(const QString& name)
 {
-    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9¹²³]|LPT[0-9¹²³])$"),
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9¹²³]|LPT[1-9¹²³])$"),
                                            QRegularExpression::CaseInsensitiveOption);
     if (name.isEmpty())
         return QStringLiteral("empty");

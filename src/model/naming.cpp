@@ -28,7 +28,8 @@ QString applyAll(QString text, std::initializer_list<Replacement> steps)
 
 bool isDeviceName(const QString& baseName)
 {
-    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])$"),
+    // Windows counts the superscript digits of Latin-1 as digits here too.
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9¹²³]|LPT[1-9¹²³])$"),
                                            QRegularExpression::CaseInsensitiveOption);
     return device.match(baseName).hasMatch();
 }
@@ -82,16 +83,26 @@ QString safeComponent(const QString& component)
     qsizetype nameEnd = baseEnd;
     while (nameEnd > 0 && c[nameEnd - 1] == QLatin1Char(' '))
         --nameEnd;
-    if (isDeviceName(c.left(nameEnd)))
+    if (isDeviceName(c.left(nameEnd))) {
         c.insert(nameEnd, QLatin1Char('_'));
+        c = fitFileName(c, kMaxNameLength); // the "_" may take a name that was full past the limit
+    }
     return c;
 }
 
 QString safeRelativePath(const QString& path)
 {
     QStringList parts = path.split(QLatin1Char('/'));
-    for (QString& part : parts)
+    for (QString& part : parts) {
+        // Windows drops dots and blanks at the end of a folder's name ("Title ()" leaves
+        // "Title "), and the paths below it would then name a folder that is not there.
+        const bool wasEmpty = part.isEmpty();
         part = safeComponent(part);
+        while (part.endsWith(QLatin1Char('.')) || part.endsWith(QLatin1Char(' ')))
+            part.chop(1);
+        if (part.isEmpty() && !wasEmpty)
+            part = QStringLiteral("_");
+    }
     return parts.join(QLatin1Char('/'));
 }
 
@@ -216,6 +227,9 @@ QString getValidFilename(const QString& name)
                                    {"{}", ""},
                                    {"[]", ""},
                                    {"<>", ""},
+                                   // Windows takes no file name with one of these in it.
+                                   {"<", ""},
+                                   {">", ""},
                                    {"--", "-"},
                                    {"_:", "_"},
                                    {"_-", "_"},
@@ -292,11 +306,19 @@ QString getGoodieFilePath(const AlbumModel& album, const GoodieModel& goodie)
     const QString lastSegment = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     QString name;
     if (goodie.description) {
+        // A dot at the end of the address ("...") is no extension.
         const qsizetype dot = lastSegment.lastIndexOf(QLatin1Char('.'));
-        name = *goodie.description + (dot < 0 ? QString() : lastSegment.mid(dot));
+        const bool hasExtension = dot >= 0 && dot + 1 < lastSegment.size();
+        name = *goodie.description + (hasExtension ? lastSegment.mid(dot) : QString());
     } else {
         name = lastSegment;
     }
     name = getValidFilename(name).replace(QLatin1Char('/'), QLatin1Char('-'));
+    // Windows drops dots and blanks at the end of a file name, and would then name the file
+    // differently from the path we keep for it.
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    if (name.isEmpty())
+        name = QStringLiteral("_");
     return joinPath(*folder, fitFileName(name, kMaxFileNameLength));
 }

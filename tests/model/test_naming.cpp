@@ -191,7 +191,14 @@ private Q_SLOTS:
                                         << "A/x/";
         QTest::newRow("leading dots") << dirs << "..hidden"
                                       << ".x."
-                                      << "hidden/x./";
+                                      << "hidden/x/";
+        // Windows drops what ends a name in dots or blanks; an empty version leaves "T ()".
+        QTest::newRow("empty version") << dirs << "A"
+                                       << "T ()"
+                                       << "A/T/";
+        QTest::newRow("dots and blanks at the end") << dirs << "A. ."
+                                                    << "T.. "
+                                                    << "A/T/";
         QTest::newRow("dots and slashes") << dirs << "A"
                                           << "./."
                                           << "A/_/";
@@ -280,8 +287,8 @@ private Q_SLOTS:
                               << "ab";
         QTest::newRow("4 []") << "a[]b"
                               << "ab";
-        QTest::newRow("5 <> as a pair only") << "<a><>b"
-                                             << "<a>b";
+        QTest::newRow("5 <> and lone angle brackets") << "<a><>b>"
+                                                      << "ab";
         QTest::newRow("6 --") << "a---b"
                               << "a--b";
         QTest::newRow("7 _:") << "a_:b"
@@ -320,6 +327,10 @@ private Q_SLOTS:
                              << "CON_";
         QTest::newRow("device with extension, any case") << "lpt9.pdf"
                                                          << "lpt9_.pdf";
+        QTest::newRow("superscript digit")
+            << QString::fromUtf8("COM\u00b9.pdf") << QString::fromUtf8("COM\u00b9_.pdf");
+        QTest::newRow("device in a name of full length")
+            << "aux." + QString(300, 'x') << "aux_." + QString(250, 'x');
         QTest::newRow("COM0 is no device") << "COM0.pdf"
                                            << "COM0.pdf";
         QTest::newRow("tab") << "a\tb"
@@ -535,6 +546,15 @@ private Q_SLOTS:
                                             << "aux_.pdf";
         QTest::newRow("no name at all") << kNone << "https://cdn.example/"
                                         << "_";
+        QTest::newRow("dots for an address") << "./../x"
+                                             << "..."
+                                             << "x";
+        QTest::newRow("trailing dot and blank") << "Booklet. "
+                                                << "https://cdn.example/g/file."
+                                                << "Booklet";
+        QTest::newRow("angle brackets") << "<Bonus>"
+                                        << "https://cdn.example/g/x.pdf"
+                                        << "Bonus.pdf";
     }
     void goodieFilePath()
     {
