@@ -82,6 +82,7 @@ private Q_SLOTS:
     void raisingAndLoweringTheLimit();
     void pauseAndResume();
     void pauseStopsAStalledTransferAtOnce();
+    void stalledTransfersLeaveNoConnectionBehind();
     void pauseAndResumeInOneGo();
     void cancel_data();
     void cancel();
@@ -636,6 +637,25 @@ void TestDownloadManager::pauseStopsAStalledTransferAtOnce()
     m_manager->resumeAllTasks();
     QTRY_VERIFY(m_recorder->ended(0));
     QCOMPARE(m_recorder->tasks[0]->state(), DownloadState::finished);
+    QCOMPARE(readFileBytes(path("a.flac")), m_source);
+}
+
+// Each stall ends at its time-out; more of them than the connections kept to one server must
+// not leave that server out of reach for what comes after.
+void TestDownloadManager::stalledTransfersLeaveNoConnectionBehind()
+{
+    const int stalls = 7;
+    for (int i = 0; i < stalls; ++i) {
+        const QString route = QStringLiteral("/s%1").arg(i);
+        m_server->serveBytes(route, m_source).stall = TestServer::Stall::AfterHeaders;
+        m_manager->addJob(job(route, QStringLiteral("s%1.flac").arg(i)));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder->count() == stalls && m_recorder->ended(stalls - 1), 30000);
+    for (int i = 0; i < stalls; ++i)
+        QCOMPARE(m_recorder->tasks[i]->state(), DownloadState::failed);
+    m_manager->addJob(job("/f", "a.flac"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder->count() == stalls + 1 && m_recorder->ended(stalls), 10000);
+    QCOMPARE(m_recorder->tasks[stalls]->state(), DownloadState::finished);
     QCOMPARE(readFileBytes(path("a.flac")), m_source);
 }
 

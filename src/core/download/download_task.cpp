@@ -236,6 +236,12 @@ QCoro::Task<> DownloadTask::run(std::shared_ptr<DownloadTask> self, std::shared_
         co_await qCoro(self.get(), &DownloadTask::runEnded);
     if (self->reportStopped(*token))
         co_return;
+    // A manager of the run's own, gone with the run: Qt keeps a connection whose reply was
+    // aborted before its body came (a stall, a pause) busy for good, and six of those to one
+    // server would leave every later request to it waiting in a shared manager.
+    const std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> network(
+        newTransferManager(), [](QNetworkAccessManager* m) { m->deleteLater(); });
+    self->m_network = network.get();
     const QUrl url(self->m_job.url);
     if (!isFetchableUrl(url)) {
         logger().severe(QStringLiteral("Download address is not http or https, scheme: ") + url.scheme());
@@ -277,8 +283,8 @@ QCoro::Task<bool> DownloadTask::tryResume(std::shared_ptr<DownloadTask> self,
         self->deletePartial();
         co_return false;
     }
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> head(
-        networkAccessManager().head(self->makeRequest()), [](QNetworkReply* r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> head(self->m_network->head(self->makeRequest()),
+                                                                  [](QNetworkReply* r) { r->deleteLater(); });
     QObject::connect(token.get(), &CancelToken::canceled, head.get(), &QNetworkReply::abort);
     if (token->isCanceled())
         head->abort();
@@ -440,7 +446,7 @@ QCoro::Task<TransferOutcome> DownloadTask::transfer(std::shared_ptr<DownloadTask
     sink->file.setFileName(self->partialPath());
     sink->metaPath = self->partialMetaPath();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        networkAccessManager().get(request), [](QNetworkReply* r) { r->deleteLater(); });
+        self->m_network->get(request), [](QNetworkReply* r) { r->deleteLater(); });
     QNetworkReply* r = reply.get();
     // Bounded, so the network thread waits for the disk instead of piling the file up in memory.
     r->setReadBufferSize(self->m_tuning.readBufferBytes);

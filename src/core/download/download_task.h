@@ -6,6 +6,7 @@
 #include "core/download/download_tuning.h"
 
 #include <QCoroTask>
+#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QObject>
 #include <memory>
@@ -93,6 +94,7 @@ private:
 
     DownloadJob m_job;
     DownloadTuning m_tuning;
+    QNetworkAccessManager* m_network = nullptr; // the running run's own (see run())
     std::shared_ptr<CancelToken> m_cancelToken;
     DownloadState m_state = DownloadState::inQueue;
     bool m_isPaused = false;

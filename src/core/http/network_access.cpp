@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QNetworkProxy>
 
 QNetworkAccessManager& networkAccessManager()
 {
@@ -11,6 +12,15 @@ QNetworkAccessManager& networkAccessManager()
         return m;
     }();
     return *manager;
+}
+
+QNetworkAccessManager* newTransferManager()
+{
+    const QNetworkAccessManager& shared = networkAccessManager();
+    auto* m = new QNetworkAccessManager;
+    m->setRedirectPolicy(shared.redirectPolicy());
+    m->setProxy(shared.proxy());
+    return m;
 }
 
 QString redactedUrl(const QUrl& url)
@@ -30,7 +40,8 @@ bool isLoopbackUrl(const QUrl& url)
 bool isFetchableUrl(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 bool isTrustedTransportUrl(const QUrl& url)

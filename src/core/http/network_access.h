@@ -8,6 +8,9 @@ class QNetworkReply;
 
 // The one access manager of the process, so connections are reused. Lives on the main thread.
 QNetworkAccessManager& networkAccessManager();
+// A new manager set up like the shared one (redirects, proxy), owned by the caller, for
+// transfers whose connections must end with them.
+QNetworkAccessManager* newTransferManager();
 
 // The address as logs and reports may show it: no query, no fragment, no user or password.
 // Tokens and signed-address parameters live in the query.
