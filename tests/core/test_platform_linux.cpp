@@ -1,6 +1,7 @@
 #include "platform/linux/platform_linux.h"
 #include "platform/secret_codec.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,6 +16,8 @@ private Q_SLOTS:
     void damagedOrForeignSecretIsRefused();
     void keyFileIsOwnerOnlyAndKept();
     void urlSchemeDesktopEntry();
+    void startAtLogin();
+    void startAtLoginFailure();
 };
 
 void TestPlatformLinux::canonicalLocale_data()
@@ -103,6 +106,62 @@ void TestPlatformLinux::urlSchemeDesktopEntry()
     }();
     QVERIFY(entry.contains("MimeType=x-scheme-handler/zvrdl;\n"));
     QVERIFY(entry.contains("Exec=\"/opt/My Apps/zavro-downloader\" %u\n"));
+}
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+void TestPlatformLinux::startAtLogin()
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    LinuxPlatform platform(home.path());
+    const QString exe = QStringLiteral("/opt/My Apps/zavro-downloader");
+    const QString entry = LinuxPlatform::autostartEntryPath();
+    QCOMPARE(entry, home.filePath("autostart/zavro-downloader.desktop"));
+
+    // Off with nothing there is done; on writes our entry, without a link argument.
+    QVERIFY(platform.setStartAtLogin(false, exe));
+    QVERIFY(platform.setStartAtLogin(true, exe));
+    QByteArray text = readAll(entry);
+    QVERIFY(text.startsWith("[Desktop Entry]\nType=Application\nName=Zavro Downloader\n"));
+    QVERIFY(text.contains("\nExec=\"/opt/My Apps/zavro-downloader\"\n"));
+    QVERIFY(text.contains("\nX-GNOME-Autostart-enabled=true\n"));
+    QVERIFY(platform.setStartAtLogin(false, exe));
+    QVERIFY(!QFile::exists(entry));
+
+    // An entry of that name that starts another program: on replaces it, off leaves it alone,
+    // also when our path is only the start of its path.
+    const QByteArray foreign = "[Desktop Entry]\nType=Application\nExec=\"/opt/My Apps/zavro-downloader\"-old\n";
+    QVERIFY(writeAll(entry, foreign));
+    QVERIFY(platform.setStartAtLogin(false, exe));
+    QCOMPARE(readAll(entry), foreign);
+    QVERIFY(platform.setStartAtLogin(true, exe));
+    QVERIFY(readAll(entry).contains("\nExec=\"/opt/My Apps/zavro-downloader\"\n"));
+    QCOMPARE(QDir(home.filePath("autostart")).entryList(QDir::Files).size(), 1);
+}
+
+void TestPlatformLinux::startAtLoginFailure()
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    // A file where the autostart folder should be: nothing can be written below it.
+    QVERIFY(writeAll(home.filePath("autostart"), "not a folder"));
+    LinuxPlatform platform(home.path());
+    QVERIFY(!platform.setStartAtLogin(true, QStringLiteral("/usr/bin/zavro-downloader")));
 }
 
 QTEST_GUILESS_MAIN(TestPlatformLinux)

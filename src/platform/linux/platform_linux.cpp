@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <algorithm>
 #include <sys/file.h>
 
 LinuxPlatform::LinuxPlatform(QString keyFolder) : m_keyFolder(std::move(keyFolder)) {}
@@ -78,6 +79,20 @@ QString desktopExecQuote(const QString& path)
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
+// The program's desktop entry; `arguments` follow the executable on the Exec line.
+QString desktopEntry(const QString& executablePath, const QString& arguments)
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Zavro Downloader\n"
+                          "Exec=%1%2\n"
+                          "Terminal=false\n"
+                          "NoDisplay=false\n"
+                          "Categories=AudioVideo;Audio;Network;\n"
+                          "MimeType=x-scheme-handler/zvrdl;\n")
+        .arg(desktopExecQuote(executablePath), arguments);
+}
+
 bool writeTextFile(const QString& path, const QString& text)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -95,17 +110,8 @@ bool LinuxPlatform::registerUrlScheme(const QString& executablePath)
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
     if (folder.isEmpty())
         return false;
-    const QString entry = QStringLiteral("[Desktop Entry]\n"
-                                         "Type=Application\n"
-                                         "Name=Zavro Downloader\n"
-                                         "Exec=%1 %u\n"
-                                         "Terminal=false\n"
-                                         "NoDisplay=false\n"
-                                         "Categories=AudioVideo;Audio;Network;\n"
-                                         "MimeType=x-scheme-handler/zvrdl;\n")
-                              .arg(desktopExecQuote(executablePath));
     const QString path = QDir(folder).filePath(QStringLiteral("zavro-downloader.desktop"));
-    if (!writeTextFile(path, entry))
+    if (!writeTextFile(path, desktopEntry(executablePath, QStringLiteral(" %u"))))
         return false;
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (!xdgMime.isEmpty()) {
@@ -115,22 +121,32 @@ bool LinuxPlatform::registerUrlScheme(const QString& executablePath)
     return true;
 }
 
-bool LinuxPlatform::setStartAtLogin(bool enabled, const QString& executablePath)
+QString LinuxPlatform::autostartEntryPath()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
-    const QString path = QDir(folder).filePath(QStringLiteral("autostart/zavro-downloader.desktop"));
-    const QString exec = QStringLiteral("Exec=") + desktopExecQuote(executablePath);
+    return QDir(folder).filePath(QStringLiteral("autostart/zavro-downloader.desktop"));
+}
+
+bool LinuxPlatform::setStartAtLogin(bool enabled, const QString& executablePath)
+{
+    const QString path = autostartEntryPath();
     if (!enabled) {
         // Only remove an entry that starts this executable.
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return true;
-        const bool ours = QString::fromUtf8(file.readAll()).contains(exec);
+            return !file.exists();
+        const QString exec = QStringLiteral("Exec=") + desktopExecQuote(executablePath);
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
         file.close();
+        const bool ours = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+            return line.trimmed() == exec || line.trimmed().startsWith(exec + QLatin1Char(' '));
+        });
         return !ours || QFile::remove(path);
     }
-    return writeTextFile(path, QStringLiteral("[Desktop Entry]\nType=Application\nName=Zavro Downloader\n") +
-                                   exec + QStringLiteral("\nX-GNOME-Autostart-enabled=true\n"));
+    // The session starts the program without a link, so Exec has no %u; the rest is the entry
+    // the program registers itself with.
+    return writeTextFile(path, desktopEntry(executablePath, QString()) +
+                                   QStringLiteral("X-GNOME-Autostart-enabled=true\n"));
 }
 
 bool LinuxPlatform::verifyPublisherSignature(const QString&, const QString&)

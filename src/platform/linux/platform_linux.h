@@ -20,7 +20,11 @@ public:
     bool isProtectedSecret(const QString& storedText) const override;
 
     bool registerUrlScheme(const QString& executablePath) override;
+    // Enabling writes the autostart entry (replacing one of that name); disabling removes it
+    // only when it starts this executable. False when the file cannot be written or removed.
     bool setStartAtLogin(bool enabled, const QString& executablePath) override;
+    // $XDG_CONFIG_HOME/autostart/zavro-downloader.desktop
+    static QString autostartEntryPath();
 
     // Linux installers are not Authenticode files; the update service checks them with the
     // publisher's Ed25519 key instead.
