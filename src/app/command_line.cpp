@@ -84,7 +84,8 @@ CommandLine CommandLine::parse(const QStringList& arguments, std::optional<int>&
         return result;
     }
     if (parser.isSet(version)) {
-        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(appVersion()));
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
+                    qPrintable(appVersionText()));
         exitCode = 0;
         return result;
     }

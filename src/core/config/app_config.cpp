@@ -33,3 +33,13 @@ QString appVersion()
 {
     return QStringLiteral(ZAVRO_VERSION);
 }
+
+QString appBuildNumber()
+{
+    return QStringLiteral(ZAVRO_BUILD_NUMBER);
+}
+
+QString appVersionText()
+{
+    return appVersion() + QLatin1Char('+') + appBuildNumber();
+}

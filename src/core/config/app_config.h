@@ -38,3 +38,7 @@ struct AppState
 AppState& appState();
 
 QString appVersion();
+// The build number the program was built with ("45").
+QString appBuildNumber();
+// What the about section shows: the version, "+" and the build number ("1.2.3+45").
+QString appVersionText();

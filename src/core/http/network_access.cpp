@@ -3,12 +3,35 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkProxy>
+#include <QNetworkProxyFactory>
+
+namespace {
+
+// The operating system's proxy configuration (environment on Linux, the system settings on
+// Windows), so the program works behind a company proxy without a setting of its own. This
+// machine itself is never reached through a proxy, whatever the configuration says.
+class SystemProxyFactory : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
+    {
+        QUrl url = query.url();
+        if (url.host().isEmpty())
+            url.setHost(query.peerHostName());
+        if (isLoopbackUrl(url))
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        return systemProxyForQuery(query);
+    }
+};
+
+} // namespace
 
 QNetworkAccessManager& networkAccessManager()
 {
     static QNetworkAccessManager* manager = [] {
         auto m = new QNetworkAccessManager(QCoreApplication::instance());
         m->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        m->setProxyFactory(new SystemProxyFactory); // the manager owns it
         return m;
     }();
     return *manager;
@@ -19,7 +42,7 @@ QNetworkAccessManager* newTransferManager()
     const QNetworkAccessManager& shared = networkAccessManager();
     auto* m = new QNetworkAccessManager;
     m->setRedirectPolicy(shared.redirectPolicy());
-    m->setProxy(shared.proxy());
+    m->setProxyFactory(new SystemProxyFactory); // the same proxy rule as the shared manager
     return m;
 }
 
