@@ -9,6 +9,13 @@
 
 #include <QDir>
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -18,16 +25,17 @@ void err(const QString& line)
     std::fflush(stderr);
 }
 
-void out(const QString& line)
+void writeOut(const QByteArray& bytes)
 {
-    std::fprintf(stdout, "%s\n", qPrintable(line));
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
 }
 
 } // namespace
 
 HeadlessRunner::HeadlessRunner(Options options, std::shared_ptr<ConsoleUserInteraction> user, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_user(std::move(user))
+    : QObject(parent), m_options(std::move(options)), m_user(std::move(user)),
+      m_status(writeOut, isatty(fileno(stdout)) != 0)
 {
     m_poll.setInterval(100);
     connect(&m_poll, &QTimer::timeout, this, &HeadlessRunner::checkDone);
@@ -44,6 +52,7 @@ QCoro::Task<> HeadlessRunner::run()
     auto& registry = ServiceRegistry::instance();
     m_downloads = registry.find<DownloadService>();
     connect(m_downloads.get(), &DownloadService::albumChanged, this, &HeadlessRunner::printChanges);
+    connect(m_downloads->progress(), &DownloadProgress::queueProgressChanged, this, &HeadlessRunner::showProgress);
     m_startup = std::make_unique<StartupSequence>(registry.find<StartupService>(), nullptr,
                                                   FFMpegConfigurator::createDefault());
     const bool ok = co_await m_startup->run();
@@ -97,7 +106,7 @@ QCoro::Task<bool> HeadlessRunner::takeInAwaiting()
         album->format = format;
         for (const auto& t : album->tracks)
             t->selectedFormat = format;
-        out(QStringLiteral("album %1: %2 track(s) as %3")
+        m_status.printLine(QStringLiteral("album %1: %2 track(s) as %3")
                 .arg(album->title)
                 .arg(album->tracks.size())
                 .arg(format));
@@ -115,7 +124,7 @@ void HeadlessRunner::printChanges(const std::shared_ptr<AlbumModel>& album)
         if (it != m_printed.end() && *it == state)
             return;
         m_printed.insert(key, state);
-        out(line);
+        m_status.printLine(line);
     };
     for (const auto& t : album->tracks) {
         note(album->id + QLatin1Char('/') + t->trackId, t->currentState,
@@ -125,6 +134,14 @@ void HeadlessRunner::printChanges(const std::shared_ptr<AlbumModel>& album)
     }
     note(album->id, album->currentState,
          QStringLiteral("album %1: %2").arg(album->title, productStateName(album->currentState)));
+}
+
+void HeadlessRunner::showProgress()
+{
+    int done = 0;
+    for (const auto& album : m_downloads->downloadQueue()->albums())
+        done += album->currentState == ProductState::finished ? 1 : 0;
+    m_status.update(m_downloads->progress()->queue(), done, m_downloads->downloadQueue()->count());
 }
 
 bool HeadlessRunner::isIdle() const
@@ -168,6 +185,7 @@ void HeadlessRunner::end(int status)
 int HeadlessRunner::summarize()
 {
     int finished = 0, failed = 0, other = 0;
+    showProgress();
     for (const auto& album : m_downloads->downloadQueue()->albums()) {
         printChanges(album);
         if (album->currentState == ProductState::finished)
@@ -177,9 +195,10 @@ int HeadlessRunner::summarize()
         else
             ++other;
         if (album->outputFolder)
-            out(QStringLiteral("  -> %1").arg(*album->outputFolder));
+            m_status.printLine(QStringLiteral("  -> %1").arg(*album->outputFolder));
     }
-    out(QStringLiteral("summary: %1 finished, %2 failed, %3 not started")
+    m_status.finish();
+    m_status.printLine(QStringLiteral("summary: %1 finished, %2 failed, %3 not started")
             .arg(finished)
             .arg(failed)
             .arg(other));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/status_line.h"
 #include "services/download/download_service.h"
 #include "services/download/user_interaction.h"
 #include "services/startup/startup_sequence.h"
@@ -11,7 +12,8 @@
 #include <memory>
 
 // Runs the start-up sequence and the whole pipeline without a window, prints one line per
-// change of an album's or a track's state and a summary, and ends when nothing is left to do.
+// change of an album's or a track's state, the queue's progress (StatusLine) and a summary, and
+// ends when nothing is left to do.
 // Exit status: 0 every album finished, 1 an album did not finish (error, canceled or never
 // started), 3 the intake of the link failed, 69 the start-up check failed.
 class HeadlessRunner : public QObject
@@ -36,6 +38,7 @@ private:
     // folder cannot be used.
     QCoro::Task<bool> takeInAwaiting();
     void printChanges(const std::shared_ptr<AlbumModel>& album);
+    void showProgress();
     bool isIdle() const;
     void checkDone();
     int summarize();
@@ -46,6 +49,7 @@ private:
     std::shared_ptr<DownloadService> m_downloads;
     std::unique_ptr<StartupSequence> m_startup;
     std::function<void(int)> m_done;
+    StatusLine m_status;
     QHash<QString, ProductState> m_printed; // last printed state per album id and track key
     QTimer m_poll;
     bool m_running = false;
