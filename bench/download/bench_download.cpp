@@ -4,6 +4,7 @@
 //     bench_download --limit 2 --out /tmp/dir URL...
 //     bench_download --limit 2 --out /tmp/dir --list urls.txt
 //     bench_download --read-buffer 1048576 ...   (bytes a transfer may hold in memory)
+//     bench_download --bandwidth 10000000 ...    (bytes per second for all transfers together)
 
 #include "core/download/download_manager.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     int limit = 2;
     qint64 readBuffer = 0;
+    qint64 bandwidth = 0;
     QString out;
     QStringList urls;
     const QStringList args = app.arguments().mid(1);
@@ -27,6 +29,8 @@ int main(int argc, char** argv)
             limit = args[++i].toInt();
         } else if (args[i] == "--read-buffer" && i + 1 < args.size()) {
             readBuffer = args[++i].toLongLong();
+        } else if (args[i] == "--bandwidth" && i + 1 < args.size()) {
+            bandwidth = args[++i].toLongLong();
         } else if (args[i] == "--out" && i + 1 < args.size()) {
             out = args[++i];
         } else if (args[i] == "--list" && i + 1 < args.size()) {
@@ -58,6 +62,8 @@ int main(int argc, char** argv)
         tuning.readBufferBytes = readBuffer;
         manager.setTuning(tuning);
     }
+    if (bandwidth > 0)
+        manager.setBandwidthLimit(bandwidth);
     int finished = 0, failed = 0;
     QObject::connect(&manager, &DownloadManager::taskStream, &app, [&](std::shared_ptr<DownloadTask> task) {
         QObject::connect(task.get(), &DownloadTask::stateChanged, &app, [&](DownloadState state) {

@@ -4,10 +4,13 @@
 # time, CPU time (user + system) and peak resident memory of both, and their ratios.
 #
 # Workloads: one file of 1 GiB (limit 1), 40 files of 25 MiB (limit 2), and 200 files of 256 KiB
-# (limit 2), where the cost per file shows.
+# (limit 2), where the cost per file shows; "limited": 200 MB under a bandwidth limit of 10 MB/s
+# (20 s), as one file and as five files at once, against curl's --limit-rate (per transfer in
+# curl, so 2 MB/s each for five); the achieved rate must be within 5 % of the limit.
 # Needs nginx (Debian: nginx-light), curl and GNU time. Generated files stay under $WORK.
 #
 #   bench/download/run.sh                      # uses build/ of the repository
+#   WORKLOADS=limited bench/download/run.sh    # only the bandwidth-limited runs
 #   BUILD_DIR=build-x REPEAT=3 WORKLOADS="one small" BENCH_ARGS="--read-buffer 1048576" bench/download/run.sh
 set -euo pipefail
 
@@ -40,6 +43,11 @@ for i in $(seq -w 1 40); do
 done
 for i in $(seq -w 1 200); do
     make_file "$WORK/www/small/file$i.bin" $((256 * 1024))
+done
+mkdir -p "$WORK/www/limited1" "$WORK/www/limited5"
+make_file "$WORK/www/limited1/whole.bin" 200000000
+for i in 1 2 3 4 5; do
+    make_file "$WORK/www/limited5/fifth$i.bin" 40000000
 done
 
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -132,11 +140,49 @@ run_workload() { # name limit src-subdir
     done
 }
 
+LIMIT=10000000 # bytes per second
+run_limited() { # transfers
+    local n=$1 sub=limited$1
+    local urls=() bytes=0
+    for f in "$WORK/www/$sub"/*; do
+        urls+=("http://127.0.0.1:$PORT/$sub/$(basename "$f")")
+        bytes=$((bytes + $(stat -c %s "$f")))
+    done
+    rm -rf "$WORK/out" && mkdir -p "$WORK/out"
+    timed "$BENCH" ${BENCH_ARGS:-} --limit "$n" --bandwidth "$LIMIT" --out "$WORK/out" "${urls[@]}"
+    local ours
+    ours=$(cat "$WORK/time.txt")
+    verify "$WORK/out" "$WORK/www/$sub"
+    rm -rf "$WORK/out" && mkdir -p "$WORK/out"
+    timed curl -sS --fail --parallel --parallel-max "$n" --limit-rate $((LIMIT / n)) \
+        --output-dir "$WORK/out" --remote-name-all "${urls[@]}"
+    local theirs
+    theirs=$(cat "$WORK/time.txt")
+    verify "$WORK/out" "$WORK/www/$sub"
+    rm -rf "$WORK/out"
+    read -r w1 _ _ m1 <<<"$ours"
+    read -r w2 _ _ m2 <<<"$theirs"
+    awk -v n="$n" -v w1="$w1" -v w2="$w2" -v m1="$m1" -v m2="$m2" -v bytes="$bytes" -v limit="$LIMIT" 'BEGIN {
+        r1 = bytes / w1; r2 = bytes / w2
+        printf "limited to %.0f MB/s, %d transfer(s), %d MB\n", limit / 1e6, n, bytes / 1e6
+        printf "  %-20s %8.2f s %8.2f MB/s %7.1f%% of the limit  peak %.1f MiB\n", "DownloadManager", w1, r1 / 1e6, 100 * r1 / limit, m1 / 1024
+        printf "  %-20s %8.2f s %8.2f MB/s %7.1f%% of the limit  peak %.1f MiB\n", "curl --limit-rate", w2, r2 / 1e6, 100 * r2 / limit, m2 / 1024
+        ok = (r1 >= 0.95 * limit && r1 <= 1.05 * limit)
+        printf "  within 5%% of the limit: %s\n", ok ? "yes" : "NO"
+        exit ok ? 0 : 1
+    }' || LIMITED_FAILED=1
+}
+
 echo "nginx on 127.0.0.1:$PORT, $(curl --version | head -1 | cut -d' ' -f1-2), repeat $REPEAT"
-for w in ${WORKLOADS:-one many small}; do
+for w in ${WORKLOADS:-one many small limited}; do
     case $w in
     one) run_workload "1 x 1 GiB" 1 one ;;
     many) run_workload "40 x 25 MiB" 2 many ;;
     small) run_workload "200 x 256 KiB" 2 small ;;
+    limited)
+        run_limited 1
+        run_limited 5
+        ;;
     esac
 done
+exit "${LIMITED_FAILED:-0}"

@@ -1,5 +1,6 @@
 #include "download_fixture.h"
 
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -96,6 +97,9 @@ private Q_SLOTS:
     void fileSystemFailures();
     void renameIsRetried_data();
     void renameIsRetried();
+    void bandwidthLimit_data();
+    void bandwidthLimit();
+    void liftingTheLimitActsOnRunningTransfers();
 
 private:
     DownloadJob job(const QString& route, const QString& name, const QString& key = {}) const;
@@ -874,6 +878,57 @@ void TestDownloadManager::renameIsRetried()
         QVERIFY(QFileInfo(path("a.flac")).isDir());
         QVERIFY(!QFile::exists(path("a.flac.partial")));
     }
+}
+
+void TestDownloadManager::bandwidthLimit_data()
+{
+    QTest::addColumn<int>("transfers");
+    QTest::newRow("one transfer") << 1;
+    QTest::newRow("three share the limit") << 3;
+}
+
+// Over loopback the files would arrive in milliseconds; under a limit of 1 MB/s for all
+// transfers together they take at least as long as the limit allows (less the bucket's burst),
+// and arrive whole.
+void TestDownloadManager::bandwidthLimit()
+{
+    QFETCH(int, transfers);
+    const qint64 limit = 1'000'000;
+    const int total = 1'500'000;
+    m_manager->setMaxConcurrentDownloads(transfers);
+    m_manager->setBandwidthLimit(limit);
+    QList<QByteArray> bodies;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int i = 0; i < transfers; ++i) {
+        bodies << sampleBytes(total / transfers, i + 2);
+        m_server->serveBytes(QString("/limited%1").arg(i), bodies.last());
+        m_manager->addJob(job(QString("/limited%1").arg(i), QString("limited%1.bin").arg(i)));
+    }
+    QCOMPARE(m_manager->runningTasks().size(), transfers);
+    QTRY_VERIFY_WITH_TIMEOUT(m_manager->runningTasks().isEmpty(), 30000);
+    const qint64 burst = limit / 10;
+    QVERIFY2(elapsed.elapsed() >= (total - burst) * 1000 / limit,
+             qPrintable(QString("%1 bytes in %2 ms").arg(total).arg(elapsed.elapsed())));
+    for (int i = 0; i < transfers; ++i) {
+        QCOMPARE(m_recorder->tasks[size_t(i)]->state(), DownloadState::finished);
+        QVERIFY(readFileBytes(path(QString("limited%1.bin").arg(i))) == bodies[i]);
+    }
+}
+
+void TestDownloadManager::liftingTheLimitActsOnRunningTransfers()
+{
+    // At 20 kB/s this file would take two and a half minutes.
+    const QByteArray body = sampleBytes(3'000'000, 9);
+    m_server->serveBytes("/big", body);
+    m_manager->setBandwidthLimit(20'000);
+    m_manager->addJob(job("/big", "big.bin"));
+    QTRY_VERIFY(m_recorder->count() == 1 && m_recorder->tasks[0]->bytesReceived() > 0);
+    QVERIFY(m_recorder->tasks[0]->bytesReceived() < 1'000'000);
+    m_manager->setBandwidthLimit(std::nullopt);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(0), 30000);
+    QCOMPARE(m_recorder->tasks[0]->state(), DownloadState::finished);
+    QVERIFY(readFileBytes(path("big.bin")) == body);
 }
 
 QTEST_GUILESS_MAIN(TestDownloadManager)

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void failedStepMakesTheTracksErrors_data();
     void failedStepMakesTheTracksErrors();
     void sameStoreAlbumTwiceThrottles();
+    void bandwidthLimitIsStoredAndApplied();
     void resetStateAfterRestartFetchesOnlyUnfinished();
     void albumStatePrecedence_data();
     void albumStatePrecedence();
@@ -532,6 +533,31 @@ void TestDownloadService::failedStepMakesTheTracksErrors()
     awaitTask(f.service->retryAlbum(album->id));
     QVERIFY(f.waitForAlbums({ProductState::finished}));
     QCOMPARE(f.server.requests(QStringLiteral("/files/11.flac")).size(), 2);
+}
+
+void TestDownloadService::bandwidthLimitIsStoredAndApplied()
+{
+    ServiceFixture f;
+    auto storedLimit = [&] {
+        awaitTask(f.store->whenFlushed());
+        const json file = json::parse(readFileBytes(f.store->mainPath()).toStdString());
+        return json::parse(file.at("settings").get<std::string>())["bandwidthLimit"];
+    };
+    QCOMPARE(f.service->downloadManager().bandwidthLimit(), std::optional<qint64>());
+    awaitTask(f.service->updateBandwidthLimit(2.5));
+    QCOMPARE(f.service->downloadManager().bandwidthLimit(), std::optional<qint64>(2'500'000));
+    QCOMPARE(storedLimit(), json("2.5 MB/s"));
+
+    // The next start applies the stored limit.
+    DownloadServiceImpl::Dependencies deps;
+    deps.database = f.database;
+    DownloadServiceImpl next(deps);
+    awaitTask(next.onInit());
+    QCOMPARE(next.downloadManager().bandwidthLimit(), std::optional<qint64>(2'500'000));
+
+    awaitTask(f.service->updateBandwidthLimit(std::nullopt));
+    QCOMPARE(f.service->downloadManager().bandwidthLimit(), std::optional<qint64>());
+    QCOMPARE(storedLimit(), json("no limit"));
 }
 
 void TestDownloadService::sameStoreAlbumTwiceThrottles()

@@ -110,6 +110,7 @@ void DownloadManager::_startTask(QueuedJob queued)
 {
     auto task = DownloadTask::create(std::make_shared<CancelToken>(), std::move(queued.job), m_tuning);
     task->m_sizeRequeues = queued.sizeRequeues;
+    task->setBandwidthLimiter(&m_limiter);
     // Weak: the connection lives in the task, which must not keep itself alive.
     std::weak_ptr<DownloadTask> weak = task;
     connect(task.get(), &DownloadTask::stateReported, this, [this, weak](DownloadState state) {

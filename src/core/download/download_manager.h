@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/download/bandwidth_limiter.h"
 #include "core/download/download_job.h"
 #include "core/download/download_task.h"
 #include "core/download/download_tuning.h"
@@ -47,6 +48,11 @@ public:
     QList<std::shared_ptr<DownloadTask>> runningTasks() const { return m_runningTasks; }
     bool isPaused() const { return m_isPaused; }
 
+    // One limit for all transfers together, in bytes per second; none: no limit. Running
+    // transfers follow a change at once.
+    void setBandwidthLimit(std::optional<qint64> bytesPerSecond) { m_limiter.setLimit(bytesPerSecond); }
+    std::optional<qint64> bandwidthLimit() const { return m_limiter.limit(); }
+
     void setTuning(const DownloadTuning& tuning) { m_tuning = tuning; }
     const DownloadTuning& tuning() const { return m_tuning; }
 
@@ -74,4 +80,5 @@ private:
     QList<std::shared_ptr<DownloadTask>> m_runningTasks;
     bool m_isPaused = false;
     DownloadTuning m_tuning;
+    BandwidthLimiter m_limiter;
 };

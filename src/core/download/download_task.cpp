@@ -382,6 +382,7 @@ struct Sink
     bool decided = false;
     bool accepted = false;
     bool rewritten = false;
+    bool waiting = false; // the transfer waits for the limiter's tokens
     qint64 offset = 0; // where the body starts in the file
     qint64 total = 0;  // the whole file's length, 0 when unknown
     QString rejection;
@@ -451,8 +452,15 @@ QCoro::Task<TransferOutcome> DownloadTask::transfer(std::shared_ptr<DownloadTask
     // Bounded, so the network thread waits for the disk instead of piling the file up in memory.
     r->setReadBufferSize(self->m_tuning.readBufferBytes);
     DownloadTask* task = self.get();
+    QPointer<BandwidthLimiter> limiter = self->m_limiter;
     QObject::connect(token.get(), &CancelToken::canceled, r, &QNetworkReply::abort);
-    QObject::connect(r, &QNetworkReply::readyRead, r, [sink, r, resumeFrom, task] {
+    // Moves what the reply holds into the file, as far as the bandwidth limit allows; what is
+    // left waits in the reply (whose bounded buffer then holds the socket back) until the
+    // limiter wakes the transfer. A wake reads one share only, so that waiting transfers take
+    // turns.
+    auto drain = std::make_shared<std::function<void(bool)>>();
+    std::weak_ptr<std::function<void(bool)>> weakDrain = drain;
+    *drain = [sink, r, resumeFrom, task, limiter, weakDrain](bool woken) {
         const bool wasDecided = sink->decided;
         decide(*sink, r, resumeFrom);
         if (!sink->accepted) {
@@ -464,20 +472,31 @@ QCoro::Task<TransferOutcome> DownloadTask::transfer(std::shared_ptr<DownloadTask
             task->setProgress(sink->offset, sink->total);
         qint64 written = 0;
         while (r->bytesAvailable() > 0) {
-            const qint64 n = r->read(sink->buffer.data(), sink->buffer.size());
-            if (n <= 0)
-                break;
-            if (sink->file.write(sink->buffer.constData(), n) != n) {
+            const qint64 wanted = std::min<qint64>(r->bytesAvailable(), sink->buffer.size());
+            const qint64 allowed = limiter ? limiter->take(wanted) : wanted;
+            const qint64 n = allowed > 0 ? r->read(sink->buffer.data(), allowed) : 0;
+            if (n > 0 && sink->file.write(sink->buffer.constData(), n) != n) {
                 sink->fileError = sink->file.errorString();
                 sink->accepted = false;
                 r->abort();
                 return;
             }
-            written += n;
+            written += std::max<qint64>(n, 0);
+            if (n <= 0 || allowed < wanted || woken)
+                break;
         }
         if (written > 0)
             task->setProgress(task->m_bytesReceived + written, sink->total);
-    });
+        if (limiter && r->bytesAvailable() > 0 && !sink->waiting) {
+            sink->waiting = true;
+            limiter->waitForTokens(r, [sink, weakDrain] {
+                sink->waiting = false;
+                if (auto d = weakDrain.lock())
+                    (*d)(true);
+            });
+        }
+    };
+    QObject::connect(r, &QNetworkReply::readyRead, r, [drain] { (*drain)(false); });
     // Stops the transfer at the next chunk after a pause or cancel, in case nothing else did.
     QObject::connect(r, &QNetworkReply::downloadProgress, r, [task, token] {
         if (task->m_isCanceled)
@@ -489,6 +508,14 @@ QCoro::Task<TransferOutcome> DownloadTask::transfer(std::shared_ptr<DownloadTask
         r->abort();
     co_await r;
     QObject::disconnect(r, nullptr, nullptr, nullptr);
+    // The last bytes may still wait in the reply for their turn under the limit.
+    while (sink->accepted && r->bytesAvailable() > 0 && !token->isCanceled()) {
+        (*drain)(false);
+        if (!limiter)
+            break;
+        if (sink->accepted && r->bytesAvailable() > 0)
+            co_await qCoro(limiter.data(), &BandwidthLimiter::refilled);
+    }
 
     TransferOutcome outcome;
     outcome.status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

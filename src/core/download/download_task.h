@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/download/bandwidth_limiter.h"
 #include "core/download/cancel_token.h"
 #include "core/download/download_job.h"
 #include "core/download/download_state.h"
@@ -9,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QObject>
+#include <QPointer>
 #include <memory>
 #include <optional>
 
@@ -46,6 +48,8 @@ public:
     // Beside the partial file: the validator and the length the server announced when the partial
     // file was begun. A resume is asked for only with that validator.
     QString partialMetaPath() const { return partialPath() + QStringLiteral(".meta"); }
+    // The bucket the task's reads draw from; none: no limit.
+    void setBandwidthLimiter(BandwidthLimiter* limiter) { m_limiter = limiter; }
 
     // One run: resumes the partial file when there is one, else fetches from the start. Nobody
     // waits for it; its outcome is the states it reports.
@@ -95,6 +99,7 @@ private:
     DownloadJob m_job;
     DownloadTuning m_tuning;
     QNetworkAccessManager* m_network = nullptr; // the running run's own (see run())
+    QPointer<BandwidthLimiter> m_limiter;
     std::shared_ptr<CancelToken> m_cancelToken;
     DownloadState m_state = DownloadState::inQueue;
     bool m_isPaused = false;

@@ -51,6 +51,9 @@ public:
     virtual QCoro::Task<> downloadProducts() = 0;
     virtual QCoro::Task<> retryAlbum(QString id) = 0;
     virtual QCoro::Task<> updateConcurrentDl(int n) = 0;
+    // Stores the bandwidth limit (none: no limit) in the settings and applies it to every
+    // transfer at once.
+    virtual QCoro::Task<> updateBandwidthLimit(std::optional<double> megabytesPerSecond) = 0;
     virtual QCoro::Task<> pauseAllDownloads() = 0;
     virtual QCoro::Task<> resumeAllDownloads() = 0;
     virtual QCoro::Task<> clearQueued() = 0;

@@ -5,6 +5,7 @@
 #include "core/http/redaction.h"
 #include "model/album_state.h"
 #include "model/file_utils.h"
+#include "model/local/bandwidth_limit.h"
 #include "model/naming.h"
 #include "model/product_state_groups.h"
 #include "model/purchase_albums.h"
@@ -146,6 +147,7 @@ QCoro::Task<> DownloadServiceImpl::onInit()
     const int limit = s && s->simultaneousDownload ? *s->simultaneousDownload : 2;
     m_manager.setMaxConcurrentDownloads(limit);
     setConcurrentDownloads(limit);
+    m_manager.setBandwidthLimit(bandwidthLimitBytesPerSecond(s ? s->bandwidthLimit : std::nullopt));
     connect(&m_manager, &DownloadManager::taskStream, this, &DownloadServiceImpl::downloadStateChanged,
             Qt::UniqueConnection);
     m_savedConcurrentDownloads = concurrentDownloads();
@@ -650,6 +652,16 @@ QCoro::Task<> DownloadServiceImpl::updateConcurrentDl(int n)
     m_manager.setMaxConcurrentDownloads(n);
     setConcurrentDownloads(n);
     co_return;
+}
+
+QCoro::Task<> DownloadServiceImpl::updateBandwidthLimit(std::optional<double> megabytesPerSecond)
+{
+    const QString text = bandwidthLimitText(megabytesPerSecond);
+    m_manager.setBandwidthLimit(bandwidthLimitBytesPerSecond(text));
+    if (m_deps.database && m_deps.database->settings) {
+        m_deps.database->settings->bandwidthLimit = text;
+        co_await m_deps.database->saveSettings();
+    }
 }
 
 QCoro::Task<> DownloadServiceImpl::pauseAllDownloads()

@@ -55,6 +55,7 @@ public:
     QCoro::Task<> retryDownload(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track);
     QCoro::Task<> retryAlbum(QString id) override;
     QCoro::Task<> updateConcurrentDl(int n) override;
+    QCoro::Task<> updateBandwidthLimit(std::optional<double> megabytesPerSecond) override;
     QCoro::Task<> pauseAllDownloads() override;
     QCoro::Task<> resumeAllDownloads() override;
     QCoro::Task<> clearQueued() override;
