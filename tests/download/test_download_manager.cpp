@@ -907,13 +907,13 @@ void TestDownloadManager::bandwidthLimit()
     }
     QCOMPARE(m_manager->runningTasks().size(), transfers);
     QTRY_VERIFY_WITH_TIMEOUT(m_manager->runningTasks().isEmpty(), 30000);
-    const qint64 burst = limit / 10;
-    QVERIFY2(elapsed.elapsed() >= (total - burst) * 1000 / limit,
-             qPrintable(QString("%1 bytes in %2 ms").arg(total).arg(elapsed.elapsed())));
+    const qint64 ms = elapsed.elapsed();
     for (int i = 0; i < transfers; ++i) {
-        QCOMPARE(m_recorder->tasks[size_t(i)]->state(), DownloadState::finished);
+        QCOMPARE(m_recorder->reportedNames(i), QStringList({"inQueue", "downloading", "finished"}));
         QVERIFY(readFileBytes(path(QString("limited%1.bin").arg(i))) == bodies[i]);
     }
+    const qint64 burst = limit / 10;
+    QVERIFY2(ms >= (total - burst) * 1000 / limit, qPrintable(QString("%1 bytes in %2 ms").arg(total).arg(ms)));
 }
 
 void TestDownloadManager::liftingTheLimitActsOnRunningTransfers()

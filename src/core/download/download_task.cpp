@@ -14,6 +14,7 @@
 #include <QMetaEnum>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 
@@ -267,7 +268,10 @@ QNetworkRequest DownloadTask::makeRequest() const
     request.setMaximumRedirectsAllowed(5);
     // Byte counts and ranges must refer to the file itself, not to a compressed form of it.
     request.setRawHeader("Accept-Encoding", "identity");
-    if (m_tuning.stallTimeoutMs > 0)
+    // Under a bandwidth limit the reply's buffer stays full while the transfer waits for its
+    // turn, and Qt would take that quiet socket for a stall; transfer() watches for stalls
+    // itself then, by the bytes that reach the file.
+    if (m_tuning.stallTimeoutMs > 0 && !(m_limiter && m_limiter->limit()))
         request.setTransferTimeout(m_tuning.stallTimeoutMs);
     return request;
 }
@@ -497,6 +501,14 @@ QCoro::Task<TransferOutcome> DownloadTask::transfer(std::shared_ptr<DownloadTask
         }
     };
     QObject::connect(r, &QNetworkReply::readyRead, r, [drain] { (*drain)(false); });
+    QTimer stallWatch;
+    if (limiter && limiter->limit() && self->m_tuning.stallTimeoutMs > 0) {
+        stallWatch.setSingleShot(true);
+        stallWatch.setInterval(self->m_tuning.stallTimeoutMs);
+        QObject::connect(&stallWatch, &QTimer::timeout, r, [r] { r->abort(); });
+        QObject::connect(task, &DownloadTask::progressChanged, &stallWatch, qOverload<>(&QTimer::start));
+        stallWatch.start();
+    }
     // Stops the transfer at the next chunk after a pause or cancel, in case nothing else did.
     QObject::connect(r, &QNetworkReply::downloadProgress, r, [task, token] {
         if (task->m_isCanceled)
@@ -507,6 +519,7 @@ QCoro::Task<TransferOutcome> DownloadTask::transfer(std::shared_ptr<DownloadTask
     if (token->isCanceled())
         r->abort();
     co_await r;
+    stallWatch.stop();
     QObject::disconnect(r, nullptr, nullptr, nullptr);
     // The last bytes may still wait in the reply for their turn under the limit.
     while (sink->accepted && r->bytesAvailable() > 0 && !token->isCanceled()) {
