@@ -2,10 +2,12 @@
 
 #include "core/service_registry.h"
 #include "i18n/app_localizations.h"
+#include "services/download/download_service_impl.h"
 #include "views/common/cover_image_provider.h"
 #include "views/common/view_services.h"
 #include "views/theme/theme_manager.h"
 
+#include <QPointer>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QStandardPaths>
@@ -87,6 +89,12 @@ bool MyApp::start()
         const QRect area = screen->availableGeometry();
         window->setPosition(area.topLeft() +
                             QPoint((area.width() - window->width()) / 2, (area.height() - window->height()) / 2));
+    }
+    // The user hears of a finished queue or a failed album only while looking elsewhere.
+    if (auto* downloads = dynamic_cast<DownloadServiceImpl*>(services.downloads.get())) {
+        QPointer<QQuickWindow> shown(window);
+        m_notifier = std::make_unique<CompletionNotifier>(
+            downloads, [shown] { return shown && shown->isActive(); });
     }
     window->show();
     window->raise();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "i18n/app_localizations.h"
+#include "services/download/completion_notifier.h"
 #include "views/common/dialog_service.h"
 
 #include <QObject>
@@ -23,4 +24,5 @@ private:
     std::shared_ptr<DialogService> m_dialogs;
     AppLocalizations m_localizations;
     QQmlApplicationEngine m_engine;
+    std::unique_ptr<CompletionNotifier> m_notifier;
 };

@@ -503,5 +503,21 @@
         <source>Version</source>
         <translation>Versión</translation>
     </message>
+    <message id="notify_queue_finished_title">
+        <source>Downloads finished</source>
+        <translation>Descargas terminadas</translation>
+    </message>
+    <message id="notify_queue_finished_body">
+        <source>Albums ready: %1</source>
+        <translation>Álbumes listos: %1</translation>
+    </message>
+    <message id="notify_queue_finished_errors_body">
+        <source>Albums ready: %1, failed: %2</source>
+        <translation>Álbumes listos: %1, con errores: %2</translation>
+    </message>
+    <message id="notify_album_error_title">
+        <source>Download failed</source>
+        <translation>La descarga ha fallado</translation>
+    </message>
 </context>
 </TS>

@@ -503,5 +503,21 @@
         <source>Version</source>
         <translation>Version</translation>
     </message>
+    <message id="notify_queue_finished_title">
+        <source>Downloads finished</source>
+        <translation>Téléchargements terminés</translation>
+    </message>
+    <message id="notify_queue_finished_body">
+        <source>Albums ready: %1</source>
+        <translation>Albums prêts : %1</translation>
+    </message>
+    <message id="notify_queue_finished_errors_body">
+        <source>Albums ready: %1, failed: %2</source>
+        <translation>Albums prêts : %1, en échec : %2</translation>
+    </message>
+    <message id="notify_album_error_title">
+        <source>Download failed</source>
+        <translation>Échec du téléchargement</translation>
+    </message>
 </context>
 </TS>

@@ -503,5 +503,21 @@
         <source>Version</source>
         <translation>Versione</translation>
     </message>
+    <message id="notify_queue_finished_title">
+        <source>Downloads finished</source>
+        <translation>Download completati</translation>
+    </message>
+    <message id="notify_queue_finished_body">
+        <source>Albums ready: %1</source>
+        <translation>Album pronti: %1</translation>
+    </message>
+    <message id="notify_queue_finished_errors_body">
+        <source>Albums ready: %1, failed: %2</source>
+        <translation>Album pronti: %1, non riusciti: %2</translation>
+    </message>
+    <message id="notify_album_error_title">
+        <source>Download failed</source>
+        <translation>Download non riuscito</translation>
+    </message>
 </context>
 </TS>

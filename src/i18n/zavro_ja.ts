@@ -503,5 +503,21 @@
         <source>Version</source>
         <translation>バージョン</translation>
     </message>
+    <message id="notify_queue_finished_title">
+        <source>Downloads finished</source>
+        <translation>ダウンロードが完了しました</translation>
+    </message>
+    <message id="notify_queue_finished_body">
+        <source>Albums ready: %1</source>
+        <translation>完了したアルバム：%1</translation>
+    </message>
+    <message id="notify_queue_finished_errors_body">
+        <source>Albums ready: %1, failed: %2</source>
+        <translation>完了したアルバム：%1、失敗：%2</translation>
+    </message>
+    <message id="notify_album_error_title">
+        <source>Download failed</source>
+        <translation>ダウンロードに失敗しました</translation>
+    </message>
 </context>
 </TS>

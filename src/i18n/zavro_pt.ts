@@ -503,5 +503,21 @@
         <source>Version</source>
         <translation>Versão</translation>
     </message>
+    <message id="notify_queue_finished_title">
+        <source>Downloads finished</source>
+        <translation>Transferências concluídas</translation>
+    </message>
+    <message id="notify_queue_finished_body">
+        <source>Albums ready: %1</source>
+        <translation>Álbuns prontos: %1</translation>
+    </message>
+    <message id="notify_queue_finished_errors_body">
+        <source>Albums ready: %1, failed: %2</source>
+        <translation>Álbuns prontos: %1, com falha: %2</translation>
+    </message>
+    <message id="notify_album_error_title">
+        <source>Download failed</source>
+        <translation>Falha na transferência</translation>
+    </message>
 </context>
 </TS>

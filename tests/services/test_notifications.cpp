@@ -1,3 +1,4 @@
+#include "i18n/app_localizations.h"
 #include "services/download/completion_notifier.h"
 #include "services/service_fixture.h"
 #include "support/test_utils.h"
@@ -62,10 +63,12 @@ private Q_SLOTS:
 
 private:
     QProcess m_bus;
+    AppLocalizations m_catalog; // the notifications' texts come from it
 };
 
 void TestNotifications::initTestCase()
 {
+    m_catalog.setLocale("en", "US");
     // A session bus of the test's own, before anything connects to the user's.
     const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
     if (daemon.isEmpty())
@@ -90,7 +93,7 @@ void TestNotifications::queueFinished_data()
 {
     QTest::addColumn<bool>("windowActive");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("window in the background") << false << QStringList{"Downloads finished: 1 album(s) ready"};
+    QTest::newRow("window in the background") << false << QStringList{"Downloads finished: Albums ready: 1"};
     QTest::newRow("user looking at the window") << true << QStringList();
 }
 
@@ -134,7 +137,7 @@ void TestNotifications::albumErrorOnceAfterRetries()
     QTRY_VERIFY_WITH_TIMEOUT(shown.shown.size() >= 2, 20000);
     QTest::qWait(100);
     QCOMPARE(shown.shown,
-             (QStringList{"Download failed: Broken", "Downloads finished: 1 album(s) ready, 1 with errors"}));
+             (QStringList{"Download failed: Broken", "Downloads finished: Albums ready: 1, failed: 1"}));
     QVERIFY(f.server.requests("/files/gone.flac").size() >= 3);
 }
 

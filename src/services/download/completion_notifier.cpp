@@ -1,27 +1,9 @@
 #include "services/download/completion_notifier.h"
 
+#include "model/product_state_groups.h"
 #include "services/download/download_service_impl.h"
 
 #include <QTimer>
-
-namespace {
-
-bool isBusy(ProductState s)
-{
-    switch (s) {
-    case ProductState::pending:
-    case ProductState::downloading:
-    case ProductState::downloaded:
-    case ProductState::converting:
-    case ProductState::converted:
-    case ProductState::inprogress:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 CompletionNotifier::CompletionNotifier(DownloadServiceImpl* downloads, std::function<bool()> isWindowActive,
                                        DesktopNotifications& notifications, QObject* parent)
@@ -50,11 +32,10 @@ void CompletionNotifier::check()
         return;
     const bool retrying = m_downloads->pendingRetries() > 0;
     int finished = 0, failed = 0;
-    bool busy = retrying || !m_downloads->downloadManager().runningTasks().isEmpty() ||
-                !m_downloads->downloadManager().queue().isEmpty();
+    bool busy = m_downloads->hasPendingWork();
     QHash<QString, bool> stillInError;
     for (const auto& album : m_downloads->downloadQueue()->albums()) {
-        busy = busy || isBusy(album->currentState);
+        busy = busy || isActive(album->currentState);
         if (album->currentState == ProductState::finished)
             ++finished;
         if (album->currentState != ProductState::error)
@@ -63,7 +44,7 @@ void CompletionNotifier::check()
         stillInError.insert(album->id, true);
         if (!retrying && !m_reportedErrors.contains(album->id)) {
             m_reportedErrors.insert(album->id, true);
-            notify(m_texts.albumErrorTitle(), m_texts.albumErrorBody(album->title));
+            notify(qtTrId("notify_album_error_title"), album->title);
         }
     }
     // An album out of error (retried) may fail and be told about again.
@@ -76,7 +57,9 @@ void CompletionNotifier::check()
     }
     if (m_queueRunning && !busy) {
         m_queueRunning = false;
-        notify(m_texts.queueFinishedTitle(), m_texts.queueFinishedBody(finished, failed));
+        notify(qtTrId("notify_queue_finished_title"),
+               failed > 0 ? qtTrId("notify_queue_finished_errors_body").arg(finished).arg(failed)
+                          : qtTrId("notify_queue_finished_body").arg(finished));
     }
 }
 

@@ -16,23 +16,9 @@ class CompletionNotifier : public QObject
 {
     Q_OBJECT
 public:
-    // Texts of the notifications; the window passes the catalog's.
-    struct Texts
-    {
-        std::function<QString()> queueFinishedTitle = [] { return QStringLiteral("Downloads finished"); };
-        std::function<QString(int finished, int failed)> queueFinishedBody = [](int finished, int failed) {
-            return failed > 0 ? QStringLiteral("%1 album(s) ready, %2 with errors").arg(finished).arg(failed)
-                              : QStringLiteral("%1 album(s) ready").arg(finished);
-        };
-        std::function<QString()> albumErrorTitle = [] { return QStringLiteral("Download failed"); };
-        std::function<QString(const QString& album)> albumErrorBody = [](const QString& album) { return album; };
-    };
-
     CompletionNotifier(DownloadServiceImpl* downloads, std::function<bool()> isWindowActive,
                        DesktopNotifications& notifications = DesktopNotifications::system(),
                        QObject* parent = nullptr);
-
-    void setTexts(Texts texts) { m_texts = std::move(texts); }
 
 private:
     void scheduleCheck();
@@ -42,7 +28,6 @@ private:
     QPointer<DownloadServiceImpl> m_downloads;
     std::function<bool()> m_isWindowActive;
     DesktopNotifications& m_notifications;
-    Texts m_texts;
     QHash<QString, bool> m_reportedErrors; // album ids told about, while they stay in error
     bool m_queueRunning = false;
     bool m_checkScheduled = false;
