@@ -5,6 +5,7 @@
 #include "core/service_registry.h"
 #include "core/storage/local_store.h"
 
+#include <QtQuickTest/quicktest.h>
 #include <QtTest>
 
 nlohmann::ordered_json WindowFixture::defaultPurchase()
@@ -86,6 +87,9 @@ QQuickItem* WindowFixture::find(const QString& name, QQuickItem* under) const
 
 void WindowFixture::click(QQuickItem* item) const
 {
+    // Layouts place their items when the scene is polished before a frame; until then an item
+    // may still stand where it was, and a click at that place would miss what a user sees.
+    QQuickTest::qWaitForPolish(window);
     const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mouseMove(window, centre);
     QTest::mouseClick(window, Qt::LeftButton, {}, centre);
@@ -93,5 +97,6 @@ void WindowFixture::click(QQuickItem* item) const
 
 void WindowFixture::hover(QQuickItem* item) const
 {
+    QQuickTest::qWaitForPolish(window);
     QTest::mouseMove(window, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
