@@ -3,18 +3,14 @@
 #include "core/config/app_config.h"
 #include "i18n/languages_locales.h"
 #include "model/local/settings.h"
-#include "platform/platform.h"
+#include "services/database/settings_actions.h"
 #include "views/theme/theme_manager.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace {
 const ThemeMode kTileModes[] = {ThemeMode::Light, ThemeMode::Dark, ThemeMode::System};
-
-const Logger& log()
-{
-    return getLogger(QStringLiteral("SettingsController"));
-}
 } // namespace
 
 SettingsApplicationPartController::SettingsApplicationPartController(QObject* parent)
@@ -63,7 +59,7 @@ QVariantList SettingsApplicationPartController::themeTiles() const
 
 QString SettingsApplicationPartController::versionText() const
 {
-    return appVersion();
+    return appVersionText();
 }
 
 void SettingsApplicationPartController::updateLanguage(int index)
@@ -104,16 +100,20 @@ void SettingsApplicationPartController::updateThemeMode(int index)
 
 void SettingsApplicationPartController::launchAtStatupChanged(bool value)
 {
+    run(applyOpenAtLogin(value), "Changing the start with the session failed");
+}
+
+QCoro::Task<> SettingsApplicationPartController::applyOpenAtLogin(bool value)
+{
     // The setting follows the system: when the registration is refused, nothing is stored and
     // the switch goes back to where it was.
-    if (!Platform::current().setStartAtLogin(value, QCoreApplication::applicationFilePath())) {
-        log().warning(
-            QStringLiteral("Start with the system could not be %1").arg(value ? "enabled" : "disabled"));
+    QPointer<SettingsApplicationPartController> self(this);
+    const bool done =
+        co_await setOpenWithOS(services().database, value, QCoreApplication::applicationFilePath());
+    if (!self)
+        co_return;
+    if (done)
+        setOpenAtLogin(value);
+    else
         Q_EMIT openAtLoginChanged();
-        return;
-    }
-    if (Settings* s = settings())
-        s->openWithOS = value;
-    setOpenAtLogin(value);
-    save();
 }

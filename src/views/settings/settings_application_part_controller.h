@@ -40,6 +40,8 @@ Q_SIGNALS:
     void selectedThemeChanged();
 
 private:
+    QCoro::Task<> applyOpenAtLogin(bool value);
+
     QList<SettingItem> m_languages;
     int m_selectedLanguage = 0;
     int m_selectedTheme = 0;
