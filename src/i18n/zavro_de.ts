@@ -307,6 +307,22 @@
         <source>Default audio format</source>
         <translation>Standard-Audioformat</translation>
     </message>
+    <message id="settings_bandwidth_none">
+        <source>No limit</source>
+        <translation>Keine Begrenzung</translation>
+    </message>
+    <message id="settings_bandwidth_subtitle">
+        <source>The most all downloads together may use, so the rest of your connection stays free.</source>
+        <translation>Höchstens so viel nutzen alle Downloads zusammen, damit der Rest Ihrer Verbindung frei bleibt.</translation>
+    </message>
+    <message id="settings_bandwidth_title">
+        <source>Bandwidth limit</source>
+        <translation>Bandbreitenbegrenzung</translation>
+    </message>
+    <message id="settings_bandwidth_unit">
+        <source>MB/s</source>
+        <translation>MB/s</translation>
+    </message>
     <message id="settings_browse">
         <source>Browse</source>
         <translation>Durchsuchen</translation>
@@ -346,6 +362,38 @@
     <message id="settings_light">
         <source>Light</source>
         <translation>Hell</translation>
+    </message>
+    <message id="settings_naming_file">
+        <source>File name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message id="settings_naming_folder">
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message id="settings_naming_preview">
+        <source>Example: an album of two discs</source>
+        <translation>Beispiel: ein Album mit zwei CDs</translation>
+    </message>
+    <message id="settings_naming_restore">
+        <source>Restore defaults</source>
+        <translation>Standard wiederherstellen</translation>
+    </message>
+    <message id="settings_naming_same_file">
+        <source>Two tracks would share one file (%1): include the disc and the track number. This naming is not saved.</source>
+        <translation>Zwei Titel würden in dieselbe Datei geschrieben (%1): Fügen Sie die CD und die Titelnummer hinzu. Diese Benennung wird nicht gespeichert.</translation>
+    </message>
+    <message id="settings_naming_subtitle">
+        <source>Where each album's folder and each track's file go. Click a field to insert it at the cursor.</source>
+        <translation>Wo der Ordner jedes Albums und die Datei jedes Titels landen. Klicken Sie auf ein Feld, um es an der Cursorposition einzufügen.</translation>
+    </message>
+    <message id="settings_naming_title">
+        <source>File naming</source>
+        <translation>Dateibenennung</translation>
+    </message>
+    <message id="settings_naming_unknown_field">
+        <source>“%1” is not a known field, so this naming is not saved.</source>
+        <translation>„%1“ ist kein bekanntes Feld, daher wird diese Benennung nicht gespeichert.</translation>
     </message>
     <message id="settings_network">
         <source>Network</source>

@@ -307,6 +307,22 @@
         <source>Default audio format</source>
         <translation>Formato de audio predeterminado</translation>
     </message>
+    <message id="settings_bandwidth_none">
+        <source>No limit</source>
+        <translation>Sin límite</translation>
+    </message>
+    <message id="settings_bandwidth_subtitle">
+        <source>The most all downloads together may use, so the rest of your connection stays free.</source>
+        <translation>Lo máximo que pueden usar todas las descargas juntas, para que el resto de su conexión quede libre.</translation>
+    </message>
+    <message id="settings_bandwidth_title">
+        <source>Bandwidth limit</source>
+        <translation>Límite de ancho de banda</translation>
+    </message>
+    <message id="settings_bandwidth_unit">
+        <source>MB/s</source>
+        <translation>MB/s</translation>
+    </message>
     <message id="settings_browse">
         <source>Browse</source>
         <translation>Examinar</translation>
@@ -346,6 +362,38 @@
     <message id="settings_light">
         <source>Light</source>
         <translation>Claro</translation>
+    </message>
+    <message id="settings_naming_file">
+        <source>File name</source>
+        <translation>Nombre de archivo</translation>
+    </message>
+    <message id="settings_naming_folder">
+        <source>Folder</source>
+        <translation>Carpeta</translation>
+    </message>
+    <message id="settings_naming_preview">
+        <source>Example: an album of two discs</source>
+        <translation>Ejemplo: un álbum de dos discos</translation>
+    </message>
+    <message id="settings_naming_restore">
+        <source>Restore defaults</source>
+        <translation>Restablecer valores predeterminados</translation>
+    </message>
+    <message id="settings_naming_same_file">
+        <source>Two tracks would share one file (%1): include the disc and the track number. This naming is not saved.</source>
+        <translation>Dos pistas compartirían un mismo archivo (%1): incluya el disco y el número de pista. Este nombre no se guarda.</translation>
+    </message>
+    <message id="settings_naming_subtitle">
+        <source>Where each album's folder and each track's file go. Click a field to insert it at the cursor.</source>
+        <translation>Dónde van la carpeta de cada álbum y el archivo de cada pista. Haga clic en un campo para insertarlo en el cursor.</translation>
+    </message>
+    <message id="settings_naming_title">
+        <source>File naming</source>
+        <translation>Nombres de archivo</translation>
+    </message>
+    <message id="settings_naming_unknown_field">
+        <source>“%1” is not a known field, so this naming is not saved.</source>
+        <translation>«%1» no es un campo conocido, por lo que este nombre no se guarda.</translation>
     </message>
     <message id="settings_network">
         <source>Network</source>

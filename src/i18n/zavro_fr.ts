@@ -307,6 +307,22 @@
         <source>Default audio format</source>
         <translation>Format audio par défaut</translation>
     </message>
+    <message id="settings_bandwidth_none">
+        <source>No limit</source>
+        <translation>Aucune limite</translation>
+    </message>
+    <message id="settings_bandwidth_subtitle">
+        <source>The most all downloads together may use, so the rest of your connection stays free.</source>
+        <translation>Le maximum que tous les téléchargements peuvent utiliser ensemble, pour que le reste de votre connexion reste libre.</translation>
+    </message>
+    <message id="settings_bandwidth_title">
+        <source>Bandwidth limit</source>
+        <translation>Limite de bande passante</translation>
+    </message>
+    <message id="settings_bandwidth_unit">
+        <source>MB/s</source>
+        <translation>Mo/s</translation>
+    </message>
     <message id="settings_browse">
         <source>Browse</source>
         <translation>Parcourir</translation>
@@ -346,6 +362,38 @@
     <message id="settings_light">
         <source>Light</source>
         <translation>Clair</translation>
+    </message>
+    <message id="settings_naming_file">
+        <source>File name</source>
+        <translation>Nom du fichier</translation>
+    </message>
+    <message id="settings_naming_folder">
+        <source>Folder</source>
+        <translation>Dossier</translation>
+    </message>
+    <message id="settings_naming_preview">
+        <source>Example: an album of two discs</source>
+        <translation>Exemple : un album de deux disques</translation>
+    </message>
+    <message id="settings_naming_restore">
+        <source>Restore defaults</source>
+        <translation>Rétablir les valeurs par défaut</translation>
+    </message>
+    <message id="settings_naming_same_file">
+        <source>Two tracks would share one file (%1): include the disc and the track number. This naming is not saved.</source>
+        <translation>Deux pistes partageraient le même fichier (%1) : ajoutez le disque et le numéro de piste. Cette règle de nommage n'est pas enregistrée.</translation>
+    </message>
+    <message id="settings_naming_subtitle">
+        <source>Where each album's folder and each track's file go. Click a field to insert it at the cursor.</source>
+        <translation>Où vont le dossier de chaque album et le fichier de chaque piste. Cliquez sur un champ pour l'insérer au curseur.</translation>
+    </message>
+    <message id="settings_naming_title">
+        <source>File naming</source>
+        <translation>Nommage des fichiers</translation>
+    </message>
+    <message id="settings_naming_unknown_field">
+        <source>“%1” is not a known field, so this naming is not saved.</source>
+        <translation>« %1 » n'est pas un champ connu : cette règle de nommage n'est pas enregistrée.</translation>
     </message>
     <message id="settings_network">
         <source>Network</source>

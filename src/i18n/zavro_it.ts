@@ -307,6 +307,22 @@
         <source>Default audio format</source>
         <translation>Formato audio predefinito</translation>
     </message>
+    <message id="settings_bandwidth_none">
+        <source>No limit</source>
+        <translation>Nessun limite</translation>
+    </message>
+    <message id="settings_bandwidth_subtitle">
+        <source>The most all downloads together may use, so the rest of your connection stays free.</source>
+        <translation>Il massimo che tutti i download insieme possono usare, così il resto della connessione resta libero.</translation>
+    </message>
+    <message id="settings_bandwidth_title">
+        <source>Bandwidth limit</source>
+        <translation>Limite di banda</translation>
+    </message>
+    <message id="settings_bandwidth_unit">
+        <source>MB/s</source>
+        <translation>MB/s</translation>
+    </message>
     <message id="settings_browse">
         <source>Browse</source>
         <translation>Sfoglia</translation>
@@ -346,6 +362,38 @@
     <message id="settings_light">
         <source>Light</source>
         <translation>Chiaro</translation>
+    </message>
+    <message id="settings_naming_file">
+        <source>File name</source>
+        <translation>Nome del file</translation>
+    </message>
+    <message id="settings_naming_folder">
+        <source>Folder</source>
+        <translation>Cartella</translation>
+    </message>
+    <message id="settings_naming_preview">
+        <source>Example: an album of two discs</source>
+        <translation>Esempio: un album di due dischi</translation>
+    </message>
+    <message id="settings_naming_restore">
+        <source>Restore defaults</source>
+        <translation>Ripristina predefiniti</translation>
+    </message>
+    <message id="settings_naming_same_file">
+        <source>Two tracks would share one file (%1): include the disc and the track number. This naming is not saved.</source>
+        <translation>Due brani finirebbero nello stesso file (%1): includi il disco e il numero del brano. Questa denominazione non viene salvata.</translation>
+    </message>
+    <message id="settings_naming_subtitle">
+        <source>Where each album's folder and each track's file go. Click a field to insert it at the cursor.</source>
+        <translation>Dove vanno la cartella di ogni album e il file di ogni brano. Fai clic su un campo per inserirlo nel punto del cursore.</translation>
+    </message>
+    <message id="settings_naming_title">
+        <source>File naming</source>
+        <translation>Denominazione dei file</translation>
+    </message>
+    <message id="settings_naming_unknown_field">
+        <source>“%1” is not a known field, so this naming is not saved.</source>
+        <translation>«%1» non è un campo noto, quindi questa denominazione non viene salvata.</translation>
     </message>
     <message id="settings_network">
         <source>Network</source>

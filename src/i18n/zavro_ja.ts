@@ -307,6 +307,22 @@
         <source>Default audio format</source>
         <translation>デフォルトのオーディオフォーマット</translation>
     </message>
+    <message id="settings_bandwidth_none">
+        <source>No limit</source>
+        <translation>制限なし</translation>
+    </message>
+    <message id="settings_bandwidth_subtitle">
+        <source>The most all downloads together may use, so the rest of your connection stays free.</source>
+        <translation>すべてのダウンロードを合わせた速度の上限です。回線の残りを他の用途に空けておけます。</translation>
+    </message>
+    <message id="settings_bandwidth_title">
+        <source>Bandwidth limit</source>
+        <translation>帯域幅の制限</translation>
+    </message>
+    <message id="settings_bandwidth_unit">
+        <source>MB/s</source>
+        <translation>MB/s</translation>
+    </message>
     <message id="settings_browse">
         <source>Browse</source>
         <translation>参照</translation>
@@ -346,6 +362,38 @@
     <message id="settings_light">
         <source>Light</source>
         <translation>ライト</translation>
+    </message>
+    <message id="settings_naming_file">
+        <source>File name</source>
+        <translation>ファイル名</translation>
+    </message>
+    <message id="settings_naming_folder">
+        <source>Folder</source>
+        <translation>フォルダー</translation>
+    </message>
+    <message id="settings_naming_preview">
+        <source>Example: an album of two discs</source>
+        <translation>例：2枚組のアルバム</translation>
+    </message>
+    <message id="settings_naming_restore">
+        <source>Restore defaults</source>
+        <translation>既定に戻す</translation>
+    </message>
+    <message id="settings_naming_same_file">
+        <source>Two tracks would share one file (%1): include the disc and the track number. This naming is not saved.</source>
+        <translation>2つのトラックが同じファイル（%1）になります。ディスク番号とトラック番号を含めてください。この設定は保存されません。</translation>
+    </message>
+    <message id="settings_naming_subtitle">
+        <source>Where each album's folder and each track's file go. Click a field to insert it at the cursor.</source>
+        <translation>アルバムごとのフォルダーとトラックごとのファイルの保存先です。項目をクリックすると、カーソルの位置に挿入されます。</translation>
+    </message>
+    <message id="settings_naming_title">
+        <source>File naming</source>
+        <translation>ファイル名の付け方</translation>
+    </message>
+    <message id="settings_naming_unknown_field">
+        <source>“%1” is not a known field, so this naming is not saved.</source>
+        <translation>「%1」は使用できる項目ではないため、この設定は保存されません。</translation>
     </message>
     <message id="settings_network">
         <source>Network</source>

@@ -307,6 +307,22 @@
         <source>Default audio format</source>
         <translation>Formato de áudio padrão</translation>
     </message>
+    <message id="settings_bandwidth_none">
+        <source>No limit</source>
+        <translation>Sem limite</translation>
+    </message>
+    <message id="settings_bandwidth_subtitle">
+        <source>The most all downloads together may use, so the rest of your connection stays free.</source>
+        <translation>O máximo que todos os downloads juntos podem usar, para que o resto da sua conexão fique livre.</translation>
+    </message>
+    <message id="settings_bandwidth_title">
+        <source>Bandwidth limit</source>
+        <translation>Limite de banda</translation>
+    </message>
+    <message id="settings_bandwidth_unit">
+        <source>MB/s</source>
+        <translation>MB/s</translation>
+    </message>
     <message id="settings_browse">
         <source>Browse</source>
         <translation>Procurar</translation>
@@ -346,6 +362,38 @@
     <message id="settings_light">
         <source>Light</source>
         <translation>Claro</translation>
+    </message>
+    <message id="settings_naming_file">
+        <source>File name</source>
+        <translation>Nome do arquivo</translation>
+    </message>
+    <message id="settings_naming_folder">
+        <source>Folder</source>
+        <translation>Pasta</translation>
+    </message>
+    <message id="settings_naming_preview">
+        <source>Example: an album of two discs</source>
+        <translation>Exemplo: um álbum de dois discos</translation>
+    </message>
+    <message id="settings_naming_restore">
+        <source>Restore defaults</source>
+        <translation>Restaurar padrões</translation>
+    </message>
+    <message id="settings_naming_same_file">
+        <source>Two tracks would share one file (%1): include the disc and the track number. This naming is not saved.</source>
+        <translation>Duas faixas ficariam no mesmo arquivo (%1): inclua o disco e o número da faixa. Este padrão não é salvo.</translation>
+    </message>
+    <message id="settings_naming_subtitle">
+        <source>Where each album's folder and each track's file go. Click a field to insert it at the cursor.</source>
+        <translation>Onde ficam a pasta de cada álbum e o arquivo de cada faixa. Clique em um campo para inseri-lo no cursor.</translation>
+    </message>
+    <message id="settings_naming_title">
+        <source>File naming</source>
+        <translation>Nomes dos arquivos</translation>
+    </message>
+    <message id="settings_naming_unknown_field">
+        <source>“%1” is not a known field, so this naming is not saved.</source>
+        <translation>“%1” não é um campo conhecido, por isso este padrão não é salvo.</translation>
     </message>
     <message id="settings_network">
         <source>Network</source>

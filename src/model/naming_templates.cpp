@@ -9,13 +9,13 @@
 const QList<NamingField>& namingFields()
 {
     static const QList<NamingField> fields = {
-        {QStringLiteral("#artist_name#"), QStringLiteral("settings_artist_name")},
-        {QStringLiteral("#album_title#"), QStringLiteral("settings_album_title")},
-        {QStringLiteral("#track_disc#"), QStringLiteral("settings_track_disc")},
-        {QStringLiteral("#track_number#"), QStringLiteral("settings_track_number")},
-        {QStringLiteral("#track_title#"), QStringLiteral("settings_track_title")},
-        {QStringLiteral("#track_work#"), QStringLiteral("settings_track_work")},
-        {QStringLiteral("#track_version#"), QStringLiteral("settings_track_version")},
+        {QStringLiteral("#artist_name#"), QStringLiteral(QT_TRID_NOOP("settings_artist_name"))},
+        {QStringLiteral("#album_title#"), QStringLiteral(QT_TRID_NOOP("settings_album_title"))},
+        {QStringLiteral("#track_disc#"), QStringLiteral(QT_TRID_NOOP("settings_track_disc"))},
+        {QStringLiteral("#track_number#"), QStringLiteral(QT_TRID_NOOP("settings_track_number"))},
+        {QStringLiteral("#track_title#"), QStringLiteral(QT_TRID_NOOP("settings_track_title"))},
+        {QStringLiteral("#track_work#"), QStringLiteral(QT_TRID_NOOP("settings_track_work"))},
+        {QStringLiteral("#track_version#"), QStringLiteral(QT_TRID_NOOP("settings_track_version"))},
     };
     return fields;
 }

@@ -3,12 +3,23 @@
 #include "window_fixture.h"
 
 #include "core/config/app_config.h"
-#include "services/download/download_service.h"
+#include "services/download/download_service_impl.h"
 #include "views/common/view_services.h"
 #include "views/theme/theme_manager.h"
 
 #include <QRegularExpression>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest>
+
+namespace {
+
+void typeText(QWindow* window, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+} // namespace
 
 class TestSettingsPage : public QObject, private WindowFixture
 {
@@ -27,6 +38,8 @@ private Q_SLOTS:
     void cancelledFolderDialog();
     void coverAndGoodiesSwitchesAreStored();
     void simultaneousDownloadsApplyAtOnce();
+    void bandwidthLimitIsStoredAndApplied();
+    void namingPreviewRefusalAndReset();
     void aboutShowsTheVersion();
 
 private:
@@ -45,11 +58,15 @@ private:
     bool openPage(const std::function<void(Settings&)>& before = {});
     // Leaves the page and opens it again, so its controllers read the record afresh.
     bool reopenPage();
-    // Brings a section to view through the menu and waits until `item` is inside the window.
+    // Brings a section to view through the menu, then `item` inside the window.
     void showSection(int section, QQuickItem* item);
+    void bringIntoView(QQuickItem* item);
     // The line of an open drop-down's list with this index, once it is laid out.
     QQuickItem* popupLine(QQuickItem* combo, int index) const;
     void openPopup(QQuickItem* combo);
+
+    // Replaces the text of a template field the way a user does: click, select all, type.
+    void retype(QQuickItem* field, const QString& text);
 
     QTemporaryDir m_config;
     QByteArray m_oldConfigHome;
@@ -110,7 +127,24 @@ void TestSettingsPage::showSection(int section, QQuickItem* item)
     // Clicks land where the item rests once the scroll has reached its end.
     const qreal end = scroll->property("contentHeight").toReal() - scroll->height();
     QTRY_COMPARE(scroll->property("contentY").toReal(), std::max(0.0, std::min(top->y(), end)));
-    const QRectF box = item->mapRectToItem(scroll, QRectF(0, 0, item->width(), item->height()));
+    bringIntoView(item);
+}
+
+void TestSettingsPage::bringIntoView(QQuickItem* item)
+{
+    // A control further down a long section is brought into view the way a user scrolls to it.
+    QVERIFY(QQuickTest::qWaitForPolish(window));
+    auto* scroll = find(QStringLiteral("settingsScroll"));
+    QRectF box = item->mapRectToItem(scroll, QRectF(0, 0, item->width(), item->height()));
+    if (box.bottom() > scroll->height()) {
+        // Within the content's bounds: beyond them the page springs back, and a press while it
+        // moves only stops it.
+        const qreal end = scroll->property("contentHeight").toReal() - scroll->height();
+        const qreal wanted = scroll->property("contentY").toReal() + box.bottom() - scroll->height() + 20;
+        scroll->setProperty("contentY", std::min(wanted, end));
+        QTRY_VERIFY(!scroll->property("moving").toBool());
+        box = item->mapRectToItem(scroll, QRectF(0, 0, item->width(), item->height()));
+    }
     QVERIFY(box.top() >= 0 && box.bottom() <= scroll->height());
 }
 
@@ -373,12 +407,101 @@ void TestSettingsPage::simultaneousDownloadsApplyAtOnce()
     QTRY_COMPARE(viewServices().downloads->concurrentDownloads(), 3);
 }
 
+void TestSettingsPage::bandwidthLimitIsStoredAndApplied()
+{
+    QVERIFY(openPage([](Settings& s) { s.bandwidthLimit = QStringLiteral("no limit"); }));
+    auto* engine = dynamic_cast<DownloadServiceImpl*>(viewServices().downloads.get());
+    QVERIFY(engine);
+    auto* none = find(QStringLiteral("bandwidthButton_none"));
+    auto* ten = find(QStringLiteral("bandwidthButton_10"));
+    QVERIFY(none->property("filled").toBool());
+    showSection(3, ten);
+    click(ten);
+    QVERIFY(ten->property("filled").toBool());
+    QVERIFY(!none->property("filled").toBool());
+    QTRY_COMPARE(engine->downloadManager().bandwidthLimit(), std::optional<qint64>(10'000'000));
+    QTRY_COMPARE(stored().bandwidthLimit, std::optional<QString>(QStringLiteral("10 MB/s")));
+
+    // Shown again when the page is made afresh, and lifted by "No limit".
+    QVERIFY(reopenPage());
+    ten = find(QStringLiteral("bandwidthButton_10"));
+    QVERIFY(ten->property("filled").toBool());
+    none = find(QStringLiteral("bandwidthButton_none"));
+    showSection(3, none);
+    click(none);
+    QTRY_COMPARE(engine->downloadManager().bandwidthLimit(), std::optional<qint64>());
+    QTRY_COMPARE(stored().bandwidthLimit, std::optional<QString>(QStringLiteral("no limit")));
+}
+
+void TestSettingsPage::retype(QQuickItem* field, const QString& text)
+{
+    click(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    QVERIFY(QMetaObject::invokeMethod(field, "selectAll"));
+    typeText(field->window(), text);
+    QTRY_COMPARE(field->property("text").toString(), text);
+}
+
+void TestSettingsPage::namingPreviewRefusalAndReset()
+{
+    QVERIFY(openPage([](Settings& s) { s.storageLocation = QStringLiteral("/music/store"); }));
+    auto* folder = find(QStringLiteral("folderTemplateField"));
+    auto* file = find(QStringLiteral("fileTemplateField"));
+    auto* problem = find(QStringLiteral("namingProblem"));
+    auto* naming = find(QStringLiteral("namingRow"))->property("controller").value<QObject*>();
+    QVERIFY(naming);
+    showSection(2, file);
+    const auto preview = [&] { return naming->property("preview").toStringList(); };
+
+    // The stored defaults, without their separators, and where the sample's tracks would go.
+    QCOMPARE(folder->property("text").toString(), QStringLiteral("#artist_name#/#album_title#/#track_disc#/"));
+    QCOMPARE(preview().size(), 4);
+    QCOMPARE(preview().at(2), QStringLiteral("/music/store/Quartet X/Songs (Live)/2/1-Intro.flac"));
+    QVERIFY(!problem->isVisible());
+    QVERIFY(!find(QStringLiteral("namingRestoreButton"))->isEnabled());
+
+    // Titles alone repeat across the discs: refused, shown, and the stored pair stays.
+    const QString storedFolder = stored().directoryStructure.value_or(Settings::defaultDirectoryStructure);
+    const QString storedFile = stored().fileStructure.value_or(Settings::defaultFileStructure);
+    retype(folder, QStringLiteral("#artist_name#/#album_title#/"));
+    QTRY_VERIFY(problem->isVisible());
+    QVERIFY(problem->property("text").toString().contains(QStringLiteral("Intro.flac")));
+    retype(file, QStringLiteral("#track_title# #nope#"));
+    QTRY_VERIFY(problem->property("text").toString().contains(QStringLiteral("#nope#")));
+    QCOMPARE(stored().directoryStructure.value_or(Settings::defaultDirectoryStructure), storedFolder);
+    QCOMPARE(stored().fileStructure.value_or(Settings::defaultFileStructure), storedFile);
+
+    // The chips insert at the cursor; a pair that tells every track apart is stored at once.
+    retype(file, QStringLiteral(" #track_title#"));
+    QVERIFY(QMetaObject::invokeMethod(file, "forceActiveFocus"));
+    file->setProperty("cursorPosition", 0);
+    click(find(QStringLiteral("namingChip_track_disc")));
+    typeText(file->window(), QStringLiteral("-"));
+    click(find(QStringLiteral("namingChip_track_number")));
+    QTRY_COMPARE(file->property("text").toString(), QStringLiteral("#track_disc#-#track_number# #track_title#"));
+    QTRY_VERIFY(!problem->isVisible());
+    QCOMPARE(preview().at(2), QStringLiteral("/music/store/Quartet X/Songs (Live)/2-1 Intro.flac"));
+    QTRY_COMPARE(stored().fileStructure, std::optional<QString>(QStringLiteral("#track_disc#-#track_number# #track_title#")));
+    QCOMPARE(stored().directoryStructure, std::optional<QString>(QStringLiteral("#artist_name#/#album_title#/")));
+
+    // The reset puts both defaults back, on screen and in the record.
+    auto* reset = find(QStringLiteral("namingRestoreButton"));
+    QVERIFY(reset->isEnabled());
+    bringIntoView(reset);
+    click(reset);
+    QTRY_COMPARE(stored().fileStructure, std::optional<QString>(Settings::defaultFileStructure));
+    QCOMPARE(stored().directoryStructure, std::optional<QString>(Settings::defaultDirectoryStructure));
+    QCOMPARE(folder->property("text").toString(), QStringLiteral("#artist_name#/#album_title#/#track_disc#/"));
+    QVERIFY(!reset->isEnabled());
+}
+
 void TestSettingsPage::aboutShowsTheVersion()
 {
     QVERIFY(openPage());
     auto* version = find(QStringLiteral("versionText"));
     showSection(4, version);
-    QCOMPARE(version->property("text").toString(), appVersion());
+    QCOMPARE(version->property("text").toString(), appVersionText());
+    QVERIFY(version->property("text").toString().startsWith(appVersion() + QLatin1Char('+')));
     QVERIFY(!find(QStringLiteral("copyrightText"))->property("text").toString().isEmpty());
 }
 

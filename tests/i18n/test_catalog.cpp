@@ -94,14 +94,7 @@ QSet<QString> keysUsedInCode()
 // Keys of the awaiting, downloads and settings screens, which are still placeholders; each
 // list comes from what that screen shows.
 const QSet<QString> kReservedForLaterScreens = {
-    // settings: fields of the settings record the page may show (naming templates, proxy)
-    "settings_album_title",
-    "settings_artist_name",
-    "settings_track_disc",
-    "settings_track_number",
-    "settings_track_title",
-    "settings_track_version",
-    "settings_track_work",
+    // settings: the proxy fields of the settings record, which no screen shows yet
     "settings_network_proxy_host",
     "settings_network_proxy_password",
     "settings_network_proxy_port",
@@ -113,19 +106,19 @@ const QSet<QString> kSameEverywhere = {"branding_title", "disc_label", "format_a
                                        "format_mp3",     "format_wav", "format_wma", "copyright"};
 const QMap<QString, QSet<QString>> kSameAsEnglish = {
     {"de",
-     {"home_grid_format", "home_grid_status", "home_grid_tracks", "ok", "settings_download",
+     {"settings_bandwidth_unit", "home_grid_format", "home_grid_status", "home_grid_tracks", "ok", "settings_download",
       "settings_download_link", "settings_network_proxy_host", "settings_network_proxy_port",
       "settings_system", "toast_albums_added_info", "version_title"}},
-    {"es", {"settings_network_proxy_host", "state_error", "duration_hours", "duration_minutes", "duration_seconds"}},
+    {"es", {"settings_bandwidth_unit", "settings_network_proxy_host", "state_error", "duration_hours", "duration_minutes", "duration_seconds"}},
     {"fr",
      {"home_grid_format", "ok", "settings_application", "settings_network_proxy_port", "version_title", "duration_hours",
       "duration_minutes", "duration_seconds"}},
     {"it",
-     {"copyright_title", "ok", "settings_download", "settings_download_link", "settings_network_proxy_host",
+     {"settings_bandwidth_unit", "copyright_title", "ok", "settings_download", "settings_download_link", "settings_network_proxy_host",
       "settings_network_proxy_password", "duration_hours", "duration_minutes", "duration_seconds"}},
-    {"ja", {"ok"}},
+    {"ja", {"settings_bandwidth_unit", "ok"}},
     {"pt",
-     {"home_grid_status", "ok", "settings_download", "settings_download_link",
+     {"settings_bandwidth_unit", "home_grid_status", "ok", "settings_download", "settings_download_link",
       "settings_network_proxy_host", "duration_hours", "duration_minutes", "duration_seconds"}},
 };
 

@@ -3,7 +3,7 @@
 // awaiting overlay (the demo purchase "demo-box", its three discs opened) and the downloads
 // screen in the middle of a run, in light and dark, in English to
 // OUTPUT_FOLDER/<screen>-<theme>.png and in Japanese to OUTPUT_FOLDER/<screen>-<theme>-ja.png; then
-// each section of the settings page in English and German
+// each section of the settings page and its file naming row in English and German
 // (OUTPUT_FOLDER/settings-<section>-<theme>[-de].png). With --theme-tiles, the settings page's theme tiles
 // are made from the empty window's pictures.
 #include "app/my_app.h"
@@ -238,7 +238,21 @@ bool shoot(Screen screen, ThemeMode mode, const QString& language, const QString
                             return page != nullptr;
                         });
                 settle(400);
-                ready = ready && QMetaObject::invokeMethod(page, "showSection", Q_ARG(QVariant, section));
+                // Section 5 is the download section's file naming row, further down.
+                ready = ready && QMetaObject::invokeMethod(page, "showSection",
+                                                           Q_ARG(QVariant, section <= 4 ? section : 2));
+                if (ready && section == 5) {
+                    settle(800);
+                    auto* scroll = itemsNamed(page, QStringLiteral("settingsScroll")).value(0);
+                    auto* naming = itemsNamed(page, QStringLiteral("namingRow")).value(0);
+                    ready = scroll && naming;
+                    if (ready) {
+                        auto* content = scroll->property("contentItem").value<QQuickItem*>();
+                        const qreal top = naming->mapToItem(content, QPointF(0, 0)).y() - 20;
+                        const qreal end = scroll->property("contentHeight").toReal() - scroll->height();
+                        scroll->setProperty("contentY", std::max(0.0, std::min(top, end)));
+                    }
+                }
             } else if (screen == Screen::Awaiting) {
                 ready = waitUntil(overlayShown);
                 // The three discs of the box set, opened as a user would to check them.
@@ -318,9 +332,9 @@ int main(int argc, char* argv[])
         failures += ok ? 0 : 1;
     }
 
-    const char* const sections[] = {"application", "download", "network", "about"};
+    const char* const sections[] = {"application", "download", "network", "about", "naming"};
     for (const QString language : {QStringLiteral("en"), QStringLiteral("de")}) {
-        for (int section = 1; section <= 4; ++section) {
+        for (int section = 1; section <= 5; ++section) {
             for (const auto& [mode, theme] :
                  {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
                 const QString suffix =

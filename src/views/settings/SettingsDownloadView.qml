@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Zavro
 
-// The download section: default format, storage folder, covers and goodies.
+// The download section: default format, storage folder, covers and goodies, file naming.
 SettingsSection {
     id: section
     objectName: "settingsDownload"
@@ -86,5 +86,9 @@ SettingsSection {
             Accessible.name: qsTrId("settings_goodies_title")
             onChangeRequested: value => dl.dlGoodiesChanged(value)
         }
+    }
+
+    SettingsNamingRow {
+        baseFolder: dl.storageFolder
     }
 }
