@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
 #include <QUrl>
@@ -75,6 +76,9 @@ int main(int argc, char** argv)
                 app.quit();
         });
     });
+    // The transfers' own time, without the process's start: what a rate limit is judged by.
+    QElapsedTimer transfer;
+    transfer.start();
     for (const QString& url : urls) {
         DownloadJob job;
         job.url = url;
@@ -82,6 +86,6 @@ int main(int argc, char** argv)
         manager.addJob(job);
     }
     app.exec();
-    std::printf("finished %d, failed %d\n", finished, failed);
+    std::printf("finished %d, failed %d\ntransfer %.3f s\n", finished, failed, transfer.nsecsElapsed() / 1e9);
     return failed == 0 ? 0 : 1;
 }

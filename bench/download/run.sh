@@ -150,23 +150,27 @@ run_limited() { # transfers
     done
     rm -rf "$WORK/out" && mkdir -p "$WORK/out"
     timed "$BENCH" ${BENCH_ARGS:-} --limit "$n" --bandwidth "$LIMIT" --out "$WORK/out" "${urls[@]}"
-    local ours
+    local ours t1
     ours=$(cat "$WORK/time.txt")
+    t1=$(sed -n 's/^transfer \([0-9.]*\) s$/\1/p' "$WORK/cmd.log")
     verify "$WORK/out" "$WORK/www/$sub"
     rm -rf "$WORK/out" && mkdir -p "$WORK/out"
     timed curl -sS --fail --parallel --parallel-max "$n" --limit-rate $((LIMIT / n)) \
-        --output-dir "$WORK/out" --remote-name-all "${urls[@]}"
-    local theirs
+        --write-out '%{time_total}\n' --output-dir "$WORK/out" --remote-name-all "${urls[@]}"
+    local theirs t2
     theirs=$(cat "$WORK/time.txt")
+    # The transfers run side by side from the start: the longest is the whole transfer's time.
+    t2=$(sort -g "$WORK/cmd.log" | tail -n1)
     verify "$WORK/out" "$WORK/www/$sub"
     rm -rf "$WORK/out"
     read -r w1 _ _ m1 <<<"$ours"
     read -r w2 _ _ m2 <<<"$theirs"
-    awk -v n="$n" -v w1="$w1" -v w2="$w2" -v m1="$m1" -v m2="$m2" -v bytes="$bytes" -v limit="$LIMIT" 'BEGIN {
-        r1 = bytes / w1; r2 = bytes / w2
+    # The rate is the bytes over the transfers' own time; the process's whole time is shown beside.
+    awk -v n="$n" -v w1="$w1" -v w2="$w2" -v t1="$t1" -v t2="$t2" -v m1="$m1" -v m2="$m2" -v bytes="$bytes" -v limit="$LIMIT" 'BEGIN {
+        r1 = bytes / t1; r2 = bytes / t2
         printf "limited to %.0f MB/s, %d transfer(s), %d MB\n", limit / 1e6, n, bytes / 1e6
-        printf "  %-20s %8.2f s %8.2f MB/s %7.1f%% of the limit  peak %.1f MiB\n", "DownloadManager", w1, r1 / 1e6, 100 * r1 / limit, m1 / 1024
-        printf "  %-20s %8.2f s %8.2f MB/s %7.1f%% of the limit  peak %.1f MiB\n", "curl --limit-rate", w2, r2 / 1e6, 100 * r2 / limit, m2 / 1024
+        printf "  %-20s %8.2f s (process %6.2f s) %8.2f MB/s %7.1f%% of the limit  peak %.1f MiB\n", "DownloadManager", t1, w1, r1 / 1e6, 100 * r1 / limit, m1 / 1024
+        printf "  %-20s %8.2f s (process %6.2f s) %8.2f MB/s %7.1f%% of the limit  peak %.1f MiB\n", "curl --limit-rate", t2, w2, r2 / 1e6, 100 * r2 / limit, m2 / 1024
         ok = (r1 >= 0.95 * limit && r1 <= 1.05 * limit)
         printf "  within 5%% of the limit: %s\n", ok ? "yes" : "NO"
         exit ok ? 0 : 1
