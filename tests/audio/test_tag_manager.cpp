@@ -69,6 +69,7 @@ private Q_SLOTS:
     void runsTheInstalledTaggerInTheAudioFolder_data();
     void runsTheInstalledTaggerInTheAudioFolder();
     void missingTaggerAbortsAndKeepsTheTagFile();
+    void tracksOfOneNumberTaggedAtOnceKeepTheirOwnTags();
 };
 
 void TestTagManager::tagFileLines_data()
@@ -152,9 +153,9 @@ void TestTagManager::tagFileName()
 {
     TrackTags tags;
     tags.trackNumber = 7;
-    QCOMPARE(tags.configFileName("/music/A/07 - Name.mp3"), "7.mp3.tag");
+    QCOMPARE(tags.configFileName("/music/A/07 - Name.mp3"), "07 - Name.mp3.tag");
     tags.trackNumber = 3;
-    QCOMPARE(tags.configFileName("C:/Music/03 - Vol. 2.flac"), "3.flac.tag");
+    QCOMPARE(tags.configFileName("C:/Music/03 - Vol. 2.flac"), "03 - Vol. 2.flac.tag");
 }
 
 void TestTagManager::installsAndRunsTheRealTagger()
@@ -181,7 +182,7 @@ void TestTagManager::installsAndRunsTheRealTagger()
     const QString tagger = data + "/tagger";
     QCOMPARE(readFileBytes(tagger), readFileBytes(TAGGER_PATH));
     QVERIFY(QFileInfo(tagger).isExecutable());
-    QVERIFY(!QFileInfo::exists(folder + "/7.mp3.tag"));
+    QVERIFY(!QFileInfo::exists(folder + "/07 - Name.mp3.tag"));
     const auto read = audio::readTags(audioPath);
     QCOMPARE(read.value("TITLE"), "Suite I. Allegro");
     QCOMPARE(read.value("ARTIST"), "Ærø Ensemble");
@@ -250,10 +251,10 @@ void TestTagManager::runsTheInstalledTaggerInTheAudioFolder()
         QVERIFY_THROWS_EXCEPTION(ProcessError, awaitTask(service.writeTags(folder + "/07 - Name.mp3", tags,
                                                                            dir.filePath("cover.jpg"))));
 
-    QCOMPARE(readFileBytes(seen + ".args"), QByteArray("--config\n7.mp3.tag\n07 - Name.mp3\n"));
+    QCOMPARE(readFileBytes(seen + ".args"), QByteArray("--config\n07 - Name.mp3.tag\n07 - Name.mp3\n"));
     QCOMPARE(QString::fromUtf8(readFileBytes(seen + ".cwd")).trimmed(), QDir(folder).canonicalPath());
     QCOMPARE(readFileBytes(seen + ".tag"), tags.configFileContent());
-    QVERIFY(!QFileInfo::exists(folder + "/7.mp3.tag")); // removed whatever the exit code
+    QVERIFY(!QFileInfo::exists(folder + "/07 - Name.mp3.tag")); // removed whatever the exit code
     QCOMPARE(logs->count("Removing temp file", LogLevel::Finer), 1);
     QCOMPARE(logs->count("Exited process : hello\n", LogLevel::Finer), 1);
     QCOMPARE(logs->count("Tagger exists", LogLevel::Finest), 1);
@@ -284,9 +285,33 @@ void TestTagManager::missingTaggerAbortsAndKeepsTheTagFile()
     QVERIFY_THROWS_EXCEPTION(ProcessError,
                              awaitTask(service.writeTags(folder + "/3 - A.flac", tags, std::nullopt)));
     QCOMPARE(logs->count("Tagger not installed, aborting tag", LogLevel::Severe), 1);
-    QCOMPARE(readFileBytes(folder + "/3.flac.tag"), tags.configFileContent());
+    QCOMPARE(readFileBytes(folder + "/3 - A.flac.tag"), tags.configFileContent());
     QCOMPARE(readFileBytes(folder + "/3 - A.flac"), QByteArray("audio"));
     LogHub::instance().removeSink(logs);
+}
+
+void TestTagManager::tracksOfOneNumberTaggedAtOnceKeepTheirOwnTags()
+{
+    // Two discs the store does not number: both first tracks land in one folder and their
+    // conversions end together, so their tags are written at the same time.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Artist/Album");
+    QVERIFY(QDir().mkpath(folder));
+    const QString first = folder + "/1 - Intro.mp3";
+    const QString second = folder + "/1 - Intro (2).mp3";
+    QVERIFY(audio::makeTone(first) && audio::makeTone(second));
+    TagManagerServiceImpl service(dir.filePath("data"));
+    TrackTags one = TrackTags::fromModels(sampleAlbum(), sampleTrack());
+    one.trackNumber = 1;
+    one.title = QStringLiteral("Intro of disc one");
+    TrackTags two = one;
+    two.title = QStringLiteral("Intro of disc two");
+    QCoro::Task<> a = service.writeTags(first, one, std::nullopt);
+    QCoro::Task<> b = service.writeTags(second, two, std::nullopt);
+    awaitTask(std::move(a));
+    awaitTask(std::move(b));
+    QCOMPARE(audio::readTags(first).value("TITLE"), "Intro of disc one");
+    QCOMPARE(audio::readTags(second).value("TITLE"), "Intro of disc two");
 }
 
 QTEST_GUILESS_MAIN(TestTagManager)

@@ -62,9 +62,10 @@ QByteArray TrackTags::configFileContent() const
 
 QString TrackTags::configFileName(const QString& audioPath) const
 {
-    const QString suffix = QFileInfo(audioPath).suffix();
-    return QString::number(trackNumber.value_or(0)) +
-           (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix) + QStringLiteral(".tag");
+    // Named after the audio file, which no other item of the folder shares: conversions end and
+    // are tagged side by side, and two tracks of one number in one folder (an album whose discs
+    // the store does not number) must not write one another's tags.
+    return QFileInfo(audioPath).fileName() + QStringLiteral(".tag");
 }
 
 TrackTags TrackTags::fromModels(const AlbumModel& album, const TrackModel& track)
