@@ -227,8 +227,15 @@ void TestEndToEnd::killedRunIsCompletedWithoutLink()
     QCOMPARE(finish(start(root.path(), {})), 0);
     QCOMPARE(tree(root.filePath("Music")), tree(reference.filePath("Music")));
     for (const QString& rel : tree(reference.filePath("Music"))) {
-        QCOMPARE(readFileBytes(root.filePath("Music/" + rel)),
-                 readFileBytes(reference.filePath("Music/" + rel)));
+        const QByteArray got = readFileBytes(root.filePath("Music/" + rel));
+        const QByteArray want = readFileBytes(reference.filePath("Music/" + rel));
+        qsizetype at = 0;
+        while (at < got.size() && at < want.size() && got[at] == want[at])
+            ++at;
+        QVERIFY2(got == want, qPrintable(QStringLiteral("%1 differs from byte %2 (%3 and %4 bytes): %5 / %6")
+                                             .arg(rel).arg(at).arg(got.size()).arg(want.size())
+                                             .arg(QString::fromLatin1(got.mid(at, 40).toHex()),
+                                                  QString::fromLatin1(want.mid(at, 40).toHex()))));
     }
 }
 

@@ -13,7 +13,9 @@
 #include "services/tag_manager/tag_manager_service.h"
 #include "services/tag_manager/track_tags.h"
 
+#include <QCoroSignal>
 #include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -519,8 +521,11 @@ QCoro::Task<> DownloadServiceImpl::onTaskState(std::shared_ptr<DownloadTask> tas
     const JobTarget target = *found;
     // A job whose file went back into the queue (wrong size) keeps its key until it ends.
     if (state == DownloadState::finished || state == DownloadState::failed ||
-        state == DownloadState::canceled)
+        state == DownloadState::canceled) {
         m_jobTargets.remove(job.key);
+        if (target.type == DownloadType::cover)
+            Q_EMIT coverEnded();
+    }
     const auto album = target.album;
     // A removed album's last reports change nothing: no conversion, no retry.
     if (!album || m_downloadQueue.indexOf(album.get()) < 0)
@@ -739,6 +744,16 @@ QCoro::Task<> DownloadServiceImpl::finishTrack(std::shared_ptr<AlbumModel> album
                                                std::shared_ptr<TrackModel> track, QString path)
 {
     QPointer<DownloadServiceImpl> self(this);
+    // Every track carries its album's cover: a track converted before the cover arrived waits
+    // for it (bounded, so a cover that never reports cannot hold the track for ever), or the
+    // tracks of one album would have a cover or not depending on which download ended first.
+    QElapsedTimer waited;
+    waited.start();
+    while (coverPending(album.get()) && waited.elapsed() < 60000) {
+        co_await qCoro(this, &DownloadServiceImpl::coverEnded, std::chrono::seconds(5));
+        if (!self)
+            co_return;
+    }
     // The size is the converted file's, before the tags change it.
     const QString size = QString::number(QFileInfo(path).size());
     const bool tagged = co_await writeTags(album, track, path);
@@ -754,6 +769,15 @@ QCoro::Task<> DownloadServiceImpl::finishTrack(std::shared_ptr<AlbumModel> album
         track->currentState = ProductState::error;
     }
     co_await _refreshAlbumState(album);
+}
+
+bool DownloadServiceImpl::coverPending(const AlbumModel* album) const
+{
+    for (const JobTarget& target : m_jobTargets) {
+        if (target.type == DownloadType::cover && target.album.get() == album)
+            return true;
+    }
+    return false;
 }
 
 QCoro::Task<bool> DownloadServiceImpl::writeTags(std::shared_ptr<AlbumModel> album,

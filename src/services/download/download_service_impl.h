@@ -84,7 +84,13 @@ public:
     // The wait before an automatic retry; 5 seconds unless a test shortens it.
     void setRetryDelay(std::chrono::milliseconds delay) { m_retryDelay = delay; }
 
+Q_SIGNALS:
+    // An album's cover download has ended, well or not.
+    void coverEnded();
+
 private:
+    // Whether the album's cover is still being downloaded.
+    bool coverPending(const AlbumModel* album) const;
     // What a download job is for; the engine knows only the job's key.
     struct JobTarget
     {
