@@ -165,14 +165,20 @@ bool HeadlessRunner::isIdle() const
 
 void HeadlessRunner::checkDone()
 {
-    // Between two steps of a track nothing may run for a moment; only a quiet spell of a
-    // whole second with every item at rest ends the run.
-    m_quietPolls = isIdle() ? m_quietPolls + 1 : 0;
-    if (m_quietPolls < 10)
+    // Everything that can still start work counts as busy: an item in an active state, a retry
+    // waiting for its turn, a tag writer, a job in the engine. What is not counted is a report
+    // already on its way in a queued signal; one more turn of the loop, after the events posted
+    // so far have been handled, lets it arrive before the run is judged over.
+    if (!isIdle())
         return;
     m_poll.stop();
-    // Let the last history write reach the disk before the loop ends.
-    end(summarize());
+    QTimer::singleShot(0, this, [this] {
+        if (!isIdle()) {
+            m_poll.start();
+            return;
+        }
+        end(summarize());
+    });
 }
 
 void HeadlessRunner::end(int status)

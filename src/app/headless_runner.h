@@ -53,5 +53,4 @@ private:
     QHash<QString, ProductState> m_printed; // last printed state per album id and track key
     QTimer m_poll;
     bool m_running = false;
-    int m_quietPolls = 0;
 };
