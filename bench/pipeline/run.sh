@@ -86,6 +86,7 @@ seconds() { # wall user sys -> "wall cpu"
 }
 
 echo "demo store at $BASE_URL; 8 tracks of 40 s, 24-bit/96 kHz FLAC; N = $N; $(ffmpeg -version | head -1 | cut -d' ' -f1-3)"
+rm -f "$WORK/rounds.txt"
 printf '%-6s %-32s %9s %9s %16s %16s\n' format run "wall s" "cpu s" "/ ffmpeg serial" "/ ffmpeg N"
 for round in $(seq "$REPEAT"); do
     for format in ${FORMATS:-MP3 FLAC}; do
@@ -102,6 +103,7 @@ for round in $(seq "$REPEAT"); do
         read -r prog_wall prog_cpu <<<"$(seconds)"
         run_program "$format" "$ext" --conversions 1
         read -r one_wall one_cpu <<<"$(seconds)"
+        echo "$format $prog_wall $par_wall" >>"$WORK/rounds.txt"
         awk -v f="$format" -v sw="$serial_wall" -v sc="$serial_cpu" -v pw="$par_wall" -v pc="$par_cpu" \
             -v gw="$prog_wall" -v gc="$prog_cpu" -v ow="$one_wall" -v oc="$one_cpu" -v n="$N" 'BEGIN {
             row = "%-6s %-32s %9.2f %9.2f %16.2f %16.2f\n"
@@ -112,3 +114,13 @@ for round in $(seq "$REPEAT"); do
         }'
     done
 done
+# Single rounds on a shared machine swing by tens of percent: the verdict is the median round's.
+if [ "$REPEAT" -gt 1 ]; then
+    for format in ${FORMATS:-MP3 FLAC}; do
+        awk -v f="$format" '$1 == f { print $2 / $3 }' "$WORK/rounds.txt" | sort -g |
+            awk -v f="$format" -v n="$N" '{ r[NR] = $1 } END {
+                m = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
+                printf "%-6s program / ffmpeg %s at a time, median of %d rounds: %.2f\n", f, n, NR, m
+            }'
+    done
+fi
