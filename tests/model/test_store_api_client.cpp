@@ -340,6 +340,46 @@ private Q_SLOTS:
                                      awaitTask(client({60s, 300ms})._getPurchaseData({QStringLiteral("t")})));
     }
 
+    void timedOutRepliesLeaveNoConnectionBehind_data()
+    {
+        QTest::addColumn<int>("stall");
+        QTest::newRow("before headers") << int(TestServer::Stall::BeforeHeaders);
+        QTest::newRow("after headers") << int(TestServer::Stall::AfterHeaders);
+    }
+    // Seven replies at once, each cut off by the receive time-out: more than the six
+    // connections Qt opens to one host. The store must still be reachable afterwards, not stuck
+    // behind connections that stay busy (as aborted file downloads once left them).
+    void timedOutRepliesLeaveNoConnectionBehind()
+    {
+        QFETCH(int, stall);
+        TestServer::Route& route = server->serveJson(QStringLiteral("/v4/downloader/info/track"),
+                                                     "{\"url\":\"https://cdn.example/1.flac\"}");
+        route.stall = TestServer::Stall(stall);
+        const int stalls = 7;
+        int failed = 0;
+        // (A coroutine that builds a QStringLiteral does not compile with g++ 12.)
+        auto ask = [](StoreApiClient c, QStringList tokens, int* failures) -> QCoro::Task<> {
+            try {
+                co_await c.getTrackToken(tokens);
+            } catch (const StoreApiError&) {
+                ++*failures;
+            }
+        };
+        std::vector<QCoro::Task<>> asked;
+        for (int i = 0; i < stalls; ++i)
+            asked.push_back(ask(client({5s, 300ms}), {QStringLiteral("t")}, &failed));
+        QTRY_COMPARE_WITH_TIMEOUT(failed, stalls, 20000);
+        const int hits = route.hits;
+        route.stall = TestServer::Stall::None;
+        try {
+            const auto url = awaitTask(client({5s, 5s}).getTrackToken({QStringLiteral("t")}));
+            QCOMPARE(url.value(), QStringLiteral("https://cdn.example/1.flac"));
+        } catch (const StoreApiError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(route.hits, hits + 1);
+    }
+
     void slowReplyOnALiveConnectionIsNotCutOff()
     {
         // About a second of trickling data: longer than the connect time-out, never silent
