@@ -10,6 +10,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,6 +48,19 @@ bool writeScript(const QString& path, const QByteArray& body)
            QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
 }
 
+// An album folder in `dir` holding a converted tone for each name, waiting for its tags.
+QString folderWithTones(const QTemporaryDir& dir, const QStringList& names)
+{
+    const QString folder = dir.filePath("Artist/Album");
+    if (!QDir().mkpath(folder))
+        return {};
+    for (const QString& name : names) {
+        if (!audio::makeTone(folder + "/" + name))
+            return {};
+    }
+    return folder;
+}
+
 int indexOf(const std::vector<LogRecord>& records, const QString& message, LogLevel level)
 {
     for (size_t i = 0; i < records.size(); ++i)
@@ -70,6 +84,8 @@ private Q_SLOTS:
     void runsTheInstalledTaggerInTheAudioFolder();
     void missingTaggerAbortsAndKeepsTheTagFile();
     void tracksOfOneNumberTaggedAtOnceKeepTheirOwnTags();
+    void coverInPlaceIsNeverTakenAway_data();
+    void coverInPlaceIsNeverTakenAway();
 };
 
 void TestTagManager::tagFileLines_data()
@@ -295,11 +311,10 @@ void TestTagManager::tracksOfOneNumberTaggedAtOnceKeepTheirOwnTags()
     // Two discs the store does not number: both first tracks land in one folder and their
     // conversions end together, so their tags are written at the same time.
     QTemporaryDir dir;
-    const QString folder = dir.filePath("Artist/Album");
-    QVERIFY(QDir().mkpath(folder));
+    const QString folder = folderWithTones(dir, {"1 - Intro.mp3", "1 - Intro (2).mp3"});
+    QVERIFY(!folder.isEmpty());
     const QString first = folder + "/1 - Intro.mp3";
     const QString second = folder + "/1 - Intro (2).mp3";
-    QVERIFY(audio::makeTone(first) && audio::makeTone(second));
     TagManagerServiceImpl service(dir.filePath("data"));
     TrackTags one = TrackTags::fromModels(sampleAlbum(), sampleTrack());
     one.trackNumber = 1;
@@ -312,6 +327,58 @@ void TestTagManager::tracksOfOneNumberTaggedAtOnceKeepTheirOwnTags()
     awaitTask(std::move(b));
     QCOMPARE(audio::readTags(first).value("TITLE"), "Intro of disc one");
     QCOMPARE(audio::readTags(second).value("TITLE"), "Intro of disc two");
+}
+
+void TestTagManager::coverInPlaceIsNeverTakenAway_data()
+{
+    QTest::addColumn<bool>("sameCover"); // the folder's cover is the album's already
+    QTest::newRow("the album's cover") << true;
+    QTest::newRow("another picture") << false;
+}
+
+// The tracks of one folder are tagged side by side, and each tagger reads the folder's cover
+// while the next track's tagging begins. The file a tagger may be reading must stay whole and
+// in place: a cover that is already there is kept, another one is replaced without being
+// removed or rewritten first.
+void TestTagManager::coverInPlaceIsNeverTakenAway()
+{
+    QFETCH(bool, sameCover);
+    QTemporaryDir dir;
+    const QString folder = folderWithTones(dir, {"1 - One.mp3", "2 - Two.mp3"});
+    QVERIFY(!folder.isEmpty());
+    const QString first = folder + "/1 - One.mp3";
+    const QString second = folder + "/2 - Two.mp3";
+    QVERIFY(audio::makeCoverJpeg(dir.filePath("cover.jpg")));
+    const QByteArray cover = readFileBytes(dir.filePath("cover.jpg"));
+    const QByteArray before = sameCover ? cover : QByteArray("\xFF\xD8\xFF an older picture");
+    QVERIFY(writeFileBytes(folder + "/folder.jpg", before));
+    // A second name for the file in place, as a running tagger's open file would hold it.
+    const QByteArray held = QFile::encodeName(dir.filePath("held.jpg"));
+    QCOMPARE(::link(QFile::encodeName(folder + "/folder.jpg").constData(), held.constData()), 0);
+
+    TagManagerServiceImpl service(dir.filePath("data"));
+    TrackTags one = TrackTags::fromModels(sampleAlbum(), sampleTrack());
+    one.trackNumber = 1;
+    TrackTags two = one;
+    two.trackNumber = 2;
+    QCoro::Task<> a = service.writeTags(first, one, dir.filePath("cover.jpg"));
+    QCoro::Task<> b = service.writeTags(second, two, dir.filePath("cover.jpg"));
+    awaitTask(std::move(a));
+    awaitTask(std::move(b));
+
+    struct stat inPlace
+    {
+    };
+    struct stat heldFile
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(folder + "/folder.jpg").constData(), &inPlace), 0);
+    QCOMPARE(::stat(held.constData(), &heldFile), 0);
+    QCOMPARE(inPlace.st_ino == heldFile.st_ino, sameCover);
+    QCOMPARE(readFileBytes(QString::fromLocal8Bit(held)), before);
+    QCOMPARE(readFileBytes(folder + "/folder.jpg"), cover);
+    QCOMPARE(audio::frontCover(first), cover);
+    QCOMPARE(audio::frontCover(second), cover);
 }
 
 QTEST_GUILESS_MAIN(TestTagManager)

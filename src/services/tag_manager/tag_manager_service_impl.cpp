@@ -42,10 +42,24 @@ void copyCover(const QString& coverPath, const QString& folder)
                          QStringLiteral(", tagging without it"));
         return;
     }
-    if (QFileInfo::exists(target) && !QFile::remove(target))
-        throw FileError(QStringLiteral("Cannot replace ") + target);
-    if (!QFile::copy(coverPath, target))
-        throw FileError(QStringLiteral("Cannot copy the cover to ") + target);
+    // The tracks of one folder are tagged side by side: while this track's tagging begins,
+    // another track's tagger may be reading the folder's cover. A cover already in place is
+    // kept, and another picture is replaced by a rename, so that no tagger finds it missing
+    // or half written.
+    QFile source(coverPath);
+    if (!source.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Cannot read the cover ") + coverPath + QStringLiteral(": ") +
+                        source.errorString());
+    const QByteArray bytes = source.readAll();
+    QFile existing(target);
+    if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() && existing.readAll() == bytes)
+        return;
+    existing.close();
+    QSaveFile out(target);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw FileError(QStringLiteral("Cannot copy the cover to ") + target + QStringLiteral(": ") +
+                        out.errorString());
 }
 
 } // namespace
