@@ -6,8 +6,8 @@
 #   track files faulty: half drop the connection halfway, half answer 503, and a few never
 #   answer (the program's 60 s stall time-out ends those).
 #
-# Checks: the run exits 0 and every album is finished; every output file decodes with ffmpeg;
-# no .partial file is left; the program's resident memory does not grow with the albums done
+# Checks: the run exits 0 and every album is finished; every output file decodes with ffmpeg
+# and carries its album's cover; no .partial file is left; the program's resident memory does not grow with the albums done
 # (beyond what the queue itself holds); and the store's size after clearing the finished albums.
 #
 #   bench/soak/run.sh                        # uses build/ of the repository
@@ -135,6 +135,26 @@ with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as p
 print("outputs that do not decode: %d" % len(bad))
 if bad:
     problems.append("%d outputs do not decode, first %s: %s" % (len(bad), bad[0][0], bad[0][1][:200]))
+
+# Every album of the soak has a cover, so every FLAC output must hold a PICTURE block.
+def has_picture(path):
+    with open(path, "rb") as f:
+        if f.read(4) != b"fLaC":
+            return False
+        while True:
+            header = f.read(4)
+            if len(header) < 4:
+                return False
+            if header[0] & 0x7F == 6:
+                return True
+            if header[0] & 0x80:
+                return False
+            f.seek(int.from_bytes(header[1:], "big"), 1)
+
+no_cover = [p for p in audio if os.sep + "original" + os.sep not in p and not has_picture(p)]
+print("outputs without their cover: %d" % len(no_cover))
+if no_cover:
+    problems.append("%d outputs without their cover, first %s" % (len(no_cover), no_cover[0]))
 
 # Memory against progress: the queue is all in memory from the intake on, so what is resident
 # once a tenth of the albums is done must hold for the rest of the run.
