@@ -1,5 +1,7 @@
 #include "core/bounded_json.h"
 
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 
 bool jsonNestingWithin(const char* begin, const char* end, int limit)
@@ -157,117 +159,108 @@ char* putUtf8(char* w, unsigned code)
     return w;
 }
 
-// Unescapes the text of a literal, [p, close), into w, which has room for close - p bytes (no
-// escape is shorter than what it stands for). The end of what was written, or nullptr.
-char* unescape(const char* p, const char* close, char* w)
+// Walks the text of a literal, [p, close). With Write it unescapes it into w, which has room
+// for close - p bytes (no escape is shorter than what it stands for), and moves w past what it
+// wrote; without, it only checks. False where the parser would refuse the text.
+template <bool Write>
+bool unescape(const char* p, const char* close, char*& w)
 {
     while (p != close) {
         const auto c = static_cast<unsigned char>(*p);
         if (c >= 0x20 && c < 0x80 && c != '\\') {
-            *w++ = char(c);
+            if constexpr (Write)
+                *w++ = char(c);
             ++p;
             continue;
         }
         if (c < 0x20)
-            return nullptr;
+            return false;
         if (c >= 0x80) {
             const int length = utf8SequenceLength(p, close);
             if (length == 0)
-                return nullptr;
-            std::memcpy(w, p, std::size_t(length));
-            w += length;
+                return false;
+            if constexpr (Write) {
+                std::memcpy(w, p, std::size_t(length));
+                w += length;
+            }
             p += length;
             continue;
         }
         // A backslash, never the last byte: it would have escaped the closing quote.
         ++p;
+        char plain = 0;
         switch (*p++) {
         case '"':
-            *w++ = '"';
+            plain = '"';
             break;
         case '\\':
-            *w++ = '\\';
+            plain = '\\';
             break;
         case '/':
-            *w++ = '/';
+            plain = '/';
             break;
         case 'b':
-            *w++ = '\b';
+            plain = '\b';
             break;
         case 'f':
-            *w++ = '\f';
+            plain = '\f';
             break;
         case 'n':
-            *w++ = '\n';
+            plain = '\n';
             break;
         case 'r':
-            *w++ = '\r';
+            plain = '\r';
             break;
         case 't':
-            *w++ = '\t';
+            plain = '\t';
             break;
         case 'u': {
             int code = readHex4(p, close);
             if (code < 0)
-                return nullptr;
+                return false;
             p += 4;
             if (code >= 0xDC00 && code <= 0xDFFF)
-                return nullptr;
+                return false;
             if (code >= 0xD800 && code <= 0xDBFF) {
                 if (close - p < 6 || p[0] != '\\' || p[1] != 'u')
-                    return nullptr;
+                    return false;
                 const int low = readHex4(p + 2, close);
                 if (low < 0xDC00 || low > 0xDFFF)
-                    return nullptr;
+                    return false;
                 p += 6;
                 code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
             }
-            w = putUtf8(w, unsigned(code));
-            break;
+            if constexpr (Write)
+                w = putUtf8(w, unsigned(code));
+            continue;
         }
         default:
-            return nullptr;
+            return false;
         }
+        if constexpr (Write)
+            *w++ = plain;
     }
-    return w;
+    return true;
 }
 
-} // namespace
-
-const char* readJsonString(const char* p, const char* end, std::string& out)
+// The members of a compact object whose every key and value is a string literal; `readValue`
+// reads each value as readJsonString does.
+template <class Value, class ReadValue>
+std::optional<std::vector<std::pair<std::string, Value>>> readObject(const char* begin, const char* end,
+                                                                     ReadValue readValue)
 {
-    if (p == end || *p != '"')
-        return nullptr;
-    ++p;
-    const char* close = closingQuote(p, end);
-    if (close == end)
-        return nullptr;
-    const std::size_t start = out.size();
-    out.resize(start + std::size_t(close - p));
-    char* written = unescape(p, close, out.data() + start);
-    if (!written) {
-        out.resize(start);
-        return nullptr;
-    }
-    out.resize(std::size_t(written - out.data()));
-    return close + 1;
-}
-
-std::optional<std::vector<std::pair<std::string, std::string>>> readStringObject(const char* begin,
-                                                                                 const char* end)
-{
-    std::vector<std::pair<std::string, std::string>> members;
+    std::vector<std::pair<std::string, Value>> members;
     const char* p = begin;
     if (p == end || *p++ != '{')
         return std::nullopt;
     if (p != end && *p == '}')
         return p + 1 == end ? std::optional(std::move(members)) : std::nullopt;
     for (;;) {
-        std::pair<std::string, std::string> member;
+        std::pair<std::string, Value> member;
         p = readJsonString(p, end, member.first);
         if (!p || p == end || *p++ != ':')
             return std::nullopt;
-        p = readJsonString(p, end, member.second);
+        p = readValue(p, end, member.second);
         if (!p || p == end)
             return std::nullopt;
         // A repeated key is the parser's to resolve.
@@ -282,6 +275,56 @@ std::optional<std::vector<std::pair<std::string, std::string>>> readStringObject
         if (next != ',')
             return std::nullopt;
     }
+}
+
+} // namespace
+
+const char* readJsonString(const char* p, const char* end, std::string& out)
+{
+    if (p == end || *p != '"')
+        return nullptr;
+    ++p;
+    const char* close = closingQuote(p, end);
+    if (close == end)
+        return nullptr;
+    const std::size_t start = out.size();
+    out.resize(start + std::size_t(close - p));
+    char* written = out.data() + start;
+    if (!unescape<true>(p, close, written)) {
+        out.resize(start);
+        return nullptr;
+    }
+    out.resize(std::size_t(written - out.data()));
+    return close + 1;
+}
+
+const char* skipJsonString(const char* p, const char* end)
+{
+    if (p == end || *p != '"')
+        return nullptr;
+    ++p;
+    const char* close = closingQuote(p, end);
+    char* none = nullptr;
+    if (close == end || !unescape<false>(p, close, none))
+        return nullptr;
+    return close + 1;
+}
+
+std::optional<std::vector<std::pair<std::string, std::string>>> readStringObject(const char* begin,
+                                                                                 const char* end)
+{
+    return readObject<std::string>(begin, end, readJsonString);
+}
+
+std::optional<std::vector<std::pair<std::string, std::string_view>>> readStringObjectLiterals(const char* begin,
+                                                                                              const char* end)
+{
+    return readObject<std::string_view>(begin, end, [](const char* p, const char* end, std::string_view& literal) {
+        const char* after = skipJsonString(p, end);
+        if (after)
+            literal = std::string_view(p, std::size_t(after - p));
+        return after;
+    });
 }
 
 std::optional<std::vector<std::string>> readStringArray(const char* begin, const char* end)
@@ -304,4 +347,201 @@ std::optional<std::vector<std::string>> readStringArray(const char* begin, const
         if (next != ',')
             return std::nullopt;
     }
+}
+
+namespace {
+
+using OrderedJson = nlohmann::ordered_json;
+
+bool isDigit(const char* p, const char* end)
+{
+    return p != end && *p >= '0' && *p <= '9';
+}
+
+// Builds the document of a compact JSON text as the parser would, a good deal faster: strings
+// are read in runs rather than a character at a time, and nothing is looked up twice. Any
+// doubt (white space, a repeated key, a number it cannot give exactly, nesting too deep, an
+// error) stops it, and the text is then the parser's.
+class CompactReader
+{
+public:
+    CompactReader(const char* begin, const char* end) : m_p(begin), m_end(end) {}
+
+    bool read(OrderedJson& out) { return value(out) && m_p == m_end; }
+
+private:
+    bool value(OrderedJson& out)
+    {
+        if (m_p == m_end)
+            return false;
+        switch (*m_p) {
+        case '"': {
+            std::string text;
+            m_p = readJsonString(m_p, m_end, text);
+            if (!m_p)
+                return false;
+            out = std::move(text);
+            return true;
+        }
+        case '{':
+            return object(out);
+        case '[':
+            return array(out);
+        case 't':
+            return word("true", out, OrderedJson(true));
+        case 'f':
+            return word("false", out, OrderedJson(false));
+        case 'n':
+            return word("null", out, OrderedJson(nullptr));
+        default:
+            return number(out);
+        }
+    }
+
+    bool word(std::string_view word, OrderedJson& out, OrderedJson value)
+    {
+        if (std::size_t(m_end - m_p) < word.size() || std::string_view(m_p, word.size()) != word)
+            return false;
+        m_p += word.size();
+        out = std::move(value);
+        return true;
+    }
+
+    bool object(OrderedJson& out)
+    {
+        if (++m_depth > kMaxJsonNesting)
+            return false;
+        ++m_p;
+        out = OrderedJson::object();
+        auto& members = out.get_ref<OrderedJson::object_t&>();
+        // Growing a member list a step at a time moved a fifth of the work; the documents read
+        // here are short-lived and their objects small (an album or a track has about 30 keys).
+        members.reserve(32);
+        if (m_p != m_end && *m_p == '}') {
+            ++m_p;
+            --m_depth;
+            return true;
+        }
+        for (;;) {
+            std::string key;
+            m_p = readJsonString(m_p, m_end, key);
+            if (!m_p || m_p == m_end || *m_p++ != ':')
+                return false;
+            for (const auto& member : members) {
+                if (member.first == key)
+                    return false; // the parser's to resolve
+            }
+            members.emplace_back(std::move(key), nullptr);
+            if (!value(members.back().second) || m_p == m_end)
+                return false;
+            const char next = *m_p++;
+            if (next == '}') {
+                --m_depth;
+                return true;
+            }
+            if (next != ',')
+                return false;
+        }
+    }
+
+    bool array(OrderedJson& out)
+    {
+        if (++m_depth > kMaxJsonNesting)
+            return false;
+        ++m_p;
+        out = OrderedJson::array();
+        auto& items = out.get_ref<OrderedJson::array_t&>();
+        if (m_p != m_end && *m_p == ']') {
+            ++m_p;
+            --m_depth;
+            return true;
+        }
+        for (;;) {
+            items.emplace_back();
+            if (!value(items.back()) || m_p == m_end)
+                return false;
+            const char next = *m_p++;
+            if (next == ']') {
+                --m_depth;
+                return true;
+            }
+            if (next != ',')
+                return false;
+        }
+    }
+
+    // JSON's number grammar; an integer the parser keeps as one is given as the same type, any
+    // other number as the nearest double, as the parser gives it.
+    bool number(OrderedJson& out)
+    {
+        const char* start = m_p;
+        const bool negative = *m_p == '-';
+        if (negative)
+            ++m_p;
+        if (!isDigit(m_p, m_end))
+            return false;
+        if (*m_p++ != '0') {
+            while (isDigit(m_p, m_end))
+                ++m_p;
+        }
+        bool integer = true;
+        if (m_p != m_end && *m_p == '.') {
+            integer = false;
+            if (!isDigit(++m_p, m_end))
+                return false;
+            while (isDigit(m_p, m_end))
+                ++m_p;
+        }
+        if (m_p != m_end && (*m_p == 'e' || *m_p == 'E')) {
+            integer = false;
+            ++m_p;
+            if (m_p != m_end && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            if (!isDigit(m_p, m_end))
+                return false;
+            while (isDigit(m_p, m_end))
+                ++m_p;
+        }
+        if (integer && negative) {
+            std::int64_t value = 0;
+            if (std::from_chars(start, m_p, value).ec == std::errc()) {
+                out = value;
+                return true;
+            }
+        } else if (integer) {
+            std::uint64_t value = 0;
+            if (std::from_chars(start, m_p, value).ec == std::errc()) {
+                out = value;
+                return true;
+            }
+        }
+        double value = 0;
+        if (std::from_chars(start, m_p, value).ec != std::errc())
+            return false; // out of the range of a double: the parser's
+        out = value;
+        return true;
+    }
+
+    const char* m_p;
+    const char* m_end;
+    int m_depth = 0;
+};
+
+} // namespace
+
+std::optional<nlohmann::ordered_json> readCompactJson(const char* begin, const char* end)
+{
+    OrderedJson document;
+    if (!CompactReader(begin, end).read(document))
+        return std::nullopt;
+    return document;
+}
+
+nlohmann::ordered_json parseStoredJson(const std::string& text)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (auto document = readCompactJson(begin, end))
+        return std::move(*document);
+    return parseBoundedJson(begin, end);
 }

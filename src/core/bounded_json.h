@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,8 +34,23 @@ int utf8SequenceLength(const char* p, const char* end);
 // (raw control characters, unknown escapes, lone surrogates, invalid UTF-8).
 const char* readJsonString(const char* p, const char* end, std::string& out);
 
+// The position after the JSON string literal at `p`, as readJsonString gives it, without
+// unescaping the text: nullptr where readJsonString refuses it.
+const char* skipJsonString(const char* p, const char* end);
+
 // The members of a compact object whose every value is a string: {"a":"x","b":"y"}.
 std::optional<std::vector<std::pair<std::string, std::string>>> readStringObject(const char* begin,
                                                                                  const char* end);
+// The same, with each value left as the literal it is in the text (quotes included), checked
+// but not unescaped.
+std::optional<std::vector<std::pair<std::string, std::string_view>>> readStringObjectLiterals(const char* begin,
+                                                                                              const char* end);
 // The items of a compact array of strings: ["x","y"].
 std::optional<std::vector<std::string>> readStringArray(const char* begin, const char* end);
+
+// The document of a compact JSON text (no white space, as the program writes it), built as
+// the parser builds it but several times faster; none when the text is not of that form or the
+// parser would refuse it. Nests no deeper than kMaxJsonNesting.
+std::optional<nlohmann::ordered_json> readCompactJson(const char* begin, const char* end);
+// A text the program stored: the fast road when it is compact, else parseBoundedJson.
+nlohmann::ordered_json parseStoredJson(const std::string& text);

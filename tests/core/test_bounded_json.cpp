@@ -16,6 +16,8 @@ private Q_SLOTS:
     void stringReadsAsTheParserReadsIt();
     void flatObjectsAndArrays_data();
     void flatObjectsAndArrays();
+    void compactDocumentsAreTheParsers_data();
+    void compactDocumentsAreTheParsers();
 };
 
 void TestBoundedJson::stringReadsAsTheParserReadsIt_data()
@@ -59,6 +61,8 @@ void TestBoundedJson::stringReadsAsTheParserReadsIt()
     std::string read = "kept:";
     const char* end = literal.data() + literal.size();
     const char* after = readJsonString(literal.data(), end, read);
+    // Checking without unescaping takes and refuses exactly what reading does.
+    QCOMPARE(skipJsonString(literal.data(), end), after);
     if (parsed.is_discarded()) {
         QVERIFY2(after == nullptr, "accepted what the parser refuses");
         return;
@@ -96,18 +100,77 @@ void TestBoundedJson::flatObjectsAndArrays()
     if (text.front() == '{') {
         const auto members = readStringObject(begin, end);
         QCOMPARE(members.has_value(), taken);
+        QCOMPARE(readStringObjectLiterals(begin, end).has_value(), taken);
         if (!members)
             return;
         json rebuilt = json::object();
         for (const auto& [key, value] : *members)
             rebuilt[key] = value;
         QCOMPARE(rebuilt.dump(), parsed.dump());
+        // Kept as literals, the values are the text's own bytes and read as the same strings.
+        const auto literals = readStringObjectLiterals(begin, end);
+        QVERIFY(literals);
+        QCOMPARE(literals->size(), members->size());
+        for (std::size_t i = 0; i < members->size(); ++i) {
+            const auto& [key, literal] = (*literals)[i];
+            QCOMPARE(key, (*members)[i].first);
+            QVERIFY(literal.data() >= begin && literal.data() + literal.size() <= end);
+            QCOMPARE(json::parse(literal).get<std::string>(), (*members)[i].second);
+        }
     } else {
         const auto items = readStringArray(begin, end);
         QCOMPARE(items.has_value(), taken);
         if (items)
             QCOMPARE(json(*items).dump(), parsed.dump());
     }
+}
+
+void TestBoundedJson::compactDocumentsAreTheParsers_data()
+{
+    QTest::addColumn<std::string>("text");
+    // Whether the fast reader takes it; what it builds must then be the parser's document.
+    QTest::addColumn<bool>("taken");
+    auto row = [](const char* name, std::string text, bool taken) { QTest::newRow(name) << text << taken; };
+    row("album-like", R"({"id":"a","n":12,"neg":-5,"f":1.5,"e":2E3,"t":true,"no":false,"z":null,)"
+                      R"("list":[1,"x",[],{}],"o":{"k":"v \"q\" \u00e9"}})",
+        true);
+    row("largest unsigned", "[18446744073709551615]", true);
+    row("beyond unsigned", "[18446744073709551616]", true);
+    row("smallest integer", "[-9223372036854775808]", true);
+    row("beyond integer", "[-9223372036854775809]", true);
+    row("zeros", "[-0,0,0.0,-0.0,0e0]", true);
+    row("fractions", "[0.1,1.7976931348623157e308,5e-324,-2.5e+2]", true);
+    row("nested 64", std::string(64, '[') + std::string(64, ']'), true);
+    row("nested 65", std::string(65, '[') + std::string(65, ']'), false);
+    row("white space", R"({"a": 1})", false);
+    row("repeated key", R"({"a":1,"a":2})", false);
+    row("leading zero", "[01]", false);
+    row("bare point", "[1.]", false);
+    row("point first", "[.5]", false);
+    row("lone minus", "[-]", false);
+    row("empty exponent", "[1e]", false);
+    row("cut word", "[tru]", false);
+    row("beyond double", "[1e400]", false);
+    row("text after", "{}x", false);
+    row("cut short", R"({"a":[1,2)", false);
+    row("bad string", "[\"\xC0\xAF\"]", false);
+    row("empty", "", false);
+}
+
+void TestBoundedJson::compactDocumentsAreTheParsers()
+{
+    QFETCH(std::string, text);
+    QFETCH(bool, taken);
+    const auto fast = readCompactJson(text.data(), text.data() + text.size());
+    QCOMPARE(fast.has_value(), taken);
+    const json parsed = parseBoundedJson(text);
+    // What it leaves is the parser's, so the stored reading gives the parser's answer either way.
+    QCOMPARE(parseStoredJson(text).dump(), parsed.dump());
+    if (!fast)
+        return;
+    QVERIFY(!parsed.is_discarded());
+    QCOMPARE(fast->dump(), parsed.dump());
+    QCOMPARE(*fast, parsed);
 }
 
 QTEST_GUILESS_MAIN(TestBoundedJson)
