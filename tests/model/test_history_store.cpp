@@ -186,8 +186,12 @@ private Q_SLOTS:
             albums.push_back(storedAlbum(QStringLiteral("alb-%1").arg(i)));
         awaitTask(s.db->saveHistory(albums));
         QCOMPARE(serialised, 20);
+        awaitTask(s.store->whenFlushed());
+        const int flushes = s.store->flushCount();
         awaitTask(s.db->saveHistory(albums));
         QCOMPARE(serialised, 20);
+        // Nothing changed: nothing to write either.
+        QVERIFY(!s.store->hasPendingFlush());
         albums[7]->tracks[1]->currentState = ProductState::finished;
         s.db->markAlbumChanged(albums[7].get());
         albums[3] = storedAlbum(QStringLiteral("alb-new"));
@@ -196,10 +200,17 @@ private Q_SLOTS:
         QCOMPARE(serialised, 22);
         awaitTask(s.store->whenFlushed());
         OpenStore again(dir.path());
-        const auto read = awaitTask(again.db->getHistory());
+        auto read = awaitTask(again.db->getHistory());
         QCOMPARE(read.size(), albums.size());
         for (size_t i = 0; i < albums.size(); ++i)
             QCOMPARE(read[i]->toJson(), albums[i]->toJson());
+        QCOMPARE(s.store->flushCount(), flushes + 1);
+        // The history as read, saved again unchanged, is not written again.
+        awaitTask(again.db->saveHistory(read));
+        QVERIFY(!again.store->hasPendingFlush());
+        read.pop_back();
+        awaitTask(again.db->saveHistory(read));
+        QVERIFY(again.store->hasPendingFlush());
     }
 
     // The file form is put together from parts escaped one by one; it must be the bytes the

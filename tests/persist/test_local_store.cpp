@@ -4,6 +4,7 @@
 #include "support/test_utils.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void laterFlushTakesLaterWrites();
     void changesKeepComingYetTheWriteComes();
     void pendingWriteReachesDiskWhenTheStoreEnds();
+    void writeIntervalGrowsWithTheFile();
+    void valuesReadAreWrittenBackAsRead();
     void historyRoundTripKeepsOrder();
     void historyShapes_data();
     void historyShapes();
@@ -200,6 +203,53 @@ void TestLocalStore::pendingWriteReachesDiskWhenTheStoreEnds()
     }
     QCOMPARE(readFileBytes(dir.filePath(QStringLiteral("downloader.gs"))), QByteArray(R"({"k":"2"})"));
     QCOMPARE(readFileBytes(dir.filePath(QStringLiteral("downloader.bak"))), QByteArray(R"({"k":"1"})"));
+}
+
+// Each write is the whole file: a large store waits one second per 8 MiB, measured on
+// the file last written, so it follows the store as it grows and shrinks.
+void TestLocalStore::writeIntervalGrowsWithTheFile()
+{
+    using std::chrono::milliseconds;
+    QTemporaryDir dir;
+    const std::string big(std::size_t(40) << 20, 'x');
+    {
+        LocalStore store(dir.path());
+        store.initialize();
+        QCOMPARE(store.writeInterval(), milliseconds(1000));
+        store.writeValue("big", std::make_shared<TextValue>(big));
+        awaitTask(store.whenFlushed());
+        QCOMPARE(QFileInfo(store.mainPath()).size(), qint64(big.size() + 10)); // {"big":"..."}
+        QCOMPARE(store.writeInterval(), milliseconds(5000));
+        store.setWriteInterval(milliseconds(6000)); // the shorter of the two gives way
+        QCOMPARE(store.writeInterval(), milliseconds(6000));
+    }
+    {
+        // A store read at start is measured by the file it read.
+        LocalStore store(dir.path());
+        store.initialize();
+        QCOMPARE(store.writeInterval(), milliseconds(5000));
+        QCOMPARE(store.readText("big"), std::optional(big));
+        store.write(QStringLiteral("big"), QStringLiteral("small"));
+        awaitTask(store.whenFlushed());
+        QCOMPARE(store.writeInterval(), milliseconds(1000));
+    }
+}
+
+// A value read from the file goes back to it byte for byte while it does not change, escapes
+// the program itself would write otherwise included; what it reads as is its unescaped text.
+void TestLocalStore::valuesReadAreWrittenBackAsRead()
+{
+    QTemporaryDir dir;
+    LocalStore store(dir.path());
+    QVERIFY(writeFileBytes(store.mainPath(), R"({"a":"x\/y\u00e9 \ud83c\udfb5","b":"1"})"));
+    store.initialize();
+    QCOMPARE(store.read(QStringLiteral("a")), std::optional(QString::fromUtf8("x/y\xC3\xA9 \xF0\x9F\x8E\xB5")));
+    // The same text written again is no change.
+    store.write(QStringLiteral("a"), QString::fromUtf8("x/y\xC3\xA9 \xF0\x9F\x8E\xB5"));
+    QVERIFY(!store.hasPendingFlush());
+    store.write(QStringLiteral("b"), QStringLiteral("2"));
+    awaitTask(store.whenFlushed());
+    QCOMPARE(readFileBytes(store.mainPath()), QByteArray(R"({"a":"x\/y\u00e9 \ud83c\udfb5","b":"2"})"));
 }
 
 void TestLocalStore::historyRoundTripKeepsOrder()

@@ -35,29 +35,49 @@ class RawValue : public StoreValue
 public:
     explicit RawValue(std::string dumped) : m_dumped(std::move(dumped)) {}
     std::string text() const override { return m_dumped; }
-    void appendLiteral(std::string& out) const override { out += m_dumped; }
+    void appendLiteral(StoreSink& out) const override { out += m_dumped; }
 
 private:
     std::string m_dumped;
 };
 
+// A string value kept as the literal the file holds, quotes included, checked when read. The
+// history is tens of megabytes: it is unescaped only where its text is asked for (on a worker,
+// not on the UI thread before the event loop), and written back as it was read while it does
+// not change.
+class LiteralValue : public StoreValue
+{
+public:
+    explicit LiteralValue(std::string_view literal) : m_literal(literal) {}
+    std::string text() const override
+    {
+        std::string out;
+        readJsonString(m_literal.data(), m_literal.data() + m_literal.size(), out);
+        return out;
+    }
+    void appendLiteral(StoreSink& out) const override { out += m_literal; }
+
+private:
+    std::string m_literal;
+};
+
 using Entries = std::vector<std::pair<std::string, std::shared_ptr<const StoreValue>>>;
 
-QByteArray encode(const Entries& entries)
+void encode(const Entries& entries, StoreSink& out)
 {
-    std::string out;
-    out.reserve(64);
     out += '{';
+    bool first = true;
     for (const auto& [key, value] : entries) {
-        if (out.size() > 1)
+        if (!first)
             out += ',';
-        out += '"';
-        appendJsonEscaped(out, key);
-        out += "\":";
+        first = false;
+        std::string name = "\"";
+        appendJsonEscaped(name, key);
+        name += "\":";
+        out += name;
         value->appendLiteral(out);
     }
     out += '}';
-    return QByteArray::fromStdString(out);
 }
 
 std::filesystem::path fsPath(const QString& path)
@@ -66,8 +86,8 @@ std::filesystem::path fsPath(const QString& path)
 }
 
 // Writes the whole file under a temporary name, on disk before it is renamed into place, so
-// the target always holds either its old or its new content.
-bool writeWhole(const QString& path, const QByteArray& bytes, QString& error)
+// the target always holds either its old or its new content. `bytes` receives its size.
+bool writeWhole(const QString& path, const Entries& entries, QString& error, qint64* bytes = nullptr)
 {
     const QString temp = path + QStringLiteral(".tmp");
     QFile file(temp);
@@ -77,7 +97,11 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString& error)
         return false;
     }
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    bool ok = file.write(bytes) == bytes.size() && file.flush();
+    StoreSink sink(file);
+    encode(entries, sink);
+    bool ok = sink.finish() && file.flush();
+    if (bytes)
+        *bytes = qint64(sink.size());
 #ifdef Q_OS_UNIX
     ok = ok && ::fsync(file.handle()) == 0;
 #endif
@@ -100,11 +124,11 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString& error)
 
 // One write of the store: the main file becomes the backup and the new content the main file.
 // At every moment one of the two names holds a whole store.
-bool writeRotating(const QString& mainPath, const QString& backupPath, const QByteArray& bytes)
+bool writeRotating(const QString& mainPath, const QString& backupPath, const Entries& entries, qint64& bytes)
 {
     QString error;
     const QString temp = mainPath + QStringLiteral(".next");
-    bool ok = writeWhole(temp, bytes, error);
+    bool ok = writeWhole(temp, entries, error, &bytes);
     if (ok && QFileInfo::exists(mainPath)) {
         std::error_code code;
         std::filesystem::rename(fsPath(mainPath), fsPath(backupPath), code);
@@ -131,9 +155,9 @@ bool readEntries(const QByteArray& bytes, Entries& entries)
 {
     const char* begin = bytes.constData();
     const char* end = begin + bytes.size();
-    if (auto members = readStringObject(begin, end)) {
-        for (auto& [key, text] : *members)
-            entries.emplace_back(std::move(key), std::make_shared<TextValue>(std::move(text)));
+    if (auto members = readStringObjectLiterals(begin, end)) {
+        for (auto& [key, literal] : *members)
+            entries.emplace_back(std::move(key), std::make_shared<LiteralValue>(literal));
         return true;
     }
     const json map = parseBoundedJson(begin, end);
@@ -214,11 +238,34 @@ void appendJsonEscaped(std::string& out, const std::string& text)
     }
 }
 
-void TextValue::appendLiteral(std::string& out) const
+void TextValue::appendLiteral(StoreSink& out) const
 {
-    out += '"';
-    appendJsonEscaped(out, m_text);
-    out += '"';
+    std::string literal;
+    literal.reserve(m_text.size() + 2);
+    literal += '"';
+    appendJsonEscaped(literal, m_text);
+    literal += '"';
+    out += literal;
+}
+
+void StoreSink::append(const char* data, std::size_t size)
+{
+    m_size += size;
+    m_buffer.append(data, size);
+    // Large enough that a write call costs little, small enough not to hold the store twice.
+    if (m_file && m_buffer.size() >= (std::size_t(1) << 20)) {
+        m_ok = m_ok && m_file->write(m_buffer.data(), qint64(m_buffer.size())) == qint64(m_buffer.size());
+        m_buffer.clear();
+    }
+}
+
+bool StoreSink::finish()
+{
+    if (m_file && !m_buffer.empty()) {
+        m_ok = m_ok && m_file->write(m_buffer.data(), qint64(m_buffer.size())) == qint64(m_buffer.size());
+        m_buffer.clear();
+    }
+    return m_ok;
 }
 
 StoreUiWork::~StoreUiWork()
@@ -241,7 +288,7 @@ void StoreUiWork::reset()
 class StoreWriter
 {
 public:
-    using Done = std::function<void(quint64 change, bool ok)>;
+    using Done = std::function<void(quint64 change, bool ok, qint64 bytes)>;
 
     StoreWriter(QString mainPath, QString backupPath, Done done)
         : m_mainPath(std::move(mainPath)), m_backupPath(std::move(backupPath)), m_done(std::move(done)),
@@ -268,6 +315,12 @@ public:
         m_wake.notify_all();
     }
 
+    qint64 bytesWritten()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_bytesWritten;
+    }
+
     void waitFor(quint64 change)
     {
         std::unique_lock lock(m_mutex);
@@ -285,12 +338,14 @@ private:
             auto [change, entries] = std::move(*m_pending);
             m_pending.reset();
             lock.unlock();
-            const bool ok = writeRotating(m_mainPath, m_backupPath, encode(entries));
+            qint64 bytes = 0;
+            const bool ok = writeRotating(m_mainPath, m_backupPath, entries, bytes);
             entries.clear(); // the values may be large: let them go before waiting again
             lock.lock();
             m_written = change;
+            m_bytesWritten += ok ? bytes : 0;
             m_wake.notify_all();
-            m_done(change, ok);
+            m_done(change, ok, bytes);
         }
     }
 
@@ -301,6 +356,7 @@ private:
     std::condition_variable m_wake;
     std::optional<std::pair<quint64, Entries>> m_pending;
     quint64 m_written = 0;
+    qint64 m_bytesWritten = 0;
     bool m_stop = false;
     std::thread m_thread;
 };
@@ -349,10 +405,11 @@ void LocalStore::initialize()
         return;
     // The writer is joined before this object goes, so `this` outlives every call; events
     // posted to an object being destroyed are dropped.
-    m_writer = std::make_unique<StoreWriter>(mainPath(), backupPath(), [this](quint64 change, bool ok) {
-        QMetaObject::invokeMethod(
-            this, [this, change, ok] { onWritten(change, ok); }, Qt::QueuedConnection);
-    });
+    m_writer =
+        std::make_unique<StoreWriter>(mainPath(), backupPath(), [this](quint64 change, bool ok, qint64 bytes) {
+            QMetaObject::invokeMethod(
+                this, [this, change, ok, bytes] { onWritten(change, ok, bytes); }, Qt::QueuedConnection);
+        });
 }
 
 bool LocalStore::loadMain()
@@ -372,6 +429,7 @@ bool LocalStore::loadMain()
     }
     const QByteArray bytes = main.readAll();
     main.close();
+    m_fileBytes = bytes.size();
     if (bytes.isEmpty())
         return recoverFromBackup(QStringLiteral("Empty store file, recovering backup file"));
     if (!readEntries(bytes, m_entries)) {
@@ -412,9 +470,8 @@ bool LocalStore::recoverFromBackup(const QString& why)
             return false;
     }
     // Both files start from what was recovered, as a first start leaves both holding "{}".
-    const QByteArray bytes = encode(m_entries);
     QString error;
-    if (!writeWhole(mainPath(), bytes, error) || !writeWhole(backupPath(), bytes, error)) {
+    if (!writeWhole(mainPath(), m_entries, error, &m_fileBytes) || !writeWhole(backupPath(), m_entries, error)) {
         setFailure(QStringLiteral("The store files can not be written: ") + error);
         return false;
     }
@@ -488,7 +545,8 @@ void LocalStore::write(const QString& key, const QString& value)
     const std::string name = key.toStdString();
     std::string text = value.toStdString();
     // An unchanged value costs no write of the files.
-    if (const auto* current = dynamic_cast<const TextValue*>(find(name)); current && current->text() == text)
+    if (const auto* current = find(name);
+        current && !dynamic_cast<const RawValue*>(current) && current->text() == text)
         return;
     writeValue(name, std::make_shared<TextValue>(std::move(text)));
 }
@@ -514,8 +572,15 @@ void LocalStore::changed()
     }
     if (m_timer.isActive())
         return; // the first unsaved change set the deadline; later ones do not move it
-    const qint64 sinceLast = m_sinceSubmit.isValid() ? m_sinceSubmit.elapsed() : m_interval.count();
-    m_timer.start(int(std::max<qint64>(0, m_interval.count() - sinceLast)));
+    const qint64 interval = writeInterval().count();
+    const qint64 sinceLast = m_sinceSubmit.isValid() ? m_sinceSubmit.elapsed() : interval;
+    m_timer.start(int(std::max<qint64>(0, interval - sinceLast)));
+}
+
+std::chrono::milliseconds LocalStore::writeInterval() const
+{
+    const qint64 bySize = m_fileBytes * defaultWriteInterval.count() / bytesPerInterval;
+    return std::max(m_interval, std::chrono::milliseconds(bySize));
 }
 
 void LocalStore::submit()
@@ -530,9 +595,11 @@ void LocalStore::submit()
     m_writer->submit(m_change, m_entries);
 }
 
-void LocalStore::onWritten(quint64 change, bool ok)
+void LocalStore::onWritten(quint64 change, bool ok, qint64 bytes)
 {
-    Q_UNUSED(ok) // the writer logged it; the next change tries again
+    // A failed write was logged by the writer; the next change tries again.
+    if (ok)
+        m_fileBytes = bytes;
     m_writtenChange = std::max(m_writtenChange, change);
     Q_EMIT flushed();
 }
@@ -544,6 +611,11 @@ QCoro::Task<> LocalStore::whenFlushed()
     QPointer<LocalStore> self(this);
     while (self && m_writtenChange < target)
         co_await qCoro(this, &LocalStore::flushed);
+}
+
+qint64 LocalStore::bytesWritten() const
+{
+    return m_writer ? m_writer->bytesWritten() : 0;
 }
 
 void LocalStore::flushNow()

@@ -9,7 +9,46 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+class QFileDevice;
+
+// Where the store's text goes: a file, a piece at a time, so that a store of tens of megabytes
+// is never copied whole once more on its way to the disk; or, without a file, a string.
+class StoreSink
+{
+public:
+    StoreSink() = default;
+    explicit StoreSink(QFileDevice& file) : m_file(&file) {}
+    void append(const char* data, std::size_t size);
+    StoreSink& operator+=(const std::string& text)
+    {
+        append(text.data(), text.size());
+        return *this;
+    }
+    StoreSink& operator+=(std::string_view text)
+    {
+        append(text.data(), text.size());
+        return *this;
+    }
+    StoreSink& operator+=(char c)
+    {
+        append(&c, 1);
+        return *this;
+    }
+    // Writes what is still buffered: false when a write to the file failed.
+    bool finish();
+    std::size_t size() const { return m_size; }
+    // Without a file: the text written.
+    const std::string& text() const { return m_buffer; }
+
+private:
+    QFileDevice* m_file = nullptr;
+    std::string m_buffer;
+    std::size_t m_size = 0;
+    bool m_ok = true;
+};
 
 // A value of the store. Shared between the UI thread and the writer thread, so it never
 // changes once handed to the store.
@@ -21,7 +60,7 @@ public:
     virtual std::string text() const = 0;
     // Appends the value as it sits in the store file: a JSON string literal holding text(),
     // quotes included. Runs on the writer thread.
-    virtual void appendLiteral(std::string& out) const = 0;
+    virtual void appendLiteral(StoreSink& out) const = 0;
 };
 
 // A value that is plain text, escaped when written.
@@ -30,7 +69,7 @@ class TextValue : public StoreValue
 public:
     explicit TextValue(std::string text) : m_text(std::move(text)) {}
     std::string text() const override { return m_text; }
-    void appendLiteral(std::string& out) const override;
+    void appendLiteral(StoreSink& out) const override;
 
 private:
     std::string m_text;
@@ -59,13 +98,18 @@ class StoreWriter;
 // The key-value store: one JSON object in "<name>.gs", the store as it was one write earlier in
 // "<name>.bak". Reads come from memory; a write changes memory at once. What reaches the disk is
 // coalesced: a store that has been quiet for the write interval is written in the next turn of
-// the event loop, otherwise at most one interval after the first unsaved change. The files are
-// written by a worker thread from a snapshot of the values, in the order of the changes.
+// the event loop, otherwise at most one interval after the first unsaved change. The interval
+// is one second, or one second per 16 MiB of the last file written when that is longer: each
+// write is the whole file, so a long history is written less often rather than costing a
+// download many times its own size. The files are written by a worker thread from a snapshot
+// of the values, in the order of the changes.
 class LocalStore : public QObject
 {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds defaultWriteInterval{1000};
+    // The file size that adds one more default interval between writes.
+    static constexpr qint64 bytesPerInterval = qint64(8) << 20;
 
     LocalStore(QString folder, QString name = QStringLiteral("downloader"), QObject* parent = nullptr);
     // Writes what is pending before the store goes.
@@ -91,12 +135,16 @@ public:
     // Blocks until every write made so far is on disk: the last thing before the process ends.
     void flushNow();
 
+    // The shortest interval between writes; a large store waits longer (see above).
     void setWriteInterval(std::chrono::milliseconds interval) { m_interval = interval; }
+    std::chrono::milliseconds writeInterval() const;
 
     QString mainPath() const;
     QString backupPath() const;
     // Snapshots handed to the writer (each write of the files holds the newest of them).
     int flushCount() const { return m_flushCount; }
+    // Bytes of the main files written so far (the backup is the previous main file renamed).
+    qint64 bytesWritten() const;
     bool hasPendingFlush() const { return m_writtenChange < m_change; }
 
 Q_SIGNALS:
@@ -112,7 +160,7 @@ private:
     void setFailure(const QString& why);
     void changed();
     void submit();
-    void onWritten(quint64 change, bool ok);
+    void onWritten(quint64 change, bool ok, qint64 bytes);
     const StoreValue* find(const std::string& key) const;
 
     QString m_folder;
@@ -127,4 +175,5 @@ private:
     quint64 m_submittedChange = 0;
     quint64 m_writtenChange = 0; // every change up to this one is on disk
     int m_flushCount = 0;
+    qint64 m_fileBytes = 0; // the size of the file last read or written
 };

@@ -83,7 +83,7 @@ std::shared_ptr<ReadHistory> readHistory(std::shared_ptr<const StoreValue> store
         history->albums[i].text = std::move(texts[i]);
     QtConcurrent::blockingMap(history->albums, [](ReadAlbum& read) {
         try {
-            const json map = parseBoundedJson(read.text);
+            const json map = parseStoredJson(read.text);
             if (map.is_discarded())
                 throw FormatError(QStringLiteral("album text is not JSON"));
             read.album = std::make_shared<AlbumModel>(AlbumModel::fromMap(map));
@@ -267,6 +267,7 @@ QCoro::Task<> DatabaseServiceImpl::saveHistoryAlbumTexts(QStringList albumTexts)
     texts.reserve(albumTexts.size());
     for (const QString& text : albumTexts)
         texts.push_back(std::make_shared<AlbumText>(text.toStdString()));
+    m_storedTexts = texts;
     m_store->writeValue("history", std::make_shared<HistoryValue>(std::move(texts)));
     co_return;
 }
@@ -284,14 +285,17 @@ QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> DatabaseServiceImpl::getHi
     albums.reserve(history->albums.size());
     m_albumTexts.clear();
     m_setAside.clear();
+    std::vector<std::shared_ptr<const AlbumText>> inStore;
+    inStore.reserve(history->albums.size());
     for (std::size_t i = 0; i < history->albums.size(); ++i) {
         ReadAlbum& read = history->albums[i];
         if (read.failure)
             std::rethrow_exception(read.failure);
         if (read.album) {
             // The text just read is what a save writes again while the album does not change.
-            m_albumTexts[read.album.get()] =
-                CachedAlbum{read.album, std::make_shared<AlbumText>(std::move(read.text))};
+            auto text = std::make_shared<AlbumText>(std::move(read.text));
+            inStore.push_back(text);
+            m_albumTexts[read.album.get()] = CachedAlbum{read.album, std::move(text)};
             albums.push_back(std::move(read.album));
         } else {
             log().severe(
@@ -299,8 +303,15 @@ QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> DatabaseServiceImpl::getHi
                     .arg(i)
                     .arg(read.error));
             m_setAside.push_back(std::make_shared<AlbumText>(std::move(read.text)));
+            inStore.push_back(m_setAside.back());
         }
     }
+    // An empty history may be stored in other forms ("albums": null); it is cheap to write in
+    // the program's own.
+    if (!inStore.empty())
+        m_storedTexts = std::move(inStore);
+    else
+        m_storedTexts.reset();
     co_return albums;
 }
 
@@ -325,6 +336,11 @@ QCoro::Task<> DatabaseServiceImpl::saveHistory(std::vector<std::shared_ptr<Album
     }
     texts.insert(texts.end(), m_setAside.begin(), m_setAside.end());
     m_albumTexts = std::move(kept);
+    // The same texts in the same order are what the store holds already: a save that changed
+    // nothing costs no write of the whole file.
+    if (m_storedTexts == texts)
+        co_return;
+    m_storedTexts = texts;
     m_store->writeValue("history", std::make_shared<HistoryValue>(std::move(texts)));
     co_return;
 }

@@ -55,6 +55,8 @@ private:
     AlbumSerializer m_serialize;
     std::unordered_map<const AlbumModel*, CachedAlbum> m_albumTexts;
     std::vector<std::shared_ptr<const AlbumText>> m_setAside; // unreadable albums, kept as read
+    // The album texts the store's history holds, when known: what was read or last saved.
+    std::optional<std::vector<std::shared_ptr<const AlbumText>>> m_storedTexts;
     bool m_settingsHeld = false;
     std::shared_ptr<AnalyticsService> m_analytics;
 };

@@ -35,23 +35,17 @@ std::string HistoryValue::text() const
     return history;
 }
 
-void HistoryValue::appendLiteral(std::string& out) const
+void HistoryValue::appendLiteral(StoreSink& out) const
 {
     // Escaping maps each character on its own, so the escaped whole is the escaped parts
     // joined: a quote of the array text appears twice escaped (\\\"), an album three times.
-    std::size_t size = 64;
-    for (const auto& album : m_albums)
-        size += album->fileForm().size() + 9;
-    out.reserve(out.size() + size);
-    out += R"("{\"albums\":\"[)";
+    out += std::string_view(R"("{\"albums\":\"[)");
     bool first = true;
     for (const auto& album : m_albums) {
-        if (!first)
-            out += ',';
+        out += std::string_view(first ? R"(\\\")" : R"(,\\\")");
         first = false;
-        out += R"(\\\")";
         out += album->fileForm();
-        out += R"(\\\")";
+        out += std::string_view(R"(\\\")");
     }
-    out += R"(]\"}")";
+    out += std::string_view(R"(]\"}")");
 }

@@ -33,7 +33,7 @@ public:
     {
     }
     std::string text() const override;
-    void appendLiteral(std::string& out) const override;
+    void appendLiteral(StoreSink& out) const override;
     const std::vector<std::shared_ptr<const AlbumText>>& albums() const { return m_albums; }
 
 private:
