@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QSet>
 
 namespace {
 const Logger& log()
@@ -30,10 +31,16 @@ QCoro::Task<bool> StartupServiceImpl::startupCheck()
     if (!self)
         co_return false;
     if (!history.empty()) {
+        // Many albums share a download folder; listing it once per album made a long history
+        // cost start-up one listing per album.
+        QSet<QString> cleaned;
         for (const auto& album : history) {
             if (!album->downloadFolder)
                 continue;
-            co_await deletePartialFiles(*album->downloadFolder);
+            if (!cleaned.contains(*album->downloadFolder)) {
+                cleaned.insert(*album->downloadFolder);
+                co_await deletePartialFiles(*album->downloadFolder);
+            }
             for (const auto& t : album->tracks) {
                 if (t->currentState == ProductState::downloading)
                     t->currentState = ProductState::pending;
