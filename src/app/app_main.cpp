@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/headless_runner.h"
 #include "app/my_app.h"
+#include "app/run_to_end.h"
 #include "app/services_bindings.h"
 #include "app/single_instance.h"
 #include "app/zvr_listener.h"
@@ -61,24 +62,6 @@ std::unique_ptr<QSocketNotifier> endOnSignals()
     return notifier;
 }
 #endif
-
-// Whatever the run changed last is written before the process ends.
-void finishStore(LocalStore& store)
-{
-    store.flushNow();
-    const Logger& log = getLogger(QStringLiteral("LocalStore"));
-    log.info(QStringLiteral("Longest store work on the UI thread: %1 us").arg(StoreUiWork::longestMicros()));
-#ifdef Q_OS_LINUX
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (io.open(QIODevice::ReadOnly)) {
-        const QByteArray text = io.readAll();
-        const qsizetype at = text.indexOf("wchar: ");
-        if (at >= 0)
-            log.info(QStringLiteral("Process I/O at exit: wchar=") +
-                     QString::fromLatin1(text.mid(at + 7, text.indexOf('\n', at) - at - 7)));
-    }
-#endif
-}
 
 // Another program holds the data folder and takes no link (EX_TEMPFAIL).
 constexpr int kExitInstanceBusy = 75;
@@ -167,8 +150,7 @@ int appMain(int argc, char* argv[])
             HeadlessRunner::Options runOptions{!options.link.isEmpty(), options.format, options.dest};
             HeadlessRunner runner(runOptions, user);
             runner.start([](int status) { QCoreApplication::exit(status); });
-            const int status = app->exec();
-            finishStore(*store);
+            const int status = runToEnd(*store);
             registry.clear();
             return status;
         }
@@ -179,8 +161,7 @@ int appMain(int argc, char* argv[])
             return 1;
         QObject::connect(&instance, &SingleInstance::activationRequested, &myApp,
                          [&dialogs] { dialogs->showDownloadsPage(); });
-        const int status = app->exec();
-        finishStore(*store);
+        const int status = runToEnd(*store);
         registry.clear();
         return status;
     });

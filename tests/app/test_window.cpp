@@ -5,6 +5,8 @@
 #include "window_fixture.h"
 
 #include "app/my_app.h"
+#include "app/run_to_end.h"
+#include "services/database/database_service.h"
 #include "core/config/app_config.h"
 #include "core/storage/local_store.h"
 #include "model/local/settings.h"
@@ -30,6 +32,7 @@ private Q_SLOTS:
     void themeSwitchRecoloursAtOnce();
     void languageSwitchRetitlesAtOnce();
     void keyboardReachesTheFrame();
+    void changeBeforeTheWindowClosesIsOnDisk();
 };
 
 void TestWindow::init()
@@ -241,6 +244,29 @@ void TestWindow::keyboardReachesTheFrame()
         QVERIFY(accessible);
         QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), item->metaObject()->className());
     }
+}
+
+// The program ends when its window is closed; a change made just before, still waiting for the
+// store's next write, is in the store file once the loop is over.
+void TestWindow::changeBeforeTheWindowClosesIsOnDisk()
+{
+    QVERIFY(start());
+    awaitTask(store->whenFlushed());
+    store->setWriteInterval(std::chrono::hours(1)); // nothing reaches the disk on its own now
+    auto database = ServiceRegistry::instance().find<DatabaseService>();
+    QTimer::singleShot(0, window, [&] {
+        database->settings->storageLocation = QStringLiteral("/changed/at/the/end");
+        awaitTask(database->saveSettings());
+        QVERIFY(store->hasPendingFlush());
+        window->close();
+    });
+    QTimer guard; // a window that does not end the program fails the test, not the run
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    guard.start(60000);
+    QCOMPARE(runToEnd(*store), 0);
+    QVERIFY(!store->hasPendingFlush());
+    QVERIFY(readFileBytes(store->mainPath()).contains("/changed/at/the/end"));
 }
 
 QTEST_MAIN(TestWindow)

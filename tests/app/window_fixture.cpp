@@ -28,7 +28,7 @@ bool WindowFixture::start(const QString& token, std::optional<nlohmann::ordered_
     appState().storeFolder = dir->path();
     appState().pendingToken = token.isEmpty() ? std::optional<QString>() : std::optional<QString>(token);
 
-    auto store = std::make_shared<LocalStore>(dir->path());
+    store = std::make_shared<LocalStore>(dir->path());
     store->initialize();
     dialogs = std::make_shared<DialogService>(nullptr);
     ServicesBindings::dependencies(ServiceRegistry::instance(), store, dialogs);
@@ -51,6 +51,7 @@ void WindowFixture::stop()
     window = nullptr;
     ServiceRegistry::instance().clear();
     dialogs.reset();
+    store.reset();
     server.reset();
     dir.reset();
 }

@@ -3,6 +3,7 @@
 // The program's window as it runs, without a display: the real QML and services against a
 // loopback store that sells one purchase.
 #include "app/my_app.h"
+#include "core/storage/local_store.h"
 #include "services/service_fixture.h"
 #include "support/test_utils.h"
 #include "views/common/dialog_service.h"
@@ -16,6 +17,7 @@ struct WindowFixture
 {
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<TestServer> server;
+    std::shared_ptr<LocalStore> store;
     std::shared_ptr<DialogService> dialogs;
     std::unique_ptr<MyApp> app;
     QQuickWindow* window = nullptr;
