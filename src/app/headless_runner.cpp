@@ -51,7 +51,11 @@ QCoro::Task<> HeadlessRunner::run()
 {
     auto& registry = ServiceRegistry::instance();
     m_downloads = registry.find<DownloadService>();
-    connect(m_downloads.get(), &DownloadService::albumChanged, this, &HeadlessRunner::printChanges);
+    connect(m_downloads.get(), &DownloadService::albumChanged, this,
+            [this](const std::shared_ptr<AlbumModel>& album) {
+                m_changed.insert(album.get());
+                printChanges(album);
+            });
     connect(m_downloads->progress(), &DownloadProgress::queueProgressChanged, this, &HeadlessRunner::showProgress);
     m_startup = std::make_unique<StartupSequence>(registry.find<StartupService>(), nullptr,
                                                   FFMpegConfigurator::createDefault());
@@ -190,20 +194,28 @@ void HeadlessRunner::end(int status)
 
 int HeadlessRunner::summarize()
 {
-    int finished = 0, failed = 0, other = 0;
+    int finished = 0, failed = 0, other = 0, earlier = 0;
     showProgress();
     for (const auto& album : m_downloads->downloadQueue()->albums()) {
-        printChanges(album);
         if (album->currentState == ProductState::finished)
             ++finished;
         else if (hasEnded(album->currentState))
             ++failed;
         else
             ++other;
+        // The history of finished albums can be thousands long and says nothing about this
+        // run: what this run did and what is left undone are listed, the rest only counted.
+        if (album->currentState == ProductState::finished && !m_changed.contains(album.get())) {
+            ++earlier;
+            continue;
+        }
+        printChanges(album);
         if (album->outputFolder)
             m_status.printLine(QStringLiteral("  -> %1").arg(*album->outputFolder));
     }
     m_status.finish();
+    if (earlier > 0)
+        m_status.printLine(QStringLiteral("earlier: %1 album(s) finished in earlier runs").arg(earlier));
     m_status.printLine(QStringLiteral("summary: %1 finished, %2 failed, %3 not started")
             .arg(finished)
             .arg(failed)

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <memory>
 
@@ -51,6 +52,7 @@ private:
     std::function<void(int)> m_done;
     StatusLine m_status;
     QHash<QString, ProductState> m_printed; // last printed state per album id and track key
+    QSet<const AlbumModel*> m_changed;      // albums that changed in this run
     QTimer m_poll;
     bool m_running = false;
 };

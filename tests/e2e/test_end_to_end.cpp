@@ -46,6 +46,7 @@ private Q_SLOTS:
     void cleanup();
     void multiDiscAlbum();
     void killedRunIsCompletedWithoutLink();
+    void laterRunCountsEarlierAlbums();
     void endedRunLeavesItsLastStatesInTheStore();
     void runWaitsForAnAutomaticRetry();
     void secondInstanceHandsItsLinkOver();
@@ -237,6 +238,27 @@ void TestEndToEnd::killedRunIsCompletedWithoutLink()
                                              .arg(QString::fromLatin1(got.mid(at, 40).toHex()),
                                                   QString::fromLatin1(want.mid(at, 40).toHex()))));
     }
+}
+
+// A run lists what it did and what is left undone; finished albums of earlier runs, which a
+// loyal customer has by the thousand, are counted, not listed line by line.
+void TestEndToEnd::laterRunCountsEarlierAlbums()
+{
+    serveAlbum(m_server);
+    QTemporaryDir root;
+    const QStringList args = {"--dest", root.filePath("Music")};
+    QProcess* first = start(root.path(), args + QStringList{"zvrdl://abc/"});
+    QCOMPARE(finish(first), 0);
+    const QByteArray firstOut = first->readAllStandardOutput();
+    QVERIFY(firstOut.contains("album Two Discs: finished"));
+    QVERIFY(!firstOut.contains("earlier:"));
+
+    QProcess* second = start(root.path(), args);
+    QCOMPARE(finish(second), 0);
+    const QByteArray out = second->readAllStandardOutput();
+    QVERIFY2(!out.contains("Two Discs"), out.constData());
+    QVERIFY2(out.contains("earlier: 1 album(s) finished in earlier runs\n"), out.constData());
+    QVERIFY2(out.contains("summary: 1 finished, 0 failed, 0 not started"), out.constData());
 }
 
 // A request to end (SIGTERM) ends the run in order: what it changed last, a track that was
