@@ -120,6 +120,21 @@ private Q_SLOTS:
         QVERIFY(!m_model->data(m_model->index(3), AlbumListModel::TitleRole).isValid());
     }
 
+    // A purchase taken in twice: refreshing the second copy must not put it in the first's row.
+    void sameAlbumTwiceRefreshesItsOwnRow()
+    {
+        const auto first = m_model->at(1);
+        auto again = album("b", "Alpha");
+        m_model->append({again});
+        QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+        again->currentState = ProductState::downloading;
+        QVERIFY(m_model->refreshAlbum(again));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 3);
+        QCOMPARE(m_model->at(1), first);
+        QCOMPARE(m_model->at(3), again);
+    }
+
 private:
     std::unique_ptr<AlbumListModel> m_model;
     std::unique_ptr<QAbstractItemModelTester> m_tester;

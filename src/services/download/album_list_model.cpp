@@ -201,7 +201,11 @@ void AlbumListModel::clear()
 
 bool AlbumListModel::refreshAlbum(const std::shared_ptr<AlbumModel>& album)
 {
-    const int row = indexOfId(album->id);
+    // The same purchase taken in twice gives two rows of one id: the album's own row is the one
+    // that changed, and the other row's album must stay in the queue.
+    int row = indexOf(album.get());
+    if (row < 0)
+        row = indexOfId(album->id);
     if (row < 0)
         return false;
     m_albums[size_t(row)] = album;
