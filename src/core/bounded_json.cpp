@@ -162,8 +162,7 @@ char* putUtf8(char* w, unsigned code)
 // Walks the text of a literal, [p, close). With Write it unescapes it into w, which has room
 // for close - p bytes (no escape is shorter than what it stands for), and moves w past what it
 // wrote; without, it only checks. False where the parser would refuse the text.
-template <bool Write>
-bool unescape(const char* p, const char* close, char*& w)
+template <bool Write> bool unescape(const char* p, const char* close, char*& w)
 {
     while (p != close) {
         const auto c = static_cast<unsigned char>(*p);
@@ -316,15 +315,16 @@ std::optional<std::vector<std::pair<std::string, std::string>>> readStringObject
     return readObject<std::string>(begin, end, readJsonString);
 }
 
-std::optional<std::vector<std::pair<std::string, std::string_view>>> readStringObjectLiterals(const char* begin,
-                                                                                              const char* end)
+std::optional<std::vector<std::pair<std::string, std::string_view>>>
+readStringObjectLiterals(const char* begin, const char* end)
 {
-    return readObject<std::string_view>(begin, end, [](const char* p, const char* end, std::string_view& literal) {
-        const char* after = skipJsonString(p, end);
-        if (after)
-            literal = std::string_view(p, std::size_t(after - p));
-        return after;
-    });
+    return readObject<std::string_view>(begin, end,
+                                        [](const char* p, const char* end, std::string_view& literal) {
+                                            const char* after = skipJsonString(p, end);
+                                            if (after)
+                                                literal = std::string_view(p, std::size_t(after - p));
+                                            return after;
+                                        });
 }
 
 std::optional<std::vector<std::string>> readStringArray(const char* begin, const char* end)

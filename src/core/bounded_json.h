@@ -43,8 +43,8 @@ std::optional<std::vector<std::pair<std::string, std::string>>> readStringObject
                                                                                  const char* end);
 // The same, with each value left as the literal it is in the text (quotes included), checked
 // but not unescaped.
-std::optional<std::vector<std::pair<std::string, std::string_view>>> readStringObjectLiterals(const char* begin,
-                                                                                              const char* end);
+std::optional<std::vector<std::pair<std::string, std::string_view>>>
+readStringObjectLiterals(const char* begin, const char* end);
 // The items of a compact array of strings: ["x","y"].
 std::optional<std::vector<std::string>> readStringArray(const char* begin, const char* end);
 

@@ -131,8 +131,9 @@ void TestBoundedJson::compactDocumentsAreTheParsers_data()
     // Whether the fast reader takes it; what it builds must then be the parser's document.
     QTest::addColumn<bool>("taken");
     auto row = [](const char* name, std::string text, bool taken) { QTest::newRow(name) << text << taken; };
-    row("album-like", R"({"id":"a","n":12,"neg":-5,"f":1.5,"e":2E3,"t":true,"no":false,"z":null,)"
-                      R"("list":[1,"x",[],{}],"o":{"k":"v \"q\" \u00e9"}})",
+    row("album-like",
+        R"({"id":"a","n":12,"neg":-5,"f":1.5,"e":2E3,"t":true,"no":false,"z":null,)"
+        R"("list":[1,"x",[],{}],"o":{"k":"v \"q\" \u00e9"}})",
         true);
     row("largest unsigned", "[18446744073709551615]", true);
     row("beyond unsigned", "[18446744073709551616]", true);

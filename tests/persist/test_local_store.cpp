@@ -4,8 +4,8 @@
 #include "support/test_utils.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -243,7 +243,8 @@ void TestLocalStore::valuesReadAreWrittenBackAsRead()
     LocalStore store(dir.path());
     QVERIFY(writeFileBytes(store.mainPath(), R"({"a":"x\/y\u00e9 \ud83c\udfb5","b":"1"})"));
     store.initialize();
-    QCOMPARE(store.read(QStringLiteral("a")), std::optional(QString::fromUtf8("x/y\xC3\xA9 \xF0\x9F\x8E\xB5")));
+    QCOMPARE(store.read(QStringLiteral("a")),
+             std::optional(QString::fromUtf8("x/y\xC3\xA9 \xF0\x9F\x8E\xB5")));
     // The same text written again is no change.
     store.write(QStringLiteral("a"), QString::fromUtf8("x/y\xC3\xA9 \xF0\x9F\x8E\xB5"));
     QVERIFY(!store.hasPendingFlush());

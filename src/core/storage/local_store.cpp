@@ -405,8 +405,8 @@ void LocalStore::initialize()
         return;
     // The writer is joined before this object goes, so `this` outlives every call; events
     // posted to an object being destroyed are dropped.
-    m_writer =
-        std::make_unique<StoreWriter>(mainPath(), backupPath(), [this](quint64 change, bool ok, qint64 bytes) {
+    m_writer = std::make_unique<StoreWriter>(
+        mainPath(), backupPath(), [this](quint64 change, bool ok, qint64 bytes) {
             QMetaObject::invokeMethod(
                 this, [this, change, ok, bytes] { onWritten(change, ok, bytes); }, Qt::QueuedConnection);
         });
@@ -471,7 +471,8 @@ bool LocalStore::recoverFromBackup(const QString& why)
     }
     // Both files start from what was recovered, as a first start leaves both holding "{}".
     QString error;
-    if (!writeWhole(mainPath(), m_entries, error, &m_fileBytes) || !writeWhole(backupPath(), m_entries, error)) {
+    if (!writeWhole(mainPath(), m_entries, error, &m_fileBytes) ||
+        !writeWhole(backupPath(), m_entries, error)) {
         setFailure(QStringLiteral("The store files can not be written: ") + error);
         return false;
     }
