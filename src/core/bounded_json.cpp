@@ -407,21 +407,30 @@ private:
         return true;
     }
 
-    bool object(OrderedJson& out)
+    // Past an opening bracket: -1 nested too deep, 1 past the closing bracket that follows at
+    // once, 0 where the first member or item starts.
+    int open(char close)
     {
         if (++m_depth > kMaxJsonNesting)
-            return false;
+            return -1;
         ++m_p;
+        if (m_p != m_end && *m_p == close) {
+            ++m_p;
+            --m_depth;
+            return 1;
+        }
+        return 0;
+    }
+
+    bool object(OrderedJson& out)
+    {
         out = OrderedJson::object();
+        if (const int step = open('}'); step != 0)
+            return step > 0;
         auto& members = out.get_ref<OrderedJson::object_t&>();
         // Growing a member list a step at a time moved a fifth of the work; the documents read
         // here are short-lived and their objects small (an album or a track has about 30 keys).
         members.reserve(32);
-        if (m_p != m_end && *m_p == '}') {
-            ++m_p;
-            --m_depth;
-            return true;
-        }
         for (;;) {
             std::string key;
             m_p = readJsonString(m_p, m_end, key);
@@ -432,41 +441,38 @@ private:
                     return false; // the parser's to resolve
             }
             members.emplace_back(std::move(key), nullptr);
-            if (!value(members.back().second) || m_p == m_end)
+            if (!value(members.back().second))
                 return false;
-            const char next = *m_p++;
-            if (next == '}') {
-                --m_depth;
-                return true;
-            }
-            if (next != ',')
-                return false;
+            if (const int step = afterItem('}'); step != 0)
+                return step > 0;
         }
+    }
+
+    // After a member or an item: 1 past the closing bracket, 0 past a comma, -1 at anything else.
+    int afterItem(char close)
+    {
+        if (m_p == m_end)
+            return -1;
+        const char next = *m_p++;
+        if (next == close) {
+            --m_depth;
+            return 1;
+        }
+        return next == ',' ? 0 : -1;
     }
 
     bool array(OrderedJson& out)
     {
-        if (++m_depth > kMaxJsonNesting)
-            return false;
-        ++m_p;
         out = OrderedJson::array();
+        if (const int step = open(']'); step != 0)
+            return step > 0;
         auto& items = out.get_ref<OrderedJson::array_t&>();
-        if (m_p != m_end && *m_p == ']') {
-            ++m_p;
-            --m_depth;
-            return true;
-        }
         for (;;) {
             items.emplace_back();
-            if (!value(items.back()) || m_p == m_end)
+            if (!value(items.back()))
                 return false;
-            const char next = *m_p++;
-            if (next == ']') {
-                --m_depth;
-                return true;
-            }
-            if (next != ',')
-                return false;
+            if (const int step = afterItem(']'); step != 0)
+                return step > 0;
         }
     }
 
