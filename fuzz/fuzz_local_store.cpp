@@ -66,6 +66,10 @@ void readRecords(const LocalStore& store)
         return;
     }
     for (const QString& text : texts) {
+        // The fast reader of compact texts builds exactly the parser's document, or leaves it.
+        const std::string bytes = text.toStdString();
+        if (const auto fast = readCompactJson(bytes.data(), bytes.data() + bytes.size()))
+            FUZZ_CHECK(*fast == parseBoundedJson(bytes) && fast->dump() == parseBoundedJson(bytes).dump(), text);
         try {
             const QString stored = AlbumModel::fromJson(text).toJson();
             FUZZ_CHECK(AlbumModel::fromJson(stored).toJson() == stored, stored);
