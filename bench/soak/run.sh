@@ -130,8 +130,24 @@ def decodes(path):
                        capture_output=True, text=True)
     return path, r.returncode == 0 and not r.stderr.strip(), r.stderr.strip()
 
+# One ffmpeg per album folder decodes all its files (starting ffmpeg once per file took most
+# of an hour for 3,600 files); only a folder that fails is looked at file by file.
+def folder_decodes(paths):
+    command = ["ffmpeg", "-v", "error", "-nostdin", "-xerror"]
+    for path in paths:
+        command += ["-i", path]
+    for n in range(len(paths)):
+        command += ["-map", "%d:a" % n, "-f", "null", "-"]
+    r = subprocess.run(command, capture_output=True, text=True)
+    if r.returncode == 0 and not r.stderr.strip():
+        return []
+    return [(p, e) for p, ok, e in map(decodes, paths) if not ok]
+
+folders = {}
+for path in audio:
+    folders.setdefault(os.path.dirname(path), []).append(path)
 with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
-    bad = [(p, e) for p, ok, e in pool.map(decodes, audio) if not ok]
+    bad = [b for found in pool.map(folder_decodes, folders.values()) for b in found]
 print("outputs that do not decode: %d" % len(bad))
 if bad:
     problems.append("%d outputs do not decode, first %s: %s" % (len(bad), bad[0][0], bad[0][1][:200]))
