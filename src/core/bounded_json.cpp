@@ -159,13 +159,19 @@ char* putUtf8(char* w, unsigned code)
     return w;
 }
 
-// Walks the text of a literal, [p, close). With Write it unescapes it into w, which has room
-// for close - p bytes (no escape is shorter than what it stands for), and moves w past what it
-// wrote; without, it only checks. False where the parser would refuse the text.
-template <bool Write> bool unescape(const char* p, const char* close, char*& w)
+// Walks the text of a literal from p. With Write it unescapes it into w, which has room for
+// close - p bytes (no escape is shorter than what it stands for), and moves w past what it
+// wrote; without, it only checks. ToQuote stops at the first quote no escape takes, leaving p
+// there (false when there is none before close); otherwise the text ends at close. False where
+// the parser would refuse the text.
+template <bool Write, bool ToQuote = false> bool unescape(const char*& p, const char* close, char*& w)
 {
     while (p != close) {
         const auto c = static_cast<unsigned char>(*p);
+        if constexpr (ToQuote) {
+            if (c == '"')
+                return true;
+        }
         if (c >= 0x20 && c < 0x80 && c != '\\') {
             if constexpr (Write)
                 *w++ = char(c);
@@ -185,8 +191,8 @@ template <bool Write> bool unescape(const char* p, const char* close, char*& w)
             p += length;
             continue;
         }
-        // A backslash, never the last byte: it would have escaped the closing quote.
-        ++p;
+        if (++p == close)
+            return false; // a backslash that escapes the closing quote or the end
         char plain = 0;
         switch (*p++) {
         case '"':
@@ -239,7 +245,7 @@ template <bool Write> bool unescape(const char* p, const char* close, char*& w)
         if constexpr (Write)
             *w++ = plain;
     }
-    return true;
+    return !ToQuote;
 }
 
 // The members of a compact object whose every key and value is a string literal; `readValue`
@@ -302,11 +308,12 @@ const char* skipJsonString(const char* p, const char* end)
     if (p == end || *p != '"')
         return nullptr;
     ++p;
-    const char* close = closingQuote(p, end);
+    // One pass forward, which the check of a text escaped three times needs: finding the closing
+    // quote first meant a backward look at the seven backslashes before each of its quotes.
     char* none = nullptr;
-    if (close == end || !unescape<false>(p, close, none))
+    if (!unescape<false, true>(p, end, none))
         return nullptr;
-    return close + 1;
+    return p + 1;
 }
 
 std::optional<std::vector<std::pair<std::string, std::string>>> readStringObject(const char* begin,
