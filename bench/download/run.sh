@@ -12,6 +12,10 @@
 #   bench/download/run.sh                      # uses build/ of the repository
 #   WORKLOADS=limited bench/download/run.sh    # only the bandwidth-limited runs
 #   BUILD_DIR=build-x REPEAT=3 WORKLOADS="one small" BENCH_ARGS="--read-buffer 1048576" bench/download/run.sh
+#   QT_HTTP=0 bench/download/run.sh            # without the run through Qt's HTTP client
+#
+# The engine runs twice per round: with the program's own HTTP client (as shipped) and with Qt's
+# (--qt-http), so both are compared with curl in the same run.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -100,16 +104,22 @@ verify() { # out-dir src-dir
     echo "$n files verified" >>"$WORK/verify.log"
 }
 
-report() { # name ours-times curl-times bytes
+report() { # name ours-times curl-times bytes [qt-http-times]
     read -r w1 u1 s1 m1 <<<"$2"
     read -r w2 u2 s2 m2 <<<"$3"
+    read -r w3 u3 s3 m3 <<<"${5:-0 0 0 0}"
     awk -v name="$1" -v w1="$w1" -v u1="$u1" -v s1="$s1" -v m1="$m1" \
-        -v w2="$w2" -v u2="$u2" -v s2="$s2" -v m2="$m2" -v bytes="$4" 'BEGIN {
-        c1 = u1 + s1; c2 = u2 + s2
+        -v w2="$w2" -v u2="$u2" -v s2="$s2" -v m2="$m2" -v bytes="$4" \
+        -v w3="$w3" -v u3="$u3" -v s3="$s3" -v m3="$m3" 'BEGIN {
+        c1 = u1 + s1; c2 = u2 + s2; c3 = u3 + s3
         printf "%-22s %12s %12s %12s %12s\n", name, "wall s", "cpu s", "peak MiB", "MiB/s"
         printf "%-22s %12.2f %12.2f %12.1f %12.0f\n", "  DownloadManager", w1, c1, m1 / 1024, bytes / 1048576 / w1
+        if (w3 > 0)
+            printf "%-22s %12.2f %12.2f %12.1f %12.0f\n", "  ... via Qt HTTP", w3, c3, m3 / 1024, bytes / 1048576 / w3
         printf "%-22s %12.2f %12.2f %12.1f %12.0f\n", "  curl --parallel", w2, c2, m2 / 1024, bytes / 1048576 / w2
         printf "%-22s %12.2f %12.2f %12.2f %12.2f\n", "  ratio (ours/curl)", w1 / w2, (c2 > 0 ? c1 / c2 : 0), m1 / m2, w2 / w1
+        if (w3 > 0)
+            printf "%-22s %12.2f %12.2f %12.2f %12.2f\n", "  ratio (Qt HTTP/curl)", w3 / w2, (c2 > 0 ? c3 / c2 : 0), m3 / m2, w2 / w3
     }'
 }
 
@@ -128,6 +138,15 @@ run_workload() { # name limit src-subdir
         ours=$(cat "$WORK/time.txt")
         verify "$WORK/out" "$WORK/www/$sub"
 
+        local viaQt=""
+        if [ "${QT_HTTP:-1}" = 1 ]; then
+            rm -rf "$WORK/out"
+            mkdir -p "$WORK/out"
+            timed "$BENCH" ${BENCH_ARGS:-} --qt-http --limit "$limit" --out "$WORK/out" "${urls[@]}"
+            viaQt=$(cat "$WORK/time.txt")
+            verify "$WORK/out" "$WORK/www/$sub"
+        fi
+
         rm -rf "$WORK/out"
         mkdir -p "$WORK/out"
         timed curl -sS --fail --parallel --parallel-max "$limit" --output-dir "$WORK/out" --remote-name-all "${urls[@]}"
@@ -136,7 +155,7 @@ run_workload() { # name limit src-subdir
         verify "$WORK/out" "$WORK/www/$sub"
         rm -rf "$WORK/out"
 
-        report "$name (limit $limit)" "$ours" "$theirs" "$bytes"
+        report "$name (limit $limit)" "$ours" "$theirs" "$bytes" "$viaQt"
     done
 }
 

@@ -120,18 +120,34 @@ public:
 
     void close() { m_socket->disconnectFromHost(); }
 
-    void sendHead(int status, const QList<QPair<QByteArray, QByteArray>>& headers)
+    // Ends one answer: closes the connection, or waits for the next request on a kept one.
+    void endAnswer()
     {
+        m_streaming = false;
+        m_file.reset();
+        if (!m_keepAlive) {
+            close();
+            return;
+        }
+        m_requestDone = false;
+        if (!m_buffer.isEmpty())
+            QMetaObject::invokeMethod(this, &TestServerConnection::onReadyRead, Qt::QueuedConnection);
+    }
+
+    void sendHead(int status, const QList<QPair<QByteArray, QByteArray>>& headers, bool keepAlive = false)
+    {
+        m_keepAlive = keepAlive;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
         for (const auto& h : headers)
             head += h.first + ": " + h.second + "\r\n";
-        head += "Connection: close\r\n\r\n";
+        head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
         m_socket->write(head);
     }
 
-    // Sends [start, end) of the bytes or file, at most `limit` bytes (-1: all), then closes.
+    // Sends [start, end) of the bytes or file, at most `limit` bytes (-1: all), then ends the
+    // answer (a body cut short by `limit` always closes).
     void sendBody(const QByteArray& bytes, const QString& filePath, qint64 start, qint64 end, qint64 limit,
-                  int chunkSize, int chunkDelayMs)
+                  int chunkSize, int chunkDelayMs, bool chunked = false)
     {
         m_bytes = bytes;
         if (!filePath.isEmpty()) {
@@ -143,8 +159,12 @@ public:
         }
         m_pos = start;
         m_end = limit >= 0 ? qMin(end, start + limit) : end;
+        m_cut = m_end < end;
+        if (m_cut)
+            m_keepAlive = false;
         m_chunkSize = qMax(1, chunkSize);
         m_chunkDelayMs = chunkDelayMs;
+        m_chunked = chunked;
         m_streaming = true;
         writeNextChunk();
     }
@@ -177,6 +197,7 @@ private:
         if (m_buffer.size() - (headerEnd + 4) < bodyLength)
             return; // wait for the rest of the body
         request.body = m_buffer.mid(headerEnd + 4, bodyLength);
+        m_buffer.remove(0, headerEnd + 4 + bodyLength);
         m_requestDone = true;
         m_server->handle(this, request);
     }
@@ -190,8 +211,9 @@ private:
     void writeNextChunk()
     {
         if (m_pos >= m_end) {
-            m_streaming = false;
-            close();
+            if (m_chunked && !m_cut)
+                m_socket->write("0\r\n\r\n");
+            endAnswer();
             return;
         }
         const qint64 n = qMin<qint64>(m_chunkSize, m_end - m_pos);
@@ -202,7 +224,10 @@ private:
             return;
         }
         m_pos += chunk.size();
-        m_socket->write(chunk);
+        if (m_chunked)
+            m_socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+        else
+            m_socket->write(chunk);
         if (m_chunkDelayMs > 0) {
             m_waiting = true;
             QTimer::singleShot(m_chunkDelayMs, this, [this] {
@@ -221,6 +246,8 @@ private:
     qint64 m_pos = 0, m_end = 0;
     int m_chunkSize = 64 * 1024, m_chunkDelayMs = 0;
     bool m_streaming = false, m_waiting = false;
+    bool m_keepAlive = false, m_chunked = false;
+    bool m_cut = false; // the body is cut short: a chunked one ends without its last chunk
 };
 
 TestServer::TestServer(QObject* parent) : QObject(parent)
@@ -310,8 +337,15 @@ void TestServer::dropConnections()
 
 void TestServer::onNewConnection()
 {
-    while (QTcpSocket* socket = m_server.nextPendingConnection())
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        ++m_connectionsAccepted;
         new TestServerConnection(this, socket);
+    }
+}
+
+int TestServer::openConnections() const
+{
+    return int(findChildren<TestServerConnection*>(Qt::FindDirectChildrenOnly).size());
 }
 
 void TestServer::handle(TestServerConnection* connection, const Request& request)
@@ -321,7 +355,7 @@ void TestServer::handle(TestServerConnection* connection, const Request& request
 
     const auto found = m_routes.constFind(request.path);
     if (found == m_routes.constEnd()) {
-        connection->sendHead(404, {{"Content-Length", "9"}});
+        connection->sendHead(404, {{"Content-Length", "9"}}, m_keepAlive);
         connection->sendBody("not found", {}, 0, 9, -1, 64, 0);
         return;
     }
@@ -334,7 +368,8 @@ void TestServer::handle(TestServerConnection* connection, const Request& request
     if (r.failFirst > 0 && (r.failMethod.isEmpty() || r.failMethod == request.method)) {
         --r.failFirst;
         const QByteArray body = "injected failure";
-        connection->sendHead(r.failStatus, {{"Content-Length", QByteArray::number(body.size())}});
+        connection->sendHead(r.failStatus, {{"Content-Length", QByteArray::number(body.size())}},
+                             m_keepAlive);
         connection->sendBody(isHead ? QByteArray() : body, {}, 0, isHead ? 0 : body.size(), -1, 64, 0);
         return;
     }
@@ -356,7 +391,7 @@ void TestServer::handle(TestServerConnection* connection, const Request& request
         bool hasLength = false;
         for (const auto& h : headers)
             hasLength = hasLength || h.first.compare("content-length", Qt::CaseInsensitive) == 0;
-        if (!hasLength && !r.omitContentLength)
+        if (!hasLength && !r.omitContentLength && !r.chunked)
             headers.emplaceBack(
                 "Content-Length",
                 QByteArray::number(r.announcedLength >= 0 ? r.announcedLength : bytes.size()));
@@ -387,8 +422,8 @@ void TestServer::handle(TestServerConnection* connection, const Request& request
             if (!satisfiable) {
                 headers.emplaceBack("Content-Range", "bytes */" + QByteArray::number(total));
                 headers.emplaceBack("Content-Length", "0");
-                connection->sendHead(416, headers);
-                connection->close();
+                connection->sendHead(416, headers, m_keepAlive);
+                connection->endAnswer();
                 return;
             }
             status = 206;
@@ -398,17 +433,21 @@ void TestServer::handle(TestServerConnection* connection, const Request& request
                                                      QByteArray::number(re - 1) + '/' +
                                                      QByteArray::number(total));
         }
-        if (!r.omitContentLength)
+        if (!r.omitContentLength && !r.chunked)
             headers.emplaceBack("Content-Length",
                                 QByteArray::number(r.announcedLength >= 0 ? r.announcedLength : end - start));
     }
+    if (r.chunked && !isHead)
+        headers.emplaceBack("Transfer-Encoding", "chunked");
 
-    connection->sendHead(status, headers);
+    const bool keepAlive = m_keepAlive && !r.omitContentLength;
+    connection->sendHead(status, headers, keepAlive);
     if (r.stall == Stall::AfterHeaders)
         return;
     if (isHead) {
-        connection->close();
+        connection->endAnswer();
         return;
     }
-    connection->sendBody(bytes, filePath, start, end, r.closeAfterBytes, r.chunkSize, r.chunkDelayMs);
+    connection->sendBody(bytes, filePath, start, end, r.closeAfterBytes, r.chunkSize, r.chunkDelayMs,
+                         r.chunked);
 }

@@ -17,7 +17,9 @@ class TestServerConnection;
 // A small HTTP/1.1 server on 127.0.0.1 (a free port) for tests: JSON and files with GET and HEAD,
 // byte ranges, validators, and faults on demand. It runs on the thread that creates it, so the
 // test's event loop (QTRY_*, QSignalSpy::wait, awaitTask) drives it. Every answer closes the
-// connection ("Connection: close"), which keeps the fixture simple and the faults predictable.
+// connection ("Connection: close"), which keeps the fixture simple and the faults predictable,
+// unless setKeepAlive(true): then a whole answer with a length or in chunks leaves it open for
+// the next request.
 //
 //     TestServer server;
 //     server.serveBytes("/a.flac", bytes).etag = "\"v1\"";
@@ -68,6 +70,7 @@ public:
 
         bool ignoreRange = false;       // answer 200 with the whole body even when a Range is asked
         bool omitContentLength = false; // no Content-Length: the body ends when the connection closes
+        bool chunked = false;           // Transfer-Encoding: chunked, one chunk per write
         qint64 announcedLength = -1;    // announce this Content-Length instead of the true one
         qint64 closeAfterBytes = -1;    // drop the connection after this many body bytes
         int failFirst = 0;              // answer failStatus to the first failFirst requests...
@@ -105,6 +108,11 @@ public:
     // Closes every open connection (stalled ones included).
     void dropConnections();
 
+    void setKeepAlive(bool keepAlive) { m_keepAlive = keepAlive; }
+    // Connections accepted so far, and those still open.
+    int connectionsAccepted() const { return m_connectionsAccepted; }
+    int openConnections() const;
+
 Q_SIGNALS:
     void requestReceived(const TestServer::Request& request);
 
@@ -116,4 +124,6 @@ private:
     QTcpServer m_server;
     QHash<QString, std::shared_ptr<Route>> m_routes;
     QList<Request> m_requests;
+    bool m_keepAlive = false;
+    int m_connectionsAccepted = 0;
 };

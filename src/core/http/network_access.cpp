@@ -1,5 +1,7 @@
 #include "core/http/network_access.h"
 
+#include "core/http/http_transfer.h"
+
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkProxy>
@@ -37,10 +39,19 @@ QNetworkAccessManager& networkAccessManager()
     return *manager;
 }
 
+namespace {
+bool g_qtTransfers = false;
+}
+
+void setQtTransfers(bool useQt)
+{
+    g_qtTransfers = useQt;
+}
+
 QNetworkAccessManager* newTransferManager()
 {
     const QNetworkAccessManager& shared = networkAccessManager();
-    auto* m = new QNetworkAccessManager;
+    auto* m = g_qtTransfers ? new QNetworkAccessManager : new TransferAccessManager;
     m->setRedirectPolicy(shared.redirectPolicy());
     m->setProxyFactory(new SystemProxyFactory); // the same proxy rule as the shared manager
     return m;

@@ -8,9 +8,12 @@ class QNetworkReply;
 
 // The one access manager of the process, so connections are reused. Lives on the main thread.
 QNetworkAccessManager& networkAccessManager();
-// A new manager set up like the shared one (redirects, proxy), owned by the caller, for
-// transfers whose connections must end with them.
+// A new manager set up like the shared one (redirects, proxy), owned by the caller, for file
+// transfers: GET and HEAD reached without a proxy go through the program's own HTTP/1.1 client
+// and its process-wide connection pool (see http_transfer.h).
 QNetworkAccessManager* newTransferManager();
+// For benchmarks that compare the two: newTransferManager() gives Qt's own manager instead.
+void setQtTransfers(bool useQt);
 
 // The address as logs and reports may show it: no query, no fragment, no user or password.
 // Tokens and signed-address parameters live in the query.
