@@ -237,9 +237,11 @@ QCoro::Task<> DownloadTask::run(std::shared_ptr<DownloadTask> self, std::shared_
         co_await qCoro(self.get(), &DownloadTask::runEnded);
     if (self->reportStopped(*token))
         co_return;
-    // A manager of the run's own, gone with the run: Qt keeps a connection whose reply was
-    // aborted before its body came (a stall, a pause) busy for good, and six of those to one
-    // server would leave every later request to it waiting in a shared manager.
+    // A manager of the run's own, gone with the run. Direct transfers share the process's pool
+    // of kept connections anyway (which never keeps one of an aborted reply); a transfer through
+    // a proxy goes to Qt's client, which keeps a connection whose reply was aborted before its
+    // body came (a stall, a pause) busy for good: six of those to one server would leave every
+    // later request to it waiting in a shared manager.
     const std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> network(
         newTransferManager(), [](QNetworkAccessManager* m) { m->deleteLater(); });
     self->m_network = network.get();
