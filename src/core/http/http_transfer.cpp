@@ -88,13 +88,7 @@ public:
 #endif
         m_idle.push_back(std::move(idle));
         auto drop = [this, socket] { remove(socket); };
-        connect(socket, &QAbstractSocket::readyRead, this, [this, socket] {
-            // An unbuffered socket also wakes for a notice that was already read: only bytes or
-            // the server's close end an idle connection.
-            char byte;
-            if (socket->read(&byte, 1) != 0)
-                remove(socket);
-        });
+        connect(socket, &QAbstractSocket::readyRead, this, drop);
         connect(socket, &QAbstractSocket::disconnected, this, drop);
         connect(socket, &QAbstractSocket::errorOccurred, this, drop);
         if (!m_sweep.isActive())
@@ -339,10 +333,6 @@ void TransferReply::startRequest(bool allowReuse)
     m_poolKey = url.scheme().toLower() + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':') +
                 QString::number(port);
     m_phase = Phase::Connecting;
-    m_closed = false;
-    m_in.clear();
-    m_inPos = 0;
-    m_bodyKind = HttpResponseHead::Body::None;
     restartTimer();
     ConnectionPool* pool = allowReuse ? ConnectionPool::instance() : nullptr;
     if (QAbstractSocket* socket = pool ? pool->take(m_poolKey, m_request) : nullptr) {
@@ -374,8 +364,7 @@ void TransferReply::startRequest(bool allowReuse)
         return;
     }
 #endif
-    // Unbuffered: the body goes from the system's buffer straight into the reader's.
-    socket->connectToHost(url.host(), quint16(port), QIODevice::ReadWrite | QIODevice::Unbuffered);
+    socket->connectToHost(url.host(), quint16(port));
 }
 
 void TransferReply::attach(QAbstractSocket* socket, bool reused)
@@ -459,6 +448,89 @@ void TransferReply::sendRequest()
     Q_EMIT requestSent();
 }
 
+void TransferReply::onReadyRead()
+{
+    if (!m_socket)
+        return;
+    restartTimer();
+    if (m_phase == Phase::Head && !readHead())
+        return;
+    if (m_phase == Phase::Body)
+        readBody(true);
+}
+
+bool TransferReply::readHead()
+{
+    while (m_socket && m_phase == Phase::Head && m_socket->canReadLine()) {
+        const QByteArray line = m_socket->readLine(kMaxHeadBytes);
+        m_headBytes += line.size();
+        if (m_headBytes > kMaxHeadBytes || m_head.headers.size() > kMaxHeaderLines) {
+            fail(ProtocolFailure, QStringLiteral("The server's answer has too large a head"));
+            return false;
+        }
+        if (m_head.status == 0) {
+            if (!parseStatusLine(line, m_head)) {
+                fail(ProtocolFailure, QStringLiteral("The server's answer is not HTTP"));
+                return false;
+            }
+            continue;
+        }
+        if (line == "\r\n" || line == "\n") {
+            if (m_head.status < 200 && m_head.status != 101) {
+                m_head = {}; // an interim answer: the real one follows
+                continue;
+            }
+            beginBody();
+            return m_phase == Phase::Body;
+        }
+        if (!parseHeaderLine(line, m_head)) {
+            fail(ProtocolFailure, QStringLiteral("The server's answer has a malformed header"));
+            return false;
+        }
+    }
+    if (m_socket && m_phase == Phase::Head && m_socket->bytesAvailable() > kMaxHeadBytes)
+        fail(ProtocolFailure, QStringLiteral("The server's answer has too large a head"));
+    return false;
+}
+
+void TransferReply::beginBody()
+{
+    setAttribute(QNetworkRequest::HttpStatusCodeAttribute, m_head.status);
+    setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, m_head.reason);
+    setAttribute(QNetworkRequest::ConnectionEncryptedAttribute,
+                 m_request.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0);
+    setAttribute(QNetworkRequest::Http2WasUsedAttribute, false);
+    m_bodyKind = m_head.bodyKind(m_method);
+    m_total = -1;
+    m_socketLeft = 0;
+    m_chunk = Chunk::Size;
+    m_chunkLeft = 0;
+    m_bodyComplete = false;
+    if (m_bodyKind == HttpResponseHead::Body::Length) {
+        const std::optional<qint64> length = parseLengthValue(m_head.header("Content-Length"));
+        if (!length) {
+            fail(ProtocolFailure, QStringLiteral("The server's answer has an invalid Content-Length"));
+            return;
+        }
+        m_total = *length;
+        m_socketLeft = *length;
+    }
+    if (followRedirect())
+        return;
+    for (const auto& h : std::as_const(m_head.headers))
+        setRawHeader(h.first, h.second);
+    m_phase = Phase::Body;
+    QPointer<TransferReply> self(this);
+    Q_EMIT metaDataChanged();
+    if (!self || m_phase != Phase::Body)
+        return;
+    if (m_socket)
+        m_socket->setReadBufferSize(m_readBufferSize);
+    if (m_bodyKind == HttpResponseHead::Body::None ||
+        (m_bodyKind == HttpResponseHead::Body::Length && m_total == 0))
+        completeBody();
+}
+
 bool TransferReply::followRedirect()
 {
     const int status = m_head.status;
@@ -523,44 +595,13 @@ bool TransferReply::followRedirect()
     return true;
 }
 
-qint64 TransferReply::pull(qint64 max)
-{
-    if (!m_socket || m_closed)
-        return -1;
-    if (m_inPos == m_in.size()) {
-        m_in.clear();
-        m_inPos = 0;
-    }
-    const qsizetype old = m_in.size();
-    m_in.resize(old + max);
-    const qint64 got = m_socket->read(m_in.data() + old, max);
-    m_in.resize(old + std::max<qint64>(got, 0));
-    if (got < 0)
-        m_closed = true; // an unbuffered socket tells the server's close only here
-    return got;
-}
-
-qint64 TransferReply::bodyInBuffer() const
-{
-    switch (m_bodyKind) {
-    case HttpResponseHead::Body::Length:
-        return std::min(m_in.size() - m_inPos, m_bodyLeft);
-    case HttpResponseHead::Body::UntilClose:
-        return m_in.size() - m_inPos;
-    case HttpResponseHead::Body::Chunked:
-        return m_pending.size() - m_pendingPos;
-    default:
-        return 0;
-    }
-}
-
 qint64 TransferReply::bodyInSocket() const
 {
     if (!m_socket || m_phase != Phase::Body)
         return 0;
     switch (m_bodyKind) {
     case HttpResponseHead::Body::Length:
-        return std::min(m_socket->bytesAvailable(), m_bodyLeft - bodyInBuffer());
+        return std::min(m_socket->bytesAvailable(), m_socketLeft);
     case HttpResponseHead::Body::UntilClose:
         return m_socket->bytesAvailable();
     default:
@@ -568,131 +609,15 @@ qint64 TransferReply::bodyInSocket() const
     }
 }
 
-bool TransferReply::bodyArrived() const
-{
-    if (m_bodyKind == HttpResponseHead::Body::Chunked)
-        return m_bodyComplete;
-    if (m_bodyKind != HttpResponseHead::Body::Length)
-        return false;
-    const qint64 inSocket = m_socket ? m_socket->bytesAvailable() : 0;
-    return bodyInBuffer() + inSocket >= m_bodyLeft;
-}
-
 qint64 TransferReply::received() const
 {
-    return m_consumed + bodyInBuffer() + bodyInSocket();
-}
-
-void TransferReply::onReadyRead()
-{
-    if (!m_socket)
-        return;
-    restartTimer();
-    QPointer<TransferReply> self(this);
-    if (m_phase == Phase::Head)
-        readHead();
-    if (self && m_phase == Phase::Body)
-        readBody(true);
-    if (self && m_closed)
-        handleClose();
-}
-
-bool TransferReply::readHead()
-{
-    constexpr qint64 kHeadRead = 16 * 1024;
-    for (;;) {
-        qsizetype end;
-        while (m_phase == Phase::Head && (end = m_in.indexOf('\n', m_inPos)) >= 0) {
-            const QByteArrayView line(m_in.constData() + m_inPos, end + 1 - m_inPos);
-            m_inPos = end + 1;
-            m_headBytes += line.size();
-            if (m_headBytes > kMaxHeadBytes || m_head.headers.size() > kMaxHeaderLines) {
-                fail(ProtocolFailure, QStringLiteral("The server's answer has too large a head"));
-                return false;
-            }
-            if (m_head.status == 0) {
-                if (!parseStatusLine(line, m_head)) {
-                    fail(ProtocolFailure, QStringLiteral("The server's answer is not HTTP"));
-                    return false;
-                }
-                continue;
-            }
-            if (line == "\r\n" || line == "\n") {
-                if (m_head.status < 200 && m_head.status != 101) {
-                    m_head = {}; // an interim answer: the real one follows
-                    continue;
-                }
-                beginBody();
-                return m_phase == Phase::Body;
-            }
-            if (!parseHeaderLine(line, m_head)) {
-                fail(ProtocolFailure, QStringLiteral("The server's answer has a malformed header"));
-                return false;
-            }
-        }
-        if (m_phase != Phase::Head)
-            return false;
-        if (m_in.size() - m_inPos > kMaxHeadBytes) {
-            fail(ProtocolFailure, QStringLiteral("The server's answer has too large a head"));
-            return false;
-        }
-        // In bulk: what follows the head is the body's start and stays in m_in for the reader.
-        if (pull(kHeadRead) <= 0)
-            return false;
-    }
-}
-
-void TransferReply::beginBody()
-{
-    setAttribute(QNetworkRequest::HttpStatusCodeAttribute, m_head.status);
-    setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, m_head.reason);
-    setAttribute(QNetworkRequest::ConnectionEncryptedAttribute,
-                 m_request.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0);
-    setAttribute(QNetworkRequest::Http2WasUsedAttribute, false);
-    m_bodyKind = m_head.bodyKind(m_method);
-    m_total = -1;
-    m_bodyLeft = 0;
-    m_chunk = Chunk::Size;
-    m_chunkLeft = 0;
-    m_bodyComplete = false;
-    if (m_bodyKind == HttpResponseHead::Body::Length) {
-        const std::optional<qint64> length = parseLengthValue(m_head.header("Content-Length"));
-        if (!length) {
-            m_bodyKind = HttpResponseHead::Body::None;
-            fail(ProtocolFailure, QStringLiteral("The server's answer has an invalid Content-Length"));
-            return;
-        }
-        m_total = *length;
-        m_bodyLeft = *length;
-    }
-    if (followRedirect())
-        return;
-    for (const auto& h : std::as_const(m_head.headers))
-        setRawHeader(h.first, h.second);
-    m_phase = Phase::Body;
-    QPointer<TransferReply> self(this);
-    Q_EMIT metaDataChanged();
-    if (!self || m_phase != Phase::Body)
-        return;
-    if (m_socket)
-        m_socket->setReadBufferSize(m_readBufferSize);
-    if (m_bodyKind == HttpResponseHead::Body::None ||
-        (m_bodyKind == HttpResponseHead::Body::Length && m_total == 0))
-        completeBody();
+    return m_consumed + (m_pending.size() - m_pendingPos) + bodyInSocket();
 }
 
 void TransferReply::readBody(bool emitSignals)
 {
-    if (m_bodyKind == HttpResponseHead::Body::Chunked) {
-        if (!decodeChunks())
-            return;
-    } else if (m_socket && bodyInBuffer() == 0 && bodyInSocket() == 0) {
-        // A wake with nothing to read: the server closed (which an unbuffered socket tells only
-        // by a read), or nothing came after all.
-        const qint64 left = m_bodyKind == HttpResponseHead::Body::Length ? m_bodyLeft : qint64(64 * 1024);
-        if (left > 0 && pull(std::min<qint64>(left, 64 * 1024)) <= 0)
-            return;
-    }
+    if (m_bodyKind == HttpResponseHead::Body::Chunked && !decodeChunks())
+        return;
     if (emitSignals) {
         QPointer<TransferReply> self(this);
         if (bytesAvailable() > 0) {
@@ -704,7 +629,8 @@ void TransferReply::readBody(bool emitSignals)
         if (!self || m_phase != Phase::Body)
             return;
     }
-    if (bodyArrived())
+    if (m_bodyComplete || (m_bodyKind == HttpResponseHead::Body::Length && m_socket &&
+                           m_socket->bytesAvailable() >= m_socketLeft))
         completeBody();
 }
 
@@ -712,33 +638,17 @@ bool TransferReply::decodeChunks()
 {
     constexpr qsizetype kMaxLine = 4096;
     int trailers = 0;
-    // The next line of the framing, pulling more when it has not come whole yet.
-    auto nextLine = [this](QByteArrayView* line) {
-        for (;;) {
-            const qsizetype end = m_in.indexOf('\n', m_inPos);
-            if (end >= 0) {
-                *line = QByteArrayView(m_in.constData() + m_inPos, end + 1 - m_inPos);
-                m_inPos = end + 1;
-                return 1;
-            }
-            if (m_in.size() - m_inPos > kMaxLine)
-                return -1;
-            if (pull(kMaxLine) <= 0)
-                return 0;
-        }
-    };
-    while (!m_bodyComplete) {
-        QByteArrayView line;
-        int got = 1;
+    while (m_socket && !m_bodyComplete) {
         switch (m_chunk) {
         case Chunk::Size: {
-            if ((got = nextLine(&line)) <= 0)
-                break;
-            const std::optional<qint64> size = parseChunkSize(line);
-            if (!size) {
-                got = -1;
-                break;
+            if (!m_socket->canReadLine()) {
+                if (m_socket->bytesAvailable() > kMaxLine)
+                    break;
+                return true;
             }
+            const std::optional<qint64> size = parseChunkSize(m_socket->readLine(kMaxLine));
+            if (!size)
+                break;
             m_chunkLeft = *size;
             m_chunk = *size == 0 ? Chunk::Trailer : Chunk::Data;
             continue;
@@ -746,42 +656,46 @@ bool TransferReply::decodeChunks()
         case Chunk::Data: {
             const qint64 waiting = m_pending.size() - m_pendingPos;
             const qint64 room = m_readBufferSize > 0 ? m_readBufferSize - waiting : m_chunkLeft;
-            if (room <= 0)
+            const qint64 n = std::min({m_chunkLeft, m_socket->bytesAvailable(), room});
+            if (n <= 0)
                 return true;
-            if (m_in.size() == m_inPos && pull(std::min<qint64>({m_chunkLeft, room, 256 * 1024})) <= 0)
-                return true;
-            const qint64 n = std::min({m_chunkLeft, room, qint64(m_in.size() - m_inPos)});
             if (m_pendingPos == m_pending.size()) {
                 m_pending.clear();
                 m_pendingPos = 0;
             }
-            m_pending.append(m_in.constData() + m_inPos, n);
-            m_inPos += n;
-            m_chunkLeft -= n;
+            const qsizetype old = m_pending.size();
+            m_pending.resize(old + n);
+            const qint64 got = m_socket->read(m_pending.data() + old, n);
+            m_pending.resize(old + std::max<qint64>(got, 0));
+            m_chunkLeft -= std::max<qint64>(got, 0);
             if (m_chunkLeft == 0)
                 m_chunk = Chunk::DataEnd;
             continue;
         }
-        case Chunk::DataEnd:
-            if ((got = nextLine(&line)) <= 0)
-                break;
-            if (!line.trimmed().isEmpty()) {
-                got = -1;
-                break;
+        case Chunk::DataEnd: {
+            if (!m_socket->canReadLine()) {
+                if (m_socket->bytesAvailable() > 2)
+                    break;
+                return true;
             }
+            if (!m_socket->readLine(kMaxLine).trimmed().isEmpty())
+                break;
             m_chunk = Chunk::Size;
             continue;
-        case Chunk::Trailer:
-            if ((got = nextLine(&line)) <= 0)
-                break;
-            if (line.trimmed().isEmpty())
+        }
+        case Chunk::Trailer: {
+            if (!m_socket->canReadLine()) {
+                if (m_socket->bytesAvailable() > kMaxLine)
+                    break;
+                return true;
+            }
+            if (m_socket->readLine(kMaxLine).trimmed().isEmpty())
                 m_bodyComplete = true;
             else if (++trailers > kMaxHeaderLines)
-                got = -1;
+                break;
             continue;
         }
-        if (got == 0)
-            return true; // more is to come
+        }
         fail(ProtocolFailure, QStringLiteral("The server's chunked body is malformed"), true);
         return false;
     }
@@ -791,25 +705,23 @@ bool TransferReply::decodeChunks()
 void TransferReply::completeBody()
 {
     // What is still in the socket moves out, so the connection can serve the next request.
-    if (m_socket && m_bodyKind == HttpResponseHead::Body::Length) {
-        while (bodyInBuffer() < m_bodyLeft && pull(m_bodyLeft - bodyInBuffer()) > 0) {
+    if (m_socket && m_bodyKind == HttpResponseHead::Body::Length && m_socketLeft > 0) {
+        if (m_pendingPos == m_pending.size()) {
+            m_pending.clear();
+            m_pendingPos = 0;
         }
-        if (bodyInBuffer() < m_bodyLeft) {
-            // Never finished short of the announced length.
-            fail(RemoteHostClosedError, QStringLiteral("The connection ended inside the body"), true);
-            return;
-        }
+        const qsizetype old = m_pending.size();
+        m_pending.resize(old + m_socketLeft);
+        const qint64 got = m_socket->read(m_pending.data() + old, m_socketLeft);
+        m_pending.resize(old + std::max<qint64>(got, 0));
+        m_socketLeft -= std::max<qint64>(got, 0);
     } else if (m_socket && m_bodyKind == HttpResponseHead::Body::UntilClose) {
-        while (pull(64 * 1024) > 0) {
-        }
+        m_pending += m_socket->readAll();
     }
-    const qint64 extra =
-        m_in.size() - m_inPos - (m_bodyKind == HttpResponseHead::Body::Chunked ? 0 : bodyInBuffer());
     const bool asked = m_request.rawHeader("Connection").compare("close", Qt::CaseInsensitive) != 0;
     const bool reuse = asked && m_head.keepsConnection() &&
-                       m_bodyKind != HttpResponseHead::Body::UntilClose && extra == 0 &&
-                       bodyInBuffer() >= (m_bodyKind == HttpResponseHead::Body::Length ? m_bodyLeft : 0) &&
-                       !m_closed && m_socket && m_socket->bytesAvailable() == 0 &&
+                       m_bodyKind != HttpResponseHead::Body::UntilClose && m_socketLeft == 0 && m_socket &&
+                       m_socket->bytesAvailable() == 0 &&
                        m_socket->state() == QAbstractSocket::ConnectedState && !m_ignoreAllSslErrors
 #if QT_CONFIG(ssl)
                        && m_expectedSslErrors.isEmpty()
@@ -817,96 +729,6 @@ void TransferReply::completeBody()
         ;
     detachSocket(reuse);
     finish();
-}
-
-void TransferReply::fail(NetworkError code, const QString& text, bool keepBody)
-{
-    if (m_phase == Phase::Done)
-        return;
-    const bool hadBody = keepBody && m_phase == Phase::Body;
-    // The bytes that came before the failure stay readable: a resume starts after them.
-    if (hadBody && m_socket && m_bodyKind != HttpResponseHead::Body::Chunked) {
-        if (const qint64 n = bodyInSocket(); n > 0)
-            pull(n);
-    }
-    detachSocket(false);
-    if (!hadBody) {
-        // Nothing of an answer that failed before its body is for the reader.
-        m_in.clear();
-        m_inPos = 0;
-    }
-    m_phase = Phase::Done;
-    m_timer.stop();
-    setError(code, text);
-    setFinished(true);
-    QPointer<TransferReply> self(this);
-    if (hadBody && bytesAvailable() > 0) {
-        Q_EMIT readyRead();
-        if (!self)
-            return;
-    }
-    Q_EMIT errorOccurred(code);
-    if (!self)
-        return;
-    Q_EMIT finished();
-}
-
-void TransferReply::onSocketError()
-{
-    if (!m_socket || m_phase == Phase::Done)
-        return;
-    handleClose();
-}
-
-void TransferReply::onDisconnected()
-{
-    // Closed without an error of its own (a TLS close notify): the same as the server closing.
-    if (m_socket && m_phase != Phase::Done && m_socket->error() == QAbstractSocket::UnknownSocketError)
-        handleClose();
-}
-
-void TransferReply::handleClose()
-{
-    if (!m_socket || m_phase == Phase::Done)
-        return;
-    QAbstractSocket::SocketError error = m_socket->error();
-    if (error == QAbstractSocket::UnknownSocketError)
-        error = QAbstractSocket::RemoteHostClosedError;
-    const bool closed = error == QAbstractSocket::RemoteHostClosedError;
-    // A kept connection the server closed while it was idle: once more on a new one.
-    if (closed && m_reused && !m_retried && (m_phase == Phase::Head || m_phase == Phase::Connecting) &&
-        m_headBytes == 0 && m_in.size() == m_inPos) {
-        m_retried = true;
-        detachSocket(false);
-        startRequest(false);
-        return;
-    }
-    if (closed && m_phase == Phase::Body) {
-        // Everything the server sent is here now; a buffered socket still holds some of it.
-        while (pull(64 * 1024) > 0) {
-        }
-        if (m_bodyKind == HttpResponseHead::Body::Chunked) {
-            m_readBufferSize = 0; // no more is coming: decode it all
-            if (!decodeChunks())
-                return;
-        }
-        const bool whole = m_bodyKind == HttpResponseHead::Body::UntilClose || m_bodyComplete ||
-                           (m_bodyKind == HttpResponseHead::Body::Length && bodyInBuffer() >= m_bodyLeft);
-        if (whole) {
-            QPointer<TransferReply> self(this);
-            if (bytesAvailable() > 0) {
-                Q_EMIT readyRead();
-                if (!self || m_phase != Phase::Body)
-                    return;
-            }
-            Q_EMIT downloadProgress(received(), m_total);
-            if (!self || m_phase != Phase::Body)
-                return;
-            completeBody();
-            return;
-        }
-    }
-    fail(errorForSocket(error), m_socket->errorString(), true);
 }
 
 void TransferReply::finish()
@@ -929,6 +751,81 @@ void TransferReply::finish()
     if (!self)
         return;
     Q_EMIT finished();
+}
+
+void TransferReply::fail(NetworkError code, const QString& text, bool keepBody)
+{
+    if (m_phase == Phase::Done)
+        return;
+    const bool hadBody = keepBody && m_phase == Phase::Body;
+    if (hadBody && m_socket) {
+        // The bytes that came before the failure stay readable: a resume starts after them.
+        if (const qint64 n = bodyInSocket(); n > 0) {
+            if (m_pendingPos == m_pending.size()) {
+                m_pending.clear();
+                m_pendingPos = 0;
+            }
+            m_pending += m_socket->read(n);
+            if (m_bodyKind == HttpResponseHead::Body::Length)
+                m_socketLeft -= n;
+        }
+    }
+    detachSocket(false);
+    m_phase = Phase::Done;
+    m_timer.stop();
+    setError(code, text);
+    setFinished(true);
+    QPointer<TransferReply> self(this);
+    if (hadBody && bytesAvailable() > 0) {
+        Q_EMIT readyRead();
+        if (!self)
+            return;
+    }
+    Q_EMIT errorOccurred(code);
+    if (!self)
+        return;
+    Q_EMIT finished();
+}
+
+void TransferReply::onSocketError()
+{
+    if (!m_socket || m_phase == Phase::Done)
+        return;
+    const QAbstractSocket::SocketError error = m_socket->error();
+    const bool closed = error == QAbstractSocket::RemoteHostClosedError;
+    // A kept connection the server closed while it was idle: once more on a new one.
+    if (closed && m_reused && !m_retried && (m_phase == Phase::Head || m_phase == Phase::Connecting) &&
+        m_headBytes == 0 && m_socket->bytesAvailable() == 0) {
+        m_retried = true;
+        detachSocket(false);
+        startRequest(false);
+        return;
+    }
+    if (closed && m_phase == Phase::Body) {
+        if (m_bodyKind == HttpResponseHead::Body::Chunked) {
+            // Everything the server sent is in the socket now: decode it without a bound.
+            m_readBufferSize = 0;
+            if (!decodeChunks())
+                return;
+        }
+        const bool whole =
+            m_bodyKind == HttpResponseHead::Body::UntilClose || m_bodyComplete ||
+            (m_bodyKind == HttpResponseHead::Body::Length && m_socket->bytesAvailable() >= m_socketLeft);
+        if (whole) {
+            readBody(true);
+            if (m_phase == Phase::Body)
+                completeBody();
+            return;
+        }
+    }
+    fail(errorForSocket(error), m_socket->errorString(), true);
+}
+
+void TransferReply::onDisconnected()
+{
+    // Closed without an error of its own (a TLS close notify): the same as the server closing.
+    if (m_socket && m_phase != Phase::Done && m_socket->error() == QAbstractSocket::UnknownSocketError)
+        onSocketError();
 }
 
 void TransferReply::onTimeout()
@@ -963,8 +860,6 @@ void TransferReply::abort()
     detachSocket(false);
     m_pending.clear();
     m_pendingPos = 0;
-    m_in.clear();
-    m_inPos = 0;
     QNetworkReply::close();
     m_phase = Phase::Done;
     m_timer.stop();
@@ -986,10 +881,7 @@ qint64 TransferReply::bytesAvailable() const
 {
     if (!isOpen())
         return 0;
-    const qint64 available = QNetworkReply::bytesAvailable() + bodyInBuffer() + bodyInSocket();
-    // An unbuffered socket counts what waits in the system's buffer: the reader is told no more
-    // than its bound at once, as a buffered reply would hold.
-    return m_readBufferSize > 0 ? std::min(available, std::max(m_readBufferSize, bodyInBuffer())) : available;
+    return QNetworkReply::bytesAvailable() + (m_pending.size() - m_pendingPos) + bodyInSocket();
 }
 
 void TransferReply::setReadBufferSize(qint64 size)
@@ -1003,62 +895,41 @@ void TransferReply::setReadBufferSize(qint64 size)
 qint64 TransferReply::readData(char* data, qint64 maxSize)
 {
     qint64 n = 0;
-    if (m_bodyKind == HttpResponseHead::Body::Chunked) {
-        n = std::min(maxSize, qint64(m_pending.size() - m_pendingPos));
-        if (n > 0) {
-            std::memcpy(data, m_pending.constData() + m_pendingPos, size_t(n));
-            m_pendingPos += n;
-            if (m_pendingPos == m_pending.size()) {
-                m_pending.clear();
-                m_pendingPos = 0;
-            }
+    if (const qint64 waiting = m_pending.size() - m_pendingPos; waiting > 0) {
+        n = std::min(maxSize, waiting);
+        std::memcpy(data, m_pending.constData() + m_pendingPos, size_t(n));
+        m_pendingPos += n;
+        if (m_pendingPos == m_pending.size()) {
+            m_pending.clear();
+            m_pendingPos = 0;
         }
-    } else {
-        n = std::min(maxSize, bodyInBuffer());
-        if (n > 0) {
-            std::memcpy(data, m_in.constData() + m_inPos, size_t(n));
-            m_inPos += n;
-        }
-        // Straight from the socket into the caller's buffer: for a plain connection, from the
-        // system's buffer, with no copy of our own.
-        if (n < maxSize && m_socket && m_phase == Phase::Body && !m_closed) {
-            qint64 wanted = maxSize - n;
-            if (m_bodyKind == HttpResponseHead::Body::Length)
-                wanted = std::min(wanted, m_bodyLeft - n);
-            if (wanted > 0) {
-                const qint64 got = m_socket->read(data + n, wanted);
-                if (got > 0)
-                    n += got;
-                else if (got < 0)
-                    m_closed = true;
-            }
-        }
-        if (m_bodyKind == HttpResponseHead::Body::Length)
-            m_bodyLeft -= n;
     }
-    m_consumed += n;
-    // The reader's read may be what ends the body (an unbuffered socket says nothing more then),
-    // or make room under the bound: the rest is looked at in the next turn, not inside its call.
-    if (m_socket && m_phase == Phase::Body && !m_checkQueued &&
-        (m_closed || (n > 0 && (m_bodyKind == HttpResponseHead::Body::Chunked || bodyArrived())))) {
-        m_checkQueued = true;
+    // Straight from the socket's buffer into the caller's: the only copy of most body bytes.
+    if (n < maxSize && m_socket && m_phase == Phase::Body && m_bodyKind != HttpResponseHead::Body::Chunked) {
+        qint64 wanted = maxSize - n;
+        if (m_bodyKind == HttpResponseHead::Body::Length)
+            wanted = std::min(wanted, m_socketLeft);
+        if (wanted > 0) {
+            const qint64 got = m_socket->read(data + n, wanted);
+            if (got > 0) {
+                n += got;
+                if (m_bodyKind == HttpResponseHead::Body::Length)
+                    m_socketLeft -= got;
+            }
+        }
+    }
+    if (n > 0 && m_bodyKind == HttpResponseHead::Body::Chunked && m_socket && m_phase == Phase::Body) {
+        // Room was made under the bound: what waits in the socket is decoded at the next turn.
         QMetaObject::invokeMethod(
             this,
             [self = QPointer<TransferReply>(this)] {
-                if (!self)
-                    return;
-                self->m_checkQueued = false;
-                if (self->m_phase != Phase::Body || !self->m_socket)
-                    return;
-                if (self->m_closed)
-                    self->handleClose();
-                else if (self->bodyArrived())
-                    self->completeBody();
-                else if (self->m_bodyKind == HttpResponseHead::Body::Chunked)
+                if (self && self->m_phase == Phase::Body && self->m_socket &&
+                    self->m_socket->bytesAvailable() > 0)
                     self->readBody(true);
             },
             Qt::QueuedConnection);
     }
+    m_consumed += n;
     if (n == 0 && m_phase == Phase::Done)
         return -1;
     return n;

@@ -53,10 +53,8 @@ constexpr int kIdleTimeoutMs = 5000;
 constexpr int kMaxIdlePerHost = 6;
 } // namespace transfer_pool
 
-// One GET or HEAD over HTTP/1.1. The head is read in bulk; body bytes stay in the socket until
-// the reader reads them: a plain connection is unbuffered, so they go from the system's buffer
-// straight into the reader's, and nothing is read from the socket while the reader waits. A TLS
-// socket buffers up to the read buffer bound.
+// One GET or HEAD over HTTP/1.1. Body bytes stay in the socket's buffer until read, so the
+// read buffer bound is the socket's own: reading stops when it is full.
 class TransferReply : public QNetworkReply
 {
     Q_OBJECT
@@ -90,10 +88,7 @@ private:
     void onReadyRead();
     void onSocketError();
     void onDisconnected();
-    void handleClose();
     void onTimeout();
-    // Reads up to `max` bytes from the socket into m_in; -1 when it is closed.
-    qint64 pull(qint64 max);
     bool readHead();
     void beginBody();
     void readBody(bool emitSignals);
@@ -103,9 +98,7 @@ private:
     void detachSocket(bool reuse);
     void fail(NetworkError code, const QString& text, bool keepBody = false);
     void finish();
-    qint64 bodyInBuffer() const;
     qint64 bodyInSocket() const;
-    bool bodyArrived() const;
     qint64 received() const;
     void restartTimer();
 
@@ -120,15 +113,11 @@ private:
     HttpResponseHead m_head;
     qsizetype m_headBytes = 0;
     HttpResponseHead::Body m_bodyKind = HttpResponseHead::Body::None;
-    qint64 m_total = -1;   // Content-Length, -1 unknown
-    qint64 m_bodyLeft = 0; // body bytes of a Length body not yet given to the reader
-    qint64 m_consumed = 0; // body bytes given to the reader
-    QByteArray m_in;       // read from the socket in bulk: the head, and what followed it
-    qsizetype m_inPos = 0;
-    QByteArray m_pending; // a chunked body's decoded bytes not yet read
+    qint64 m_total = -1;     // Content-Length, -1 unknown
+    qint64 m_socketLeft = 0; // body bytes of a Length body still in or due to the socket
+    qint64 m_consumed = 0;   // body bytes given to the reader
+    QByteArray m_pending;    // body bytes taken out of the socket and not yet read
     qsizetype m_pendingPos = 0;
-    bool m_closed = false; // a read found the connection closed
-    bool m_checkQueued = false;
     enum class Chunk { Size, Data, DataEnd, Trailer } m_chunk = Chunk::Size;
     qint64 m_chunkLeft = 0;
     bool m_bodyComplete = false;
