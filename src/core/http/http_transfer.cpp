@@ -659,15 +659,7 @@ bool TransferReply::decodeChunks()
             const qint64 n = std::min({m_chunkLeft, m_socket->bytesAvailable(), room});
             if (n <= 0)
                 return true;
-            if (m_pendingPos == m_pending.size()) {
-                m_pending.clear();
-                m_pendingPos = 0;
-            }
-            const qsizetype old = m_pending.size();
-            m_pending.resize(old + n);
-            const qint64 got = m_socket->read(m_pending.data() + old, n);
-            m_pending.resize(old + std::max<qint64>(got, 0));
-            m_chunkLeft -= std::max<qint64>(got, 0);
+            m_chunkLeft -= takeFromSocket(n);
             if (m_chunkLeft == 0)
                 m_chunk = Chunk::DataEnd;
             continue;
@@ -702,20 +694,25 @@ bool TransferReply::decodeChunks()
     return true;
 }
 
+qint64 TransferReply::takeFromSocket(qint64 n)
+{
+    if (m_pendingPos == m_pending.size()) {
+        m_pending.clear();
+        m_pendingPos = 0;
+    }
+    const qsizetype old = m_pending.size();
+    m_pending.resize(old + n);
+    const qint64 got = std::max<qint64>(m_socket->read(m_pending.data() + old, n), 0);
+    m_pending.resize(old + got);
+    return got;
+}
+
 void TransferReply::completeBody()
 {
     // What is still in the socket moves out, so the connection can serve the next request.
-    if (m_socket && m_bodyKind == HttpResponseHead::Body::Length && m_socketLeft > 0) {
-        if (m_pendingPos == m_pending.size()) {
-            m_pending.clear();
-            m_pendingPos = 0;
-        }
-        const qsizetype old = m_pending.size();
-        m_pending.resize(old + m_socketLeft);
-        const qint64 got = m_socket->read(m_pending.data() + old, m_socketLeft);
-        m_pending.resize(old + std::max<qint64>(got, 0));
-        m_socketLeft -= std::max<qint64>(got, 0);
-    } else if (m_socket && m_bodyKind == HttpResponseHead::Body::UntilClose) {
+    if (m_socket && m_bodyKind == HttpResponseHead::Body::Length && m_socketLeft > 0)
+        m_socketLeft -= takeFromSocket(m_socketLeft);
+    else if (m_socket && m_bodyKind == HttpResponseHead::Body::UntilClose) {
         m_pending += m_socket->readAll();
     }
     const bool asked = m_request.rawHeader("Connection").compare("close", Qt::CaseInsensitive) != 0;
@@ -761,13 +758,9 @@ void TransferReply::fail(NetworkError code, const QString& text, bool keepBody)
     if (hadBody && m_socket) {
         // The bytes that came before the failure stay readable: a resume starts after them.
         if (const qint64 n = bodyInSocket(); n > 0) {
-            if (m_pendingPos == m_pending.size()) {
-                m_pending.clear();
-                m_pendingPos = 0;
-            }
-            m_pending += m_socket->read(n);
+            const qint64 got = takeFromSocket(n);
             if (m_bodyKind == HttpResponseHead::Body::Length)
-                m_socketLeft -= n;
+                m_socketLeft -= got;
         }
     }
     detachSocket(false);

@@ -99,6 +99,8 @@ private:
     void fail(NetworkError code, const QString& text, bool keepBody = false);
     void finish();
     qint64 bodyInSocket() const;
+    // Moves up to `n` bytes from the socket behind the unread body bytes; how many came.
+    qint64 takeFromSocket(qint64 n);
     qint64 received() const;
     void restartTimer();
 
