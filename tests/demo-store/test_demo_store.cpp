@@ -8,7 +8,6 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <set>
@@ -124,13 +123,6 @@ bool isWellFormedPdf(const QByteArray& pdf)
             return false;
     }
     return true;
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 } // namespace
@@ -292,7 +284,7 @@ private Q_SLOTS:
         const QString cache = m_dir.filePath(QStringLiteral("cache"));
         const QFileInfoList files = QDir(cache + QStringLiteral("/v1")).entryInfoList(QDir::Files);
         QCOMPARE(files.size(), 14); // 9 tones (one file per pitch), 3 covers, 2 booklets
-        const quint16 port = freePort();
+        const quint16 port = unusedLocalPort();
         StoreProcess second;
         QVERIFY2(second.start(cache, port), second.errors.constData());
         QCOMPARE(second.baseUrl.port(), int(port));

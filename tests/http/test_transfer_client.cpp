@@ -1,6 +1,7 @@
 #include "core/http/http_transfer.h"
 #include "core/http/network_access.h"
 #include "support/test_server.h"
+#include "support/test_utils.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -99,14 +100,6 @@ Fetched fetch(QNetworkAccessManager& nam, const QNetworkRequest& request, bool h
 const char* errorName(QNetworkReply::NetworkError e)
 {
     return QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(e);
-}
-
-// A port on which nothing listens.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 } // namespace
@@ -241,7 +234,7 @@ void TestTransferClient::answersMatchQt()
     server.serveHandler("/see-other", redirect(303, "/status/404"));
 
     const QUrl url = path == QLatin1String("closed port")
-                         ? QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort()))
+                         ? QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(unusedLocalPort()))
                          : server.url(path);
     QNetworkAccessManager qt;
     const Fetched theirs = fetch(qt, requestFor(url, transferTimeoutMs));
@@ -437,7 +430,7 @@ void TestTransferClient::proxiedAddressGoesToQt()
         nam.handlesItself(QNetworkAccessManager::GetOperation, QNetworkRequest(QUrl("ftp://127.0.0.1/a"))),
         false);
     // A proxy that refuses every connection: the request must reach it, and so it goes to Qt.
-    nam.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), closedPort()));
+    nam.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), unusedLocalPort()));
     QCOMPARE(nam.handlesItself(QNetworkAccessManager::GetOperation, requestFor(server.url("/a"))), false);
     const Fetched f = fetch(nam, requestFor(server.url("/a")));
     QVERIFY(!f.ours);

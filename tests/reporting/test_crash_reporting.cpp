@@ -42,15 +42,6 @@ QStringList crumbMessages(const QJsonObject& event)
     return out;
 }
 
-quint16 closedPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost);
-    const quint16 port = s.serverPort();
-    s.close();
-    return port;
-}
-
 } // namespace
 
 class TestCrashReporting : public QObject
@@ -283,7 +274,7 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QTemporaryDir folder;
         // The crashing run's own address leads nowhere: only the next start may deliver the report.
-        const QString deadDsn = QStringLiteral("http://%1@127.0.0.1:%2/42").arg(kKey).arg(closedPort());
+        const QString deadDsn = QStringLiteral("http://%1@127.0.0.1:%2/42").arg(kKey).arg(unusedLocalPort());
         QProcess helper;
         helper.start(QStringLiteral(CRASH_HELPER), {folder.path(), deadDsn, mode});
         QVERIFY(helper.waitForFinished(30000));

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTcpServer>
 
 std::shared_ptr<LogCapture> LogCapture::attach()
 {
@@ -63,4 +64,11 @@ QByteArray randomBytes(int size, quint32 seed)
     for (auto& b : bytes)
         b = char(gen.generate() & 0xff);
     return bytes;
+}
+
+quint16 unusedLocalPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
 }

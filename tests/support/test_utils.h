@@ -60,6 +60,9 @@ public:
     std::vector<LogRecord> records;
 };
 
+// A loopback port the system handed out and that nothing listens on any more.
+quint16 unusedLocalPort();
+
 // A file's whole content, or an empty array.
 QByteArray readFileBytes(const QString& path);
 bool writeFileBytes(const QString& path, const QByteArray& bytes);
