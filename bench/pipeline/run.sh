@@ -19,25 +19,14 @@ WORK=${WORK:-/tmp/zavro-bench-pipeline}
 REPEAT=${REPEAT:-1}
 N=${N:-$(nproc)}
 
-for tool in "$PROGRAM" "$STORE" ffmpeg /usr/bin/time xargs; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "missing: $tool (the program: cmake --build $BUILD_DIR --target zavro-downloader zavro-demo-store)" >&2
-        exit 2
-    fi
-done
+# shellcheck source=../demo_store.sh
+. "$ROOT/bench/demo_store.sh"
+require_tools "the program: cmake --build $BUILD_DIR --target zavro-downloader zavro-demo-store" \
+    "$PROGRAM" "$STORE" ffmpeg /usr/bin/time xargs
 
 mkdir -p "$WORK"
-"$STORE" --hires-album --cache-dir "$WORK/cache" >"$WORK/store.out" 2>"$WORK/store.log" &
-STORE_PID=$!
-trap 'kill "$STORE_PID" 2>/dev/null || true; wait "$STORE_PID" 2>/dev/null || true' EXIT
-BASE_URL=
-for _ in $(seq 600); do # the first start makes the audio, which takes a while
-    BASE_URL=$(sed -n 's/^BASE_URL //p' "$WORK/store.out")
-    [ -n "$BASE_URL" ] && break
-    kill -0 "$STORE_PID" 2>/dev/null || { cat "$WORK/store.log" >&2; exit 1; }
-    sleep 0.1
-done
-[ -n "$BASE_URL" ] || { echo "the demo store did not start" >&2; exit 1; }
+trap 'kill "${DEMO_STORE_PID:-}" 2>/dev/null || true; wait "${DEMO_STORE_PID:-}" 2>/dev/null || true' EXIT
+start_demo_store "$STORE" "$WORK" --hires-album --cache-dir "$WORK/cache"
 SOURCES=()
 for hz in 220 247 277 294 330 370 415 440; do
     SOURCES+=("$WORK/cache/v1/tone-${hz}hz-40s.flac")

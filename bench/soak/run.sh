@@ -25,29 +25,19 @@ FAULTS=${FAULTS:-10}
 SEED=${SEED:-1}
 WORK=${WORK:-/tmp/zavro-soak}
 
-for tool in "$PROGRAM" "$STORE" "$CLEAR" ffmpeg python3; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "missing: $tool (cmake --build $BUILD_DIR --target zavro-downloader zavro-demo-store soak_clear)" >&2
-        exit 2
-    fi
-done
+# shellcheck source=../demo_store.sh
+. "$ROOT/bench/demo_store.sh"
+require_tools "cmake --build $BUILD_DIR --target zavro-downloader zavro-demo-store soak_clear" \
+    "$PROGRAM" "$STORE" "$CLEAR" ffmpeg python3
 
 rm -rf "$WORK/data" "$WORK/music" "$WORK/home" "$WORK/run"
 mkdir -p "$WORK/data" "$WORK/music" "$WORK/home" "$WORK/run" "$WORK/cache"
 chmod 700 "$WORK/run"
 
-"$STORE" --cache-dir "$WORK/cache" --soak-albums "$ALBUMS" --soak-faults "$FAULTS" --soak-seed "$SEED" \
-    >"$WORK/store.out" 2>"$WORK/store.err" &
-STORE_PID=$!
-trap 'kill $STORE_PID 2>/dev/null || true' EXIT
-for _ in $(seq 1 600); do
-    grep -q '^BASE_URL ' "$WORK/store.out" 2>/dev/null && break
-    kill -0 $STORE_PID 2>/dev/null || { cat "$WORK/store.err" >&2; exit 1; }
-    sleep 0.5
-done
-BASE_URL=$(sed -n 's/^BASE_URL //p' "$WORK/store.out")
-[ -n "$BASE_URL" ] || { echo "the demo store did not start" >&2; exit 1; }
-grep 'soak of' "$WORK/store.err" || true
+trap 'kill "${DEMO_STORE_PID:-}" 2>/dev/null || true' EXIT
+start_demo_store "$STORE" "$WORK" --cache-dir "$WORK/cache" --soak-albums "$ALBUMS" --soak-faults "$FAULTS" \
+    --soak-seed "$SEED"
+grep 'soak of' "$WORK/store.log" || true
 
 # The settings of a user who chose the highest download limit.
 python3 - "$WORK/data/downloader.gs" "$WORK/music" <<'PY'
@@ -81,7 +71,7 @@ done
 STATUS=0
 wait $PID || STATUS=$?
 ELAPSED=$(($(date +%s) - START))
-kill $STORE_PID 2>/dev/null || true
+kill "$DEMO_STORE_PID" 2>/dev/null || true
 
 STORE_BEFORE=$(stat -c %s "$WORK/data/downloader.gs")
 # The albums' end states are checked on the store as the run left it, not on the cleared one.

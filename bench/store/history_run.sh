@@ -17,23 +17,17 @@ SIZES=(0 500 2000 8000)
 cmake --build "$BUILD" --target zavro-downloader zavro-demo-store >/dev/null
 prog=$BUILD/src/zavro-downloader
 tmp=$(mktemp -d)
-store_pid=
 cleanup() {
-    [ -n "$store_pid" ] && kill "$store_pid" 2>/dev/null
+    [ -n "${DEMO_STORE_PID:-}" ] && kill "$DEMO_STORE_PID" 2>/dev/null
     rm -rf "$tmp"
 }
 trap cleanup EXIT
 
-"$BUILD/tools/demo-store/zavro-demo-store" --port 0 --cache-dir "${XDG_CACHE_HOME:-$HOME/.cache}/zavro-demo-store" \
-    >"$tmp/store.out" 2>"$tmp/store.log" &
-store_pid=$!
-base_url=
-for _ in $(seq 1 600); do
-    base_url=$(sed -n 's/^BASE_URL //p' "$tmp/store.out")
-    [ -n "$base_url" ] && break
-    sleep 0.2
-done
-[ -n "$base_url" ] || { cat "$tmp/store.log" >&2; exit 1; }
+# shellcheck source=../demo_store.sh
+. bench/demo_store.sh
+start_demo_store "$BUILD/tools/demo-store/zavro-demo-store" "$tmp" --port 0 \
+    --cache-dir "${XDG_CACHE_HOME:-$HOME/.cache}/zavro-demo-store"
+base_url=$BASE_URL
 common=(--store-url "$base_url" --update-url "${base_url%/v4}/updates.json")
 
 # A real run leaves the album every history entry is copied from.
