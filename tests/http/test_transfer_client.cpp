@@ -62,7 +62,23 @@ QNetworkRequest requestFor(const QUrl& url, int transferTimeoutMs = 0)
     return request;
 }
 
-Fetched fetch(QNetworkAccessManager& nam, const QNetworkRequest& request, bool head = false)
+// How the body is read: readAll(), or the program's own reply's takeBody() in pieces smaller
+// than what arrives, so that pieces are cut from the socket's blocks and from decoded chunks.
+enum class Reader { ReadAll, TakeBody };
+
+QByteArray readBody(QNetworkReply* r, Reader reader)
+{
+    auto* own = qobject_cast<TransferReply*>(r);
+    if (reader == Reader::ReadAll || !own)
+        return r->readAll();
+    QByteArray body;
+    for (QByteArray piece; !(piece = own->takeBody(48 * 1024 + 1)).isEmpty();)
+        body += piece;
+    return body;
+}
+
+Fetched fetch(QNetworkAccessManager& nam, const QNetworkRequest& request, bool head = false,
+              Reader reader = Reader::ReadAll)
 {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         head ? nam.head(request) : nam.get(request), [](QNetworkReply* r) { r->deleteLater(); });
@@ -76,7 +92,7 @@ Fetched fetch(QNetworkAccessManager& nam, const QNetworkRequest& request, bool h
     QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&] { note(QStringLiteral("metaDataChanged")); });
     QObject::connect(r, &QNetworkReply::readyRead, r, [&] {
         note(QStringLiteral("readyRead"));
-        f.body += r->readAll();
+        f.body += readBody(r, reader);
     });
     QObject::connect(r, &QNetworkReply::errorOccurred, r, [&] { note(QStringLiteral("errorOccurred")); });
     QEventLoop loop;
@@ -88,7 +104,7 @@ Fetched fetch(QNetworkAccessManager& nam, const QNetworkRequest& request, bool h
     loop.exec();
     f.finished = r->isFinished();
     if (r->isOpen())
-        f.body += r->readAll();
+        f.body += readBody(r, reader);
     f.status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     f.reason = r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     f.error = r->error();
@@ -157,9 +173,11 @@ void TestTransferClient::responseForms()
     route.chunkSize = 7000; // many writes, so chunks and reads split anywhere
 
     auto nam = transferManager();
-    // Twice: the second goes over the kept connection when there is one.
+    // Twice: the second goes over the kept connection when there is one, and takes the body
+    // without copying it where it can.
     for (int round = 0; round < 2; ++round) {
-        const Fetched f = fetch(*nam, requestFor(server.url("/f?x=1")), form == QLatin1String("head"));
+        const Fetched f = fetch(*nam, requestFor(server.url("/f?x=1")), form == QLatin1String("head"),
+                                round == 0 ? Reader::ReadAll : Reader::TakeBody);
         QVERIFY(f.ours);
         QVERIFY(f.finished);
         QCOMPARE(errorName(f.error), errorName(QNetworkReply::NoError));

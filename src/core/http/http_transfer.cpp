@@ -911,6 +911,42 @@ qint64 TransferReply::readData(char* data, qint64 maxSize)
             }
         }
     }
+    bodyTaken(n);
+    if (n == 0 && m_phase == Phase::Done)
+        return -1;
+    return n;
+}
+
+QByteArray TransferReply::takeBody(qint64 maxSize)
+{
+    QByteArray out;
+    if (!isOpen() || maxSize <= 0)
+        return out;
+    if (const qint64 waiting = m_pending.size() - m_pendingPos; waiting > 0) {
+        if (m_pendingPos == 0 && waiting <= maxSize) {
+            out.swap(m_pending);
+        } else {
+            out = m_pending.mid(m_pendingPos, std::min(maxSize, waiting));
+            m_pendingPos += out.size();
+            if (m_pendingPos == m_pending.size()) {
+                m_pending.clear();
+                m_pendingPos = 0;
+            }
+        }
+    } else if (m_socket && m_phase == Phase::Body && m_bodyKind != HttpResponseHead::Body::Chunked) {
+        // QIODevice::read(n) gives the buffer's first block itself when n is its size.
+        if (const qint64 n = std::min(maxSize, bodyInSocket()); n > 0) {
+            out = m_socket->read(n);
+            if (m_bodyKind == HttpResponseHead::Body::Length)
+                m_socketLeft -= out.size();
+        }
+    }
+    bodyTaken(out.size());
+    return out;
+}
+
+void TransferReply::bodyTaken(qint64 n)
+{
     if (n > 0 && m_bodyKind == HttpResponseHead::Body::Chunked && m_socket && m_phase == Phase::Body) {
         // Room was made under the bound: what waits in the socket is decoded at the next turn.
         QMetaObject::invokeMethod(
@@ -923,9 +959,6 @@ qint64 TransferReply::readData(char* data, qint64 maxSize)
             Qt::QueuedConnection);
     }
     m_consumed += n;
-    if (n == 0 && m_phase == Phase::Done)
-        return -1;
-    return n;
 }
 
 void TransferReply::ignoreSslErrors()

@@ -69,6 +69,9 @@ public:
     bool isSequential() const override { return true; }
     void setReadBufferSize(qint64 size) override;
     void ignoreSslErrors() override;
+    // Up to `maxSize` body bytes, as read() would give them, but handed over without a copy when
+    // they make up the socket's whole next block (as they do when each arrival is read at once).
+    QByteArray takeBody(qint64 maxSize);
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
@@ -102,6 +105,8 @@ private:
     // Moves up to `n` bytes from the socket behind the unread body bytes; how many came.
     qint64 takeFromSocket(qint64 n);
     qint64 received() const;
+    // Bookkeeping after the reader took `n` body bytes.
+    void bodyTaken(qint64 n);
     void restartTimer();
 
     QNetworkAccessManager::Operation m_op;
