@@ -148,6 +148,8 @@ DownloadJob TestDownloadManager::job(const QString& route, const QString& name, 
 
 void TestDownloadManager::freshTransferWritesFile()
 {
+    // A record left by an earlier partial file of another version must not outlive this one.
+    QVERIFY(writeFileBytes(path("a.flac.partial.meta"), "\"v0\"\n9000\n"));
     m_manager->addJob(job("/f", "a.flac"));
     QCOMPARE(m_recorder->count(), 1);
     QTRY_VERIFY(m_recorder->ended(0));
@@ -156,6 +158,7 @@ void TestDownloadManager::freshTransferWritesFile()
     QCOMPARE(m_recorder->tasks[0]->contentLength(), std::optional<qint64>(5000));
     QCOMPARE(readFileBytes(path("a.flac")), m_source);
     QVERIFY(!QFile::exists(path("a.flac.partial")));
+    QVERIFY(!QFile::exists(path("a.flac.partial.meta")));
     QVERIFY(m_manager->runningTasks().isEmpty());
 
     const auto requests = m_server->requests("/f");

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <filesystem>
 
 namespace {
 
@@ -125,8 +126,13 @@ void DownloadManager::_startTask(QueuedJob queued)
 bool DownloadManager::hasWrongSize(const DownloadTask& task) const
 {
     const auto length = task.contentLength();
-    const QFileInfo file(task.job().path);
-    return length && file.exists() && file.size() != *length;
+    if (!length)
+        return false;
+    // One call per finished file, where asking whether it exists and then its size made two. A
+    // file that is not there has no wrong size.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(std::filesystem::path(task.job().path.toStdU16String()), ec);
+    return !ec && qint64(size) != *length;
 }
 
 void DownloadManager::onTaskState(const std::shared_ptr<DownloadTask>& task, DownloadState state)

@@ -2,6 +2,7 @@
 
 #include "core/download/range_headers.h"
 #include "core/errors.h"
+#include "core/http/http_transfer.h"
 #include "core/http/network_access.h"
 #include "core/http/redaction.h"
 #include "core/logging/logger.h"
@@ -103,6 +104,7 @@ struct TransferOutcome
     QString rejection;      // a 2xx answer that was not written (the request was aborted)
     QString fileError;      // the partial file could not be written (the request was aborted)
     bool rewritten = false; // a resume was answered with the whole body, written from byte 0
+    bool recorded = false;  // a record of the partial file's origin was written
     std::optional<qint64> contentLength;
 };
 
@@ -133,8 +135,33 @@ void DownloadTask::setState(DownloadState state)
 
 void DownloadTask::report(DownloadState state)
 {
-    QMetaObject::invokeMethod(
-        this, [this, state] { Q_EMIT stateReported(state); }, Qt::QueuedConnection);
+    post({false, state});
+}
+
+void DownloadTask::post(Notice notice)
+{
+    m_notices.append(notice);
+    // A run tells two or three things in one turn (its state, its end, the run's end): a queued
+    // call for each woke the event loop once more per file.
+    if (m_notices.size() == 1)
+        QMetaObject::invokeMethod(this, &DownloadTask::deliverNotices, Qt::QueuedConnection);
+}
+
+void DownloadTask::deliverNotices()
+{
+    // What a receiver posts meanwhile is delivered in this same loop, still after the notices
+    // before it.
+    while (!m_notices.isEmpty()) {
+        const Notice notice = m_notices.constFirst();
+        QPointer<DownloadTask> alive(this);
+        if (notice.runEnd)
+            Q_EMIT runEnded();
+        else
+            Q_EMIT stateReported(notice.state);
+        if (!alive)
+            return;
+        m_notices.removeFirst();
+    }
 }
 
 void DownloadTask::setProgress(qint64 received, qint64 total)
@@ -216,7 +243,7 @@ public:
     {
         --m_task->m_activeRuns;
         ++m_task->m_runsEnded;
-        QMetaObject::invokeMethod(m_task, &DownloadTask::runEnded, Qt::QueuedConnection);
+        m_task->post({true, DownloadState::inQueue});
     }
 
 private:
@@ -373,28 +400,68 @@ QCoro::Task<> DownloadTask::freshTransfer(std::shared_ptr<DownloadTask> self,
         self->deletePartial();
         co_return;
     }
-    _deleteFile(self->partialMetaPath());
+    if (outcome.recorded)
+        _deleteFile(self->partialMetaPath());
     self->report(DownloadState::finished);
 }
 
 namespace {
+
+// What a transfer through Qt's client copies out of the reply at a time.
+constexpr qint64 kCopyBufferBytes = 256 * 1024;
 
 // The receiving end of one GET: decides from the answer's first bytes whether and how the body
 // goes into the partial file, then writes it chunk by chunk.
 struct Sink
 {
     QFile file;
-    QByteArray buffer{256 * 1024, Qt::Uninitialized};
+    QByteArray buffer; // for replies of Qt's client only; the program's own hands its bytes over
     bool decided = false;
     bool accepted = false;
     bool rewritten = false;
     bool waiting = false; // the transfer waits for the limiter's tokens
-    qint64 offset = 0; // where the body starts in the file
-    qint64 total = 0;  // the whole file's length, 0 when unknown
+    qint64 offset = 0;    // where the body starts in the file
+    qint64 total = 0;     // the whole file's length, 0 when unknown
+    qint64 written = 0;   // body bytes written so far
+    // A partial file begun from byte 0 gets its record before the first write that leaves it
+    // short. One that a single write completes needs none: it is renamed before anything else
+    // runs, and writing and deleting a record per file cost more than the small file itself.
+    bool recordDue = false;
+    bool recorded = false; // a record may exist beside the partial file
+    PartialOrigin origin;
     QString rejection;
     QString fileError;
     QString metaPath;
 };
+
+// Before writing `n` more bytes: records where a partial file begun from byte 0 came from, unless
+// this write completes it; then an older record of the same name is removed instead, so that it
+// can never be taken for this file's.
+void settleRecord(Sink& sink, qint64 n)
+{
+    if (!sink.recordDue)
+        return;
+    sink.recordDue = false;
+    const bool completes = sink.total > 0 && sink.offset + sink.written + n >= sink.total;
+    if (completes) {
+        QFile::remove(sink.metaPath);
+    } else {
+        recordOrigin(sink.metaPath, sink.origin);
+        sink.recorded = true;
+    }
+}
+
+bool writeBody(Sink& sink, const char* data, qint64 n)
+{
+    settleRecord(sink, n);
+    if (sink.file.write(data, n) != n) {
+        sink.fileError = sink.file.errorString();
+        sink.accepted = false;
+        return false;
+    }
+    sink.written += n;
+    return true;
+}
 
 void decide(Sink& sink, QNetworkReply* reply, qint64 resumeFrom)
 {
@@ -430,8 +497,10 @@ void decide(Sink& sink, QNetworkReply* reply, qint64 resumeFrom)
             sink.fileError = sink.file.errorString();
     }
     // A partial file begun from byte 0 records where it came from, for a later resume.
-    if (sink.accepted && (mode & QIODevice::Truncate))
-        recordOrigin(sink.metaPath, originOf(reply));
+    if (sink.accepted && (mode & QIODevice::Truncate)) {
+        sink.origin = originOf(reply);
+        sink.recordDue = true;
+    }
     if (!sink.accepted)
         reply->abort();
 }
@@ -476,14 +545,24 @@ QCoro::Task<TransferOutcome> DownloadTask::transfer(std::shared_ptr<DownloadTask
         }
         if (!wasDecided)
             task->setProgress(sink->offset, sink->total);
+        auto* own = qobject_cast<TransferReply*>(r);
+        if (!own && sink->buffer.isEmpty())
+            sink->buffer.resize(kCopyBufferBytes);
         qint64 written = 0;
         while (r->bytesAvailable() > 0) {
-            const qint64 wanted = std::min<qint64>(r->bytesAvailable(), sink->buffer.size());
+            const qint64 wanted = own ? r->bytesAvailable() : std::min(r->bytesAvailable(), kCopyBufferBytes);
             const qint64 allowed = limiter ? limiter->take(wanted) : wanted;
-            const qint64 n = allowed > 0 ? r->read(sink->buffer.data(), allowed) : 0;
-            if (n > 0 && sink->file.write(sink->buffer.constData(), n) != n) {
-                sink->fileError = sink->file.errorString();
-                sink->accepted = false;
+            qint64 n = 0;
+            bool ok = true;
+            if (allowed > 0 && own) {
+                const QByteArray piece = own->takeBody(allowed);
+                n = piece.size();
+                ok = n == 0 || writeBody(*sink, piece.constData(), n);
+            } else if (allowed > 0) {
+                n = r->read(sink->buffer.data(), allowed);
+                ok = n <= 0 || writeBody(*sink, sink->buffer.constData(), n);
+            }
+            if (!ok) {
                 r->abort();
                 return;
             }
@@ -539,7 +618,12 @@ QCoro::Task<TransferOutcome> DownloadTask::transfer(std::shared_ptr<DownloadTask
         decide(*sink, r, resumeFrom); // an empty body never signals readyRead
     if (outcome.error != QNetworkReply::NoError)
         outcome.failure = describeFailure(r);
+    // Nothing was written (an empty body, or a failure before the first byte): an older record
+    // must not stay beside the new partial file.
+    if (sink->recordDue)
+        settleRecord(*sink, 0);
     sink->file.close();
+    outcome.recorded = sink->recorded;
     outcome.rejection = sink->rejection;
     outcome.fileError = sink->fileError;
     outcome.rewritten = sink->rewritten;

@@ -74,7 +74,15 @@ private:
     friend class DownloadManager;
 
     class RunGuard;
+    // A state report or the end of a run, delivered asynchronously and in order.
+    struct Notice
+    {
+        bool runEnd = false;
+        DownloadState state = DownloadState::inQueue;
+    };
     void report(DownloadState state);
+    void post(Notice notice);
+    void deliverNotices();
     void setProgress(qint64 received, qint64 total);
     static QCoro::Task<> run(std::shared_ptr<DownloadTask> self, std::shared_ptr<CancelToken> token);
     static QCoro::Task<bool> tryResume(std::shared_ptr<DownloadTask> self,
@@ -111,6 +119,8 @@ private:
     int m_runsStarted = 0;
     int m_runsEnded = 0;
     int m_sizeRequeues = 0; // kept by the manager across the re-queued runs of one job
+    // Notices not delivered yet: one queued call delivers all that gather before it runs.
+    QList<Notice> m_notices;
 };
 
 Q_DECLARE_METATYPE(std::shared_ptr<DownloadTask>)
