@@ -118,6 +118,22 @@ const char* errorName(QNetworkReply::NetworkError e)
     return QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(e);
 }
 
+// This machine directly, every other host through an HTTP proxy on a loopback port.
+class ProxyOtherHosts : public QNetworkProxyFactory
+{
+public:
+    explicit ProxyOtherHosts(quint16 port) : m_port(port) {}
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
+    {
+        if (query.peerHostName() == QLatin1String("127.0.0.1"))
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_port)};
+    }
+
+private:
+    quint16 m_port;
+};
+
 } // namespace
 
 class TestTransferClient : public QObject
@@ -138,6 +154,8 @@ private Q_SLOTS:
     void boundsIdleConnections();
     void readBufferBoundHoldsSocketBack();
     void proxiedAddressGoesToQt();
+    void redirectToProxiedAddressGoesThroughProxy_data();
+    void redirectToProxiedAddressGoesThroughProxy();
     void tls_data();
     void tls();
 };
@@ -501,6 +519,51 @@ struct TlsServer
 };
 
 } // namespace
+
+void TestTransferClient::redirectToProxiedAddressGoesThroughProxy_data()
+{
+    QTest::addColumn<bool>("proxyListens");
+    QTest::addColumn<bool>("take");
+    QTest::addRow("through the proxy") << true << false;
+    QTest::addRow("through the proxy, taken") << true << true;
+    QTest::addRow("proxy refuses") << false << false;
+}
+
+void TestTransferClient::redirectToProxiedAddressGoesThroughProxy()
+{
+    QFETCH(bool, proxyListens);
+    QFETCH(bool, take);
+    TestServer origin;
+    // Stands for the proxy: the absolute request for http://files.example/f lands on its "/f".
+    TestServer proxy;
+    const QByteArray bytes = sample(300 * 1024 + 5, 4);
+    proxy.serveBytes("/f", bytes);
+    origin.serveHandler("/start", [](const TestServer::Request&) {
+        return TestServer::Response{302, {{"Location", "http://files.example/f"}}, {}};
+    });
+    const quint16 proxyPort = proxyListens ? proxy.port() : unusedLocalPort();
+
+    QNetworkAccessManager qt;
+    qt.setProxyFactory(new ProxyOtherHosts(proxyPort));
+    const Fetched theirs = fetch(qt, requestFor(origin.url("/start")));
+    auto nam = transferManager();
+    nam->setProxyFactory(new ProxyOtherHosts(proxyPort));
+    const Fetched ours =
+        fetch(*nam, requestFor(origin.url("/start")), false, take ? Reader::TakeBody : Reader::ReadAll);
+
+    QVERIFY(ours.ours);
+    QVERIFY(ours.finished);
+    QCOMPARE(errorName(ours.error), errorName(theirs.error));
+    QCOMPARE(ours.error == QNetworkReply::NoError, proxyListens);
+    QCOMPARE(ours.status, theirs.status);
+    QCOMPARE(ours.url, theirs.url);
+    QCOMPARE(ours.url, QUrl("http://files.example/f"));
+    QCOMPARE(ours.signalOrder, theirs.signalOrder);
+    QCOMPARE(ours.body.size(), theirs.body.size());
+    QVERIFY(ours.body == (proxyListens ? bytes : QByteArray()));
+    QCOMPARE(origin.requests("/start").size(), 2);
+    QCOMPARE(proxy.requests("/f").size(), proxyListens ? 2 : 0);
+}
 
 void TestTransferClient::tls_data()
 {

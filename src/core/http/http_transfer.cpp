@@ -224,21 +224,28 @@ bool isHeaderSafe(const QByteArray& text)
 
 TransferAccessManager::TransferAccessManager(QObject* parent) : QNetworkAccessManager(parent) {}
 
-bool TransferAccessManager::isDirect(const QUrl& url) const
+QNetworkProxy TransferAccessManager::proxyFor(const QUrl& url) const
 {
     const QNetworkProxy explicitProxy = proxy();
     if (explicitProxy.type() != QNetworkProxy::DefaultProxy)
-        return explicitProxy.type() == QNetworkProxy::NoProxy;
+        return explicitProxy;
     const QNetworkProxyQuery query(url);
     const QList<QNetworkProxy> proxies =
         proxyFactory() ? proxyFactory()->queryProxy(query) : QNetworkProxyFactory::proxyForQuery(query);
     if (proxies.isEmpty())
-        return true;
+        return QNetworkProxy(QNetworkProxy::NoProxy);
     const QNetworkProxy& first = proxies.first();
-    if (first.type() == QNetworkProxy::DefaultProxy)
-        return QNetworkProxy::applicationProxy().type() == QNetworkProxy::NoProxy ||
-               QNetworkProxy::applicationProxy().type() == QNetworkProxy::DefaultProxy;
-    return first.type() == QNetworkProxy::NoProxy;
+    if (first.type() == QNetworkProxy::DefaultProxy) {
+        const QNetworkProxy application = QNetworkProxy::applicationProxy();
+        return application.type() == QNetworkProxy::DefaultProxy ? QNetworkProxy(QNetworkProxy::NoProxy)
+                                                                 : application;
+    }
+    return first;
+}
+
+bool TransferAccessManager::isDirect(const QUrl& url) const
+{
+    return proxyFor(url).type() == QNetworkProxy::NoProxy;
 }
 
 bool TransferAccessManager::handlesItself(Operation op, const QNetworkRequest& request) const
@@ -315,6 +322,12 @@ TransferReply::TransferReply(QNetworkAccessManager::Operation op, const QNetwork
 TransferReply::~TransferReply()
 {
     detachSocket(false);
+    if (m_relay) {
+        m_relay->disconnect(this);
+        m_relay->abort();
+    }
+    if (m_relayManager)
+        m_relayManager->deleteLater();
 }
 
 void TransferReply::restartTimer()
@@ -576,23 +589,109 @@ bool TransferReply::followRedirect()
         (policy == QNetworkRequest::SameOriginRedirectPolicy && otherOrigin))
         return refuse(InsecureRedirectError, QStringLiteral("Insecure redirect"));
     auto* transfers = qobject_cast<TransferAccessManager*>(manager());
-    if (transfers && !transfers->isDirect(target)) {
-        // This client speaks to servers directly only; a proxied hop would leave the proxy out.
-        return refuse(ProtocolUnknownError,
-                      QStringLiteral("A redirect leads to an address reached through a proxy"));
-    }
+    // This client speaks to servers directly only: a hop the proxy rule sends through a proxy
+    // goes to Qt's client, never past the proxy.
+    const bool proxied = transfers && !transfers->isDirect(target);
     --m_redirectsLeft;
+    QPointer<TransferReply> self(this);
+    if (proxied) {
+        // Qt's client tells the redirect's head before the next hop answers or fails.
+        for (const auto& h : std::as_const(m_head.headers))
+            setRawHeader(h.first, h.second);
+        Q_EMIT metaDataChanged();
+        if (!self || m_phase == Phase::Done)
+            return true;
+    }
     // The redirect's own body is not read: its connection ends here.
     detachSocket(false);
     m_request.setUrl(target);
     setUrl(target);
-    QPointer<TransferReply> self(this);
     Q_EMIT redirected(target);
     if (!self || m_phase == Phase::Done)
         return true;
     m_head = {};
-    startRequest(true);
+    if (proxied)
+        relayThroughQt();
+    else
+        startRequest(true);
     return true;
+}
+
+void TransferReply::relayThroughQt()
+{
+    auto* transfers = qobject_cast<TransferAccessManager*>(manager());
+    // A manager of the hop's own, gone with this reply (see newTransferManager()).
+    auto* qt = new QNetworkAccessManager;
+    m_relayManager = qt;
+    qt->setProxy(transfers->proxyFor(m_request.url()));
+    qt->setRedirectPolicy(transfers->redirectPolicy());
+    qt->setTransferTimeout(transfers->transferTimeout());
+    QNetworkRequest hop = m_request;
+    hop.setMaximumRedirectsAllowed(m_redirectsLeft);
+    m_timer.stop(); // Qt's reply watches the hop itself, by the request's transfer timeout
+    m_phase = Phase::Body;
+    m_relay = m_op == QNetworkAccessManager::HeadOperation ? qt->head(hop) : qt->get(hop);
+    m_relay->setReadBufferSize(m_readBufferSize);
+    if (m_ignoreAllSslErrors)
+        m_relay->ignoreSslErrors();
+    connect(m_relay, &QNetworkReply::metaDataChanged, this, [this] {
+        takeRelayMetaData();
+        Q_EMIT metaDataChanged();
+    });
+    connect(m_relay, &QNetworkReply::redirected, this, [this](const QUrl& url) {
+        m_request.setUrl(url);
+        setUrl(url);
+        Q_EMIT redirected(url);
+    });
+    connect(m_relay, &QNetworkReply::readyRead, this, &QNetworkReply::readyRead);
+    connect(m_relay, &QNetworkReply::downloadProgress, this, &QNetworkReply::downloadProgress);
+    connect(m_relay, &QNetworkReply::finished, this, &TransferReply::relayFinished);
+#if QT_CONFIG(ssl)
+    connect(m_relay, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
+        Q_EMIT sslErrors(errors);
+        if (m_ignoreAllSslErrors)
+            m_relay->ignoreSslErrors();
+        else if (!m_expectedSslErrors.isEmpty())
+            m_relay->ignoreSslErrors(m_expectedSslErrors);
+    });
+#endif
+}
+
+void TransferReply::takeRelayMetaData()
+{
+    for (const auto attribute :
+         {QNetworkRequest::HttpStatusCodeAttribute, QNetworkRequest::HttpReasonPhraseAttribute,
+          QNetworkRequest::ConnectionEncryptedAttribute, QNetworkRequest::Http2WasUsedAttribute,
+          QNetworkRequest::RedirectionTargetAttribute}) {
+        // What the hop has not said yet stays as the redirect said it, as in Qt's own replies.
+        if (const QVariant value = m_relay->attribute(attribute); value.isValid())
+            setAttribute(attribute, value);
+    }
+    for (const auto& h : m_relay->rawHeaderPairs())
+        setRawHeader(h.first, h.second);
+    setUrl(m_relay->url());
+}
+
+void TransferReply::relayFinished()
+{
+    if (m_phase == Phase::Done || !m_relay)
+        return;
+    takeRelayMetaData();
+    m_phase = Phase::Done;
+    const NetworkError code = m_relay->error();
+    if (code != NoError)
+        setError(code, m_relay->errorString());
+    setFinished(true);
+    QPointer<TransferReply> self(this);
+    if (code != NoError) {
+        Q_EMIT errorOccurred(code);
+        if (!self)
+            return;
+    }
+    Q_EMIT readChannelFinished();
+    if (!self)
+        return;
+    Q_EMIT finished();
 }
 
 qint64 TransferReply::bodyInSocket() const
@@ -850,6 +949,10 @@ void TransferReply::abort()
 {
     if (m_phase == Phase::Done)
         return;
+    if (m_relay) {
+        m_relay->disconnect(this);
+        m_relay->abort();
+    }
     detachSocket(false);
     m_pending.clear();
     m_pendingPos = 0;
@@ -874,6 +977,8 @@ qint64 TransferReply::bytesAvailable() const
 {
     if (!isOpen())
         return 0;
+    if (m_relay)
+        return QNetworkReply::bytesAvailable() + m_relay->bytesAvailable();
     return QNetworkReply::bytesAvailable() + (m_pending.size() - m_pendingPos) + bodyInSocket();
 }
 
@@ -881,12 +986,19 @@ void TransferReply::setReadBufferSize(qint64 size)
 {
     QNetworkReply::setReadBufferSize(size);
     m_readBufferSize = std::max<qint64>(size, 0);
+    if (m_relay)
+        m_relay->setReadBufferSize(m_readBufferSize);
     if (m_socket && m_phase == Phase::Body)
         m_socket->setReadBufferSize(m_readBufferSize);
 }
 
 qint64 TransferReply::readData(char* data, qint64 maxSize)
 {
+    if (m_relay) {
+        const qint64 n = m_relay->read(data, maxSize);
+        m_consumed += std::max<qint64>(n, 0);
+        return n <= 0 && m_phase == Phase::Done ? -1 : std::max<qint64>(n, 0);
+    }
     qint64 n = 0;
     if (const qint64 waiting = m_pending.size() - m_pendingPos; waiting > 0) {
         n = std::min(maxSize, waiting);
@@ -922,6 +1034,11 @@ QByteArray TransferReply::takeBody(qint64 maxSize)
     QByteArray out;
     if (!isOpen() || maxSize <= 0)
         return out;
+    if (m_relay) {
+        out = m_relay->read(maxSize);
+        m_consumed += out.size();
+        return out;
+    }
     if (const qint64 waiting = m_pending.size() - m_pendingPos; waiting > 0) {
         if (m_pendingPos == 0 && waiting <= maxSize) {
             out.swap(m_pending);

@@ -3,6 +3,7 @@
 #include "core/http/http_head.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPointer>
 #if QT_CONFIG(ssl)
@@ -33,6 +34,8 @@ public:
     bool handlesItself(Operation op, const QNetworkRequest& request) const;
     // Whether `url` is reached without a proxy by the manager's proxy rule.
     bool isDirect(const QUrl& url) const;
+    // The proxy the manager's rule gives for `url` (NoProxy when it is reached directly).
+    QNetworkProxy proxyFor(const QUrl& url) const;
 
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& request,
@@ -98,6 +101,11 @@ private:
     bool decodeChunks();
     void completeBody();
     bool followRedirect();
+    // A redirect to an address the proxy rule sends through a proxy: Qt's client, with the same
+    // proxy, takes that hop and any after it, and this reply passes its answer on.
+    void relayThroughQt();
+    void takeRelayMetaData();
+    void relayFinished();
     void detachSocket(bool reuse);
     void fail(NetworkError code, const QString& text, bool keepBody = false);
     void finish();
@@ -113,6 +121,10 @@ private:
     QByteArray m_method;
     QNetworkRequest m_request; // the one sent, its address changed by redirects
     QPointer<QAbstractSocket> m_socket;
+    QPointer<QNetworkReply> m_relay; // Qt's reply for a hop through a proxy
+    // Its manager, outside this reply's children: a manager deletes every reply below it, and
+    // would delete the relay twice.
+    QPointer<QNetworkAccessManager> m_relayManager;
     QString m_poolKey;
     bool m_reused = false;
     bool m_retried = false;
