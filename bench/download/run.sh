@@ -131,6 +131,10 @@ run_workload() { # name limit src-subdir
         bytes=$((bytes + $(stat -c %s "$f")))
     done
     for round in $(seq "$REPEAT"); do
+        # The served files are read into the page cache first: whichever tool went first in a
+        # round otherwise waited while nginx read them from disk (0.15-0.25 s of the 200-file
+        # run on this machine, where other builds push them out), and that was always ours.
+        cat "$WORK/www/$sub"/* >/dev/null
         rm -rf "$WORK/out"
         mkdir -p "$WORK/out"
         timed "$BENCH" ${BENCH_ARGS:-} --limit "$limit" --out "$WORK/out" "${urls[@]}"
