@@ -62,8 +62,9 @@ QNetworkRequest requestFor(const QUrl& url, int transferTimeoutMs = 0)
     return request;
 }
 
-// How the body is read: readAll(), or the program's own reply's takeBody() in pieces smaller
-// than what arrives, so that pieces are cut from the socket's blocks and from decoded chunks.
+// How the body is read: readAll() of a reply from get(), or as the download engine does it, a
+// reply from getFile() read with takeBody() (in pieces smaller than what arrives, so that pieces
+// are cut from the socket's blocks and from decoded chunks).
 enum class Reader { ReadAll, TakeBody };
 
 QByteArray readBody(QNetworkReply* r, Reader reader)
@@ -81,7 +82,10 @@ Fetched fetch(QNetworkAccessManager& nam, const QNetworkRequest& request, bool h
               Reader reader = Reader::ReadAll)
 {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        head ? nam.head(request) : nam.get(request), [](QNetworkReply* r) { r->deleteLater(); });
+        head                         ? nam.head(request)
+        : reader == Reader::TakeBody ? getFile(nam, request)
+                                     : nam.get(request),
+        [](QNetworkReply* r) { r->deleteLater(); });
     QNetworkReply* r = reply.get();
     Fetched f;
     f.ours = qobject_cast<TransferReply*>(r) != nullptr;

@@ -522,7 +522,7 @@ QCoro::Task<TransferOutcome> DownloadTask::transfer(std::shared_ptr<DownloadTask
     sink->file.setFileName(self->partialPath());
     sink->metaPath = self->partialMetaPath();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        self->m_network->get(request), [](QNetworkReply* r) { r->deleteLater(); });
+        getFile(*self->m_network, request), [](QNetworkReply* r) { r->deleteLater(); });
     QNetworkReply* r = reply.get();
     // Bounded, so the network thread waits for the disk instead of piling the file up in memory.
     r->setReadBufferSize(self->m_tuning.readBufferBytes);

@@ -280,6 +280,14 @@ QNetworkReply* TransferAccessManager::createRequest(Operation op, const QNetwork
     return new TransferReply(op, request, this);
 }
 
+QNetworkReply* getFile(QNetworkAccessManager& manager, const QNetworkRequest& request)
+{
+    auto* transfers = qobject_cast<TransferAccessManager*>(&manager);
+    if (transfers && transfers->handlesItself(QNetworkAccessManager::GetOperation, request))
+        return new TransferReply(QNetworkAccessManager::GetOperation, request, transfers);
+    return manager.get(request);
+}
+
 int transfer_pool::connectionsOpened()
 {
     return g_connectionsOpened.load();
@@ -302,7 +310,7 @@ void transfer_pool::clear()
 TransferReply::TransferReply(QNetworkAccessManager::Operation op, const QNetworkRequest& request,
                              QNetworkAccessManager* manager)
     : QNetworkReply(manager), m_op(op), m_method(op == QNetworkAccessManager::HeadOperation ? "HEAD" : "GET"),
-      m_request(request)
+      m_request(request), m_manager(manager)
 {
     setRequest(request);
     setUrl(request.url());
@@ -553,7 +561,7 @@ bool TransferReply::followRedirect()
     const auto policy = QNetworkRequest::RedirectPolicy(
         m_request
             .attribute(QNetworkRequest::RedirectPolicyAttribute,
-                       manager() ? int(manager()->redirectPolicy())
+                       m_manager ? int(m_manager->redirectPolicy())
                                  : int(QNetworkRequest::NoLessSafeRedirectPolicy))
             .toInt());
     const QUrl given = QUrl::fromEncoded(location);
@@ -588,7 +596,7 @@ bool TransferReply::followRedirect()
     if ((policy == QNetworkRequest::NoLessSafeRedirectPolicy && downgrade) ||
         (policy == QNetworkRequest::SameOriginRedirectPolicy && otherOrigin))
         return refuse(InsecureRedirectError, QStringLiteral("Insecure redirect"));
-    auto* transfers = qobject_cast<TransferAccessManager*>(manager());
+    auto* transfers = qobject_cast<TransferAccessManager*>(m_manager.data());
     // This client speaks to servers directly only: a hop the proxy rule sends through a proxy
     // goes to Qt's client, never past the proxy.
     const bool proxied = transfers && !transfers->isDirect(target);
@@ -619,7 +627,7 @@ bool TransferReply::followRedirect()
 
 void TransferReply::relayThroughQt()
 {
-    auto* transfers = qobject_cast<TransferAccessManager*>(manager());
+    auto* transfers = qobject_cast<TransferAccessManager*>(m_manager.data());
     // A manager of the hop's own, gone with this reply (see newTransferManager()).
     auto* qt = new QNetworkAccessManager;
     m_relayManager = qt;

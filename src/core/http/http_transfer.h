@@ -42,6 +42,11 @@ protected:
                                  QIODevice* outgoingData = nullptr) override;
 };
 
+// manager.get(request), without what QNetworkAccessManager::get adds to a reply of the
+// program's own client: connections by signature to the manager's signals (finished, TLS errors),
+// which no file transfer listens to and which cost more than the rest of the reply's set-up.
+QNetworkReply* getFile(QNetworkAccessManager& manager, const QNetworkRequest& request);
+
 // Idle keep-alive connections, shared by every TransferAccessManager of the thread (the main
 // thread only: elsewhere each connection ends with its reply). Only a connection whose last
 // answer was read whole comes back here.
@@ -120,6 +125,8 @@ private:
     QNetworkAccessManager::Operation m_op;
     QByteArray m_method;
     QNetworkRequest m_request; // the one sent, its address changed by redirects
+    // Its rules (redirects, proxy); manager() is not set for a reply from getFile().
+    QPointer<QNetworkAccessManager> m_manager;
     QPointer<QAbstractSocket> m_socket;
     QPointer<QNetworkReply> m_relay; // Qt's reply for a hop through a proxy
     // Its manager, outside this reply's children: a manager deletes every reply below it, and
