@@ -685,21 +685,7 @@ void TransferReply::relayFinished()
     if (m_phase == Phase::Done || !m_relay)
         return;
     takeRelayMetaData();
-    m_phase = Phase::Done;
-    const NetworkError code = m_relay->error();
-    if (code != NoError)
-        setError(code, m_relay->errorString());
-    setFinished(true);
-    QPointer<TransferReply> self(this);
-    if (code != NoError) {
-        Q_EMIT errorOccurred(code);
-        if (!self)
-            return;
-    }
-    Q_EMIT readChannelFinished();
-    if (!self)
-        return;
-    Q_EMIT finished();
+    complete(m_relay->error(), m_relay->errorString());
 }
 
 qint64 TransferReply::bodyInSocket() const
@@ -837,17 +823,24 @@ void TransferReply::completeBody()
 
 void TransferReply::finish()
 {
+    const int status = m_head.status;
+    if (status >= 400)
+        complete(errorForStatus(status), QStringLiteral("Error transferring %1 - server replied: %2")
+                                             .arg(redactedUrl(url()), QString::fromLatin1(m_head.reason)));
+    else
+        complete(NoError, {});
+}
+
+void TransferReply::complete(NetworkError code, const QString& text)
+{
     m_phase = Phase::Done;
     m_timer.stop();
-    const int status = m_head.status;
-    const bool failed = status >= 400;
-    if (failed)
-        setError(errorForStatus(status), QStringLiteral("Error transferring %1 - server replied: %2")
-                                             .arg(redactedUrl(url()), QString::fromLatin1(m_head.reason)));
+    if (code != NoError)
+        setError(code, text);
     setFinished(true);
     QPointer<TransferReply> self(this);
-    if (failed) {
-        Q_EMIT errorOccurred(error());
+    if (code != NoError) {
+        Q_EMIT errorOccurred(code);
         if (!self)
             return;
     }

@@ -114,6 +114,8 @@ private:
     void detachSocket(bool reuse);
     void fail(NetworkError code, const QString& text, bool keepBody = false);
     void finish();
+    // Ends the reply as an answer that came whole: with `code` and `text` unless NoError.
+    void complete(NetworkError code, const QString& text);
     qint64 bodyInSocket() const;
     // Moves up to `n` bytes from the socket behind the unread body bytes; how many came.
     qint64 takeFromSocket(qint64 n);
