@@ -6,8 +6,10 @@
 # Reports per history size: store size, download wall time (and ratio to the empty history),
 # bytes the program wrote (wchar of /proc/self/io at exit, against 3 x store size + what the
 # empty run wrote), peak memory (GNU time), the longest span of store work on the UI thread
-# (the program's own timer, logged at exit), the start-up wall time (ratio to empty) and the
-# time the store file took to read before the event loop started (no window waits on it yet).
+# (the program's own timer, logged at exit), the wall time of a start with nothing to do (ratio to
+# empty; it ends only once the history is read), the time until the program is ready (a window
+# would leave its splash, a headless run starts its work; the program's own clock from its load,
+# logged) and the time the store file took to read before the event loop started.
 # Usage: bench/store/history_run.sh [build-dir] [runs]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -51,7 +53,7 @@ PY
     fi
 done
 
-# One run: prints "wall_s peak_kb wchar stall_us read_us".
+# One run: prints "wall_s peak_kb wchar stall_us read_us ready_ms".
 measure() {
     local n=$1 kind=$2 run=$tmp/run
     rm -rf "$run"
@@ -66,11 +68,12 @@ measure() {
         cat "$run/err" >&2
         exit 1
     fi
-    local wchar stall loaded
+    local wchar stall loaded ready
+    ready=$(sed -n 's/.*Ready after \([0-9]*\) ms.*/\1/p' "$run/data/logs.txt" | head -1)
     loaded=$(sed -n 's/.*Store file read in \([0-9]*\) us.*/\1/p' "$run/data/logs.txt" | head -1)
     wchar=$(sed -n 's/.*Process I\/O at exit: wchar=\([0-9]*\).*/\1/p' "$run/data/logs.txt" | tail -1)
     stall=$(sed -n 's/.*Longest store work on the UI thread: \([0-9]*\) us.*/\1/p' "$run/data/logs.txt" | tail -1)
-    echo "$(tail -1 "$run/time") ${wchar:-0} ${stall:-0} ${loaded:-0}"
+    echo "$(tail -1 "$run/time") ${wchar:-0} ${stall:-0} ${loaded:-0} ${ready:-0}"
 }
 
 declare -A results
@@ -94,15 +97,16 @@ def med(n, kind, col):
     rows = [r.split() for r in raw[(n, kind)].split(';') if r.strip()]
     return statistics.median(float(r[col]) for r in rows)
 base_dl, base_start, base_w = med('0', 'download', 0), med('0', 'start', 0), med('0', 'download', 2)
-print("%-7s %-11s %-8s %-6s %-13s %-13s %-9s %-10s %-8s %-6s %-8s" % (
+base_ready = med('0', 'start', 5)
+print("%-7s %-11s %-8s %-6s %-13s %-13s %-9s %-10s %-8s %-6s %-8s %-6s %-8s" % (
     "albums", "store-B", "dl-s", "x0", "written-B", "budget-B", "peak-MB", "stall-ms", "start-s", "x0",
-    "read-ms"))
+    "ready-s", "x0", "read-ms"))
 for n in sizes:
     dl, peak, w, stall = (med(n, 'download', c) for c in range(4))
-    st, read = med(n, 'start', 0), med(n, 'start', 4)
+    st, read, ready = med(n, 'start', 0), med(n, 'start', 4), med(n, 'start', 5)
     stall = max(stall, med(n, 'start', 3))
     budget = 3 * raw[(n, 'bytes')] + base_w
-    print("%-7s %-11d %-8.2f %-6.2f %-13d %-13d %-9.1f %-10.2f %-8.2f %-6.2f %-8.1f" % (
+    print("%-7s %-11d %-8.2f %-6.2f %-13d %-13d %-9.1f %-10.2f %-8.2f %-6.2f %-8.3f %-6.2f %-8.1f" % (
         n, raw[(n, 'bytes')], dl, dl / base_dl, w, budget, peak / 1024, stall / 1000, st, st / base_start,
-        read / 1000))
+        ready / 1000, ready / base_ready, read / 1000))
 PY

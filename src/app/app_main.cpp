@@ -13,6 +13,7 @@
 #include "core/storage/local_store.h"
 #include "platform/platform.h"
 #include "services/crash_reporting/setup_crash_reporting.h"
+#include "services/startup/startup_service.h"
 #include "store/purchase_link.h"
 
 #include <QCoreApplication>
@@ -150,7 +151,7 @@ int appMain(int argc, char* argv[])
             HeadlessRunner::Options runOptions{!options.link.isEmpty(), options.format, options.dest};
             HeadlessRunner runner(runOptions, user);
             runner.start([](int status) { QCoreApplication::exit(status); });
-            const int status = runToEnd(*store);
+            const int status = runToEnd(*store, registry.find<StartupService>().get());
             registry.clear();
             return status;
         }
@@ -161,7 +162,7 @@ int appMain(int argc, char* argv[])
             return 1;
         QObject::connect(&instance, &SingleInstance::activationRequested, &myApp,
                          [&dialogs] { dialogs->showDownloadsPage(); });
-        const int status = runToEnd(*store);
+        const int status = runToEnd(*store, registry.find<StartupService>().get());
         registry.clear();
         return status;
     });

@@ -91,6 +91,14 @@ QCoro::Task<> HeadlessRunner::run()
                 QStringLiteral("Headless"), QStringLiteral("Taking in a link failed"));
     });
     co_await m_downloads->downloadProducts();
+    // The link's albums are under way; the history, read meanwhile, may hold unfinished albums
+    // that go on too, and the run is not over before it is in.
+    if (!co_await registry.find<StartupService>()->whenHistoryRead()) {
+        err(QStringLiteral("error: the history cannot be read (see logs.txt)"));
+        end(69);
+        co_return;
+    }
+    co_await m_downloads->downloadProducts();
     m_running = true;
     m_poll.start();
 }

@@ -1,6 +1,7 @@
 #include "app/my_app.h"
 
 #include "core/service_registry.h"
+#include "core/task_utils.h"
 #include "i18n/app_localizations.h"
 #include "services/download/download_service_impl.h"
 #include "views/common/cover_image_provider.h"
@@ -95,6 +96,20 @@ bool MyApp::start()
         QPointer<QQuickWindow> shown(window);
         m_notifier = std::make_unique<CompletionNotifier>(
             downloads, [shown] { return shown && shown->isActive(); });
+    }
+    // The history is read after the window shows; nothing works without it, as nothing does
+    // when the start itself fails: say so, then end.
+    if (services.startup) {
+        connect(services.startup.get(), &StartupService::historyReadFinished, this, [dialogs = m_dialogs](bool ok) {
+            if (ok)
+                return;
+            startDetached(
+                [](std::shared_ptr<DialogService> dialogs) -> QCoro::Task<> {
+                    co_await dialogs->showConnectionError();
+                    QCoreApplication::exit(69);
+                }(dialogs),
+                QStringLiteral("MyApp"), QStringLiteral("Reporting the unreadable history failed"));
+        });
     }
     window->show();
     window->raise();

@@ -2,13 +2,20 @@
 
 #include "core/logging/logger.h"
 #include "core/storage/local_store.h"
+#include "services/startup/startup_service.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 
-int runToEnd(LocalStore& store)
+int runToEnd(LocalStore& store, StartupService* startup)
 {
     const int status = QCoreApplication::exec();
+    if (startup && startup->isReadingHistory()) {
+        QEventLoop wait;
+        QObject::connect(startup, &StartupService::historyReadFinished, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
     finishStore(store);
     return status;
 }

@@ -1,6 +1,10 @@
 #include "app/headless_runner.h"
+#include "app/run_to_end.h"
+#include "core/config/app_config.h"
 #include "services/download/download_service_impl.h"
-#include "services/startup/startup_service.h"
+#include "services/service_fixture.h"
+#include "services/startup/startup_service_impl.h"
+#include "support/test_utils.h"
 
 #include <QtTest>
 
@@ -35,6 +39,35 @@ private Q_SLOTS:
         guard.start(30000);
         QCOMPARE(QCoreApplication::exec(), 69);
         registry.clear();
+    }
+
+    // The program is asked to end while a long history is still being read: the album this run
+    // queued meanwhile is saved with the history, not lost and not saved in its place.
+    void endWhileTheHistoryIsReadKeepsBoth()
+    {
+        appState().pendingToken = QStringLiteral("tok");
+        ServiceFixture f;
+        auto earlier = std::make_shared<AlbumModel>();
+        earlier->id = QStringLiteral("earlier-album");
+        earlier->currentState = ProductState::finished;
+        awaitTask(f.database->saveHistory({earlier}));
+        PurchaseBuilder b;
+        b.album(1, "A").track(11, 1, 1).audio(11, "http://x/11");
+        f.server.serveJson(QStringLiteral("/v4/downloader/info"), replyOf({b.build()}));
+        StartupServiceImpl startup(f.database, f.service);
+        BlockedPool pool(f.database->historyReaders());
+        QVERIFY(awaitTask(startup.startupCheck()));
+        f.addToQueue();
+        QTimer::singleShot(0, [&] {
+            QVERIFY(startup.isReadingHistory());
+            QCoreApplication::exit(0);
+            pool.release();
+        });
+        QCOMPARE(runToEnd(*f.store, &startup), 0);
+        QVERIFY(!startup.isReadingHistory());
+        const QByteArray onDisk = readFileBytes(f.store->mainPath());
+        QVERIFY(onDisk.contains("earlier-album"));
+        QVERIFY(onDisk.contains("alb-1"));
     }
 };
 

@@ -9,7 +9,9 @@
 #include "services/download/awaiting_editor.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 #include <nlohmann/json.hpp>
 
@@ -114,4 +116,26 @@ struct ServiceFixture
     QStringList storedAlbumStates();
     nlohmann::ordered_json storedAlbum(int index);
     bool waitForAlbums(std::initializer_list<ProductState> states, int timeoutMs = 20000);
+};
+
+// Holds every thread of a pool (the one that reads the history), so that a test can act while
+// the read has certainly not ended.
+class BlockedPool
+{
+public:
+    explicit BlockedPool(QThreadPool& pool) : m_threads(pool.maxThreadCount())
+    {
+        for (int i = 0; i < m_threads; ++i)
+            pool.start([this] { m_release.acquire(); });
+    }
+    ~BlockedPool() { release(); }
+    void release()
+    {
+        m_release.release(m_threads);
+        m_threads = 0;
+    }
+
+private:
+    QSemaphore m_release;
+    int m_threads;
 };

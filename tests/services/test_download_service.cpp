@@ -590,7 +590,7 @@ void TestDownloadService::resetStateAfterRestartFetchesOnlyUnfinished()
     album->tracks[0]->currentState = ProductState::finished;
     album->tracks[0]->size = QStringLiteral("40000");
     album->tracks[1]->currentState = ProductState::converting;
-    awaitTask(f.service->resetState());
+    awaitTask(f.service->resetState(f.service->downloadQueue()->albums()));
     QCOMPARE(album->currentState, ProductState::idle);
     QCOMPARE(album->tracks[0]->currentState, ProductState::finished);
     QCOMPARE(album->tracks[1]->currentState, ProductState::idle);

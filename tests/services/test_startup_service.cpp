@@ -18,7 +18,22 @@ private Q_SLOTS:
     void restoresHistoryAndResetsStates();
     void tokenOfTheCommandLineIsTakenInOnce();
     void storeThatCannotBeWrittenFailsTheStart();
+    void runQueuedWhileTheHistoryIsReadComesAfterIt();
+    void unreadableHistoryIsNeverWrittenOver();
 };
+
+namespace {
+
+std::shared_ptr<AlbumModel> finishedAlbum(const QString& id)
+{
+    auto album = std::make_shared<AlbumModel>();
+    album->id = id;
+    album->title = id;
+    album->currentState = ProductState::finished;
+    return album;
+}
+
+} // namespace
 
 void TestStartupService::deletesOnlyTopLevelPartialFiles()
 {
@@ -64,6 +79,7 @@ void TestStartupService::restoresHistoryAndResetsStates()
     StartupServiceImpl startup(f.database, f.service);
     QVERIFY(awaitTask(startup.startupCheck()));
     QVERIFY(startup.isReady());
+    QVERIFY(awaitTask(startup.whenHistoryRead()));
     auto* queue = f.service->downloadQueue();
     QCOMPARE(queue->count(), 2);
     QCOMPARE(queue->at(0)->title, QStringLiteral("With folder"));
@@ -115,6 +131,57 @@ void TestStartupService::storeThatCannotBeWrittenFailsTheStart()
         ok = false;
     }
     QVERIFY(!ok);
+}
+
+// The link's album is queued and saved while a long history is still being read: the save
+// waits, the history comes first in the queue, and the store ends with both.
+void TestStartupService::runQueuedWhileTheHistoryIsReadComesAfterIt()
+{
+    appState().pendingToken = QStringLiteral("tok");
+    ServiceFixture f;
+    awaitTask(f.database->saveHistory({finishedAlbum(QStringLiteral("h1")), finishedAlbum(QStringLiteral("h2"))}));
+    PurchaseBuilder b;
+    b.album(1, "A").track(11, 1, 1).audio(11, "http://x/11");
+    f.server.serveJson(QStringLiteral("/v4/downloader/info"), replyOf({b.build()}));
+    StartupServiceImpl startup(f.database, f.service);
+    BlockedPool pool(f.database->historyReaders());
+    QVERIFY(awaitTask(startup.startupCheck()));
+    QVERIFY(startup.isReadingHistory());
+    f.addToQueue();
+    QCOMPARE(f.service->downloadQueue()->count(), 1);
+    const QString runAlbum = f.service->downloadQueue()->at(0)->id;
+    awaitTask(f.store->whenFlushed());
+    QCOMPARE(f.storedAlbumStates().size(), 2); // the save of the queue of one waited
+
+    pool.release();
+    QVERIFY(awaitTask(startup.whenHistoryRead()));
+    QVERIFY(!startup.isReadingHistory());
+    QStringList ids;
+    for (const auto& album : f.service->downloadQueue()->albums())
+        ids.append(album->id);
+    QCOMPARE(ids, (QStringList{"h1", "h2", runAlbum}));
+    awaitTask(f.store->whenFlushed());
+    QCOMPARE(f.storedAlbumStates().size(), 3);
+    QCOMPARE(QString::fromStdString(f.storedAlbum(2)["id"].get<std::string>()), runAlbum);
+}
+
+// A history the program cannot read stays in the store as it is, whatever the run queues.
+void TestStartupService::unreadableHistoryIsNeverWrittenOver()
+{
+    appState().pendingToken = QStringLiteral("tok");
+    ServiceFixture f;
+    const QString unreadable = QStringLiteral(R"({"albums":5})");
+    f.store->write(QStringLiteral("history"), unreadable);
+    PurchaseBuilder b;
+    b.album(1, "A").track(11, 1, 1).audio(11, "http://x/11");
+    f.server.serveJson(QStringLiteral("/v4/downloader/info"), replyOf({b.build()}));
+    StartupServiceImpl startup(f.database, f.service);
+    QVERIFY(awaitTask(startup.startupCheck()));
+    QVERIFY(!awaitTask(startup.whenHistoryRead()));
+    f.addToQueue();
+    awaitTask(f.service->saveHistory());
+    awaitTask(f.store->whenFlushed());
+    QCOMPARE(f.store->read(QStringLiteral("history")), std::optional<QString>(unreadable));
 }
 
 QTEST_GUILESS_MAIN(TestStartupService)

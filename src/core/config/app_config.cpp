@@ -2,6 +2,23 @@
 
 #include "build_config.h"
 
+#include <QElapsedTimer>
+
+namespace {
+// Started while the program is loaded, before main(): how long a start takes to be ready is
+// measured from here.
+const QElapsedTimer g_processClock = [] {
+    QElapsedTimer clock;
+    clock.start();
+    return clock;
+}();
+} // namespace
+
+qint64 millisSinceStart()
+{
+    return g_processClock.elapsed();
+}
+
 AppConfig AppConfig::buildDefaults()
 {
     AppConfig c;

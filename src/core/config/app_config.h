@@ -36,6 +36,8 @@ struct AppState
 };
 
 AppState& appState();
+// Milliseconds since the program was loaded.
+qint64 millisSinceStart();
 
 QString appVersion();
 // The build number the program was built with ("45").

@@ -29,7 +29,8 @@ public:
 
     // The history as albums, in queue order. An album that cannot be read is set aside: logged,
     // left out, and kept in the stored history. A history of the wrong shape fails with
-    // FormatError.
+    // FormatError. Until the read has succeeded, saveHistory() writes nothing: the queue does
+    // not hold the stored albums yet, and a save would drop them from the store.
     virtual QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> getHistory() = 0;
     // Stores the whole download queue as the history. Only albums that are new to the history or
     // were marked changed since the last save are serialised again.

@@ -9,6 +9,11 @@
 #include <QCoroFuture>
 #include <QtConcurrent>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace {
 const Logger& log()
 {
@@ -66,10 +71,25 @@ struct ReadHistory
     std::optional<QString> error; // the history itself cannot be read
 };
 
+// The history is read while the run the user started goes on; its threads give way to that
+// run's work, conversions (nice 10) included. Windows takes the pool's thread priority; Linux
+// ignores it for ordinary threads, so each thread lowers its own nice value once.
+void giveWayToTheRun()
+{
+#ifdef Q_OS_LINUX
+    thread_local bool lowered = false;
+    if (!lowered) {
+        ::setpriority(PRIO_PROCESS, ::gettid(), 19);
+        lowered = true;
+    }
+#endif
+}
+
 // Off the UI thread: a long history is tens of megabytes of text. The albums do not depend on
 // each other, so the pool's threads share them.
-std::shared_ptr<ReadHistory> readHistory(std::shared_ptr<const StoreValue> stored)
+std::shared_ptr<ReadHistory> readHistory(std::shared_ptr<const StoreValue> stored, QThreadPool* pool)
 {
+    giveWayToTheRun();
     auto history = std::make_shared<ReadHistory>();
     std::vector<std::string> texts;
     try {
@@ -81,7 +101,8 @@ std::shared_ptr<ReadHistory> readHistory(std::shared_ptr<const StoreValue> store
     history->albums.resize(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i)
         history->albums[i].text = std::move(texts[i]);
-    QtConcurrent::blockingMap(history->albums, [](ReadAlbum& read) {
+    QtConcurrent::blockingMap(pool, history->albums, [](ReadAlbum& read) {
+        giveWayToTheRun();
         try {
             const json map = parseStoredJson(read.text);
             if (map.is_discarded())
@@ -123,6 +144,7 @@ DatabaseServiceImpl::DatabaseServiceImpl(std::shared_ptr<LocalStore> store,
       m_serialize([](const AlbumModel& album) { return album.toMap().dump(); }),
       m_analytics(std::move(analytics))
 {
+    m_historyReaders.setThreadPriority(QThread::LowestPriority);
 }
 
 QString DatabaseServiceImpl::documentsFolder()
@@ -278,7 +300,10 @@ QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> DatabaseServiceImpl::getHi
     auto stored = m_store->value("history");
     if (!stored)
         co_return albums;
-    const auto history = co_await QtConcurrent::run(readHistory, std::move(stored));
+    // Held on failure too: a history that cannot be read stays in the store as it is.
+    m_readingHistory = true;
+    const auto history = co_await QtConcurrent::run(&m_historyReaders, readHistory, std::move(stored),
+                                                    &m_historyReaders);
     StoreUiWork work;
     if (history->error)
         throw FormatError(*history->error);
@@ -312,11 +337,14 @@ QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> DatabaseServiceImpl::getHi
         m_storedTexts = std::move(inStore);
     else
         m_storedTexts.reset();
+    m_readingHistory = false;
     co_return albums;
 }
 
 QCoro::Task<> DatabaseServiceImpl::saveHistory(std::vector<std::shared_ptr<AlbumModel>> albums)
 {
+    if (m_readingHistory)
+        co_return; // whoever reads the history saves once it is in the queue
     StoreUiWork work;
     std::vector<std::shared_ptr<const AlbumText>> texts;
     texts.reserve(albums.size() + m_setAside.size());

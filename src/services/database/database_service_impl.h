@@ -7,6 +7,7 @@
 #include "services/database/history_value.h"
 
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <functional>
 #include <unordered_map>
 
@@ -38,6 +39,9 @@ public:
 
     LocalStore& store() { return *m_store; }
 
+    // The threads that read the history (a test holds them to act while a read is under way).
+    QThreadPool& historyReaders() { return m_historyReaders; }
+
     // The documents folder proposed as the storage location; tests point it elsewhere.
     static QString documentsFolder();
 
@@ -58,5 +62,7 @@ private:
     // The album texts the store's history holds, when known: what was read or last saved.
     std::optional<std::vector<std::shared_ptr<const AlbumText>>> m_storedTexts;
     bool m_settingsHeld = false;
+    bool m_readingHistory = false; // the stored history is not in the queue yet
+    QThreadPool m_historyReaders;
     std::shared_ptr<AnalyticsService> m_analytics;
 };

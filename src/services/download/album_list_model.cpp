@@ -164,6 +164,17 @@ void AlbumListModel::append(std::vector<std::shared_ptr<AlbumModel>> albums)
     Q_EMIT countChanged();
 }
 
+void AlbumListModel::prepend(std::vector<std::shared_ptr<AlbumModel>> albums)
+{
+    if (albums.empty())
+        return;
+    beginInsertRows({}, 0, int(albums.size()) - 1);
+    m_albums.insert(m_albums.begin(), std::make_move_iterator(albums.begin()),
+                    std::make_move_iterator(albums.end()));
+    endInsertRows();
+    Q_EMIT countChanged();
+}
+
 void AlbumListModel::removeAt(int row)
 {
     if (row < 0 || row >= count())

@@ -57,6 +57,8 @@ public:
     std::shared_ptr<AlbumModel> findById(const QString& id) const;
 
     void append(std::vector<std::shared_ptr<AlbumModel>> albums);
+    // Before every row: the history, which is older than anything queued while it was read.
+    void prepend(std::vector<std::shared_ptr<AlbumModel>> albums);
     void removeAt(int row);
     bool remove(const AlbumModel* album);
     void removeIf(const std::function<bool(const AlbumModel&)>& predicate);

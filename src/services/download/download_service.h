@@ -60,7 +60,9 @@ public:
     virtual QCoro::Task<> clearFinished() = 0;
 
     // States and completion.
-    virtual QCoro::Task<> resetState() = 0;
+    // Albums read back from the history: what was under way when the program last ended starts
+    // again from idle (finished and failed items stay).
+    virtual QCoro::Task<> resetState(std::vector<std::shared_ptr<AlbumModel>> albums) = 0;
     // Work that no album state shows: transfers running or waiting in the engine, tag writers
     // still running, automatic retries waiting. A run that wants to end cleanly waits for it.
     virtual bool hasPendingWork() const = 0;

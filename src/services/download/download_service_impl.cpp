@@ -883,9 +883,9 @@ bool DownloadServiceImpl::hasPendingWork() const
            !m_manager.queue().isEmpty();
 }
 
-QCoro::Task<> DownloadServiceImpl::resetState()
+QCoro::Task<> DownloadServiceImpl::resetState(std::vector<std::shared_ptr<AlbumModel>> albums)
 {
-    for (const auto& album : m_downloadQueue.albums()) {
+    for (const auto& album : albums) {
         bool changed = false;
         auto reset = [&changed](ProductState& state) {
             changed = changed || state != ProductState::idle;

@@ -70,7 +70,7 @@ public:
     // the program made it and no other queued album still works in it.
     void deleteOriginals(const AlbumModel& album);
     QCoro::Task<> _refreshAlbumState(std::shared_ptr<AlbumModel> album);
-    QCoro::Task<> resetState() override;
+    QCoro::Task<> resetState(std::vector<std::shared_ptr<AlbumModel>> albums) override;
     bool hasPendingWork() const override;
 
     DownloadManager& downloadManager() { return m_manager; }

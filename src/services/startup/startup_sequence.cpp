@@ -67,6 +67,7 @@ QCoro::Task<bool> StartupSequence::run()
     }
     const QString version = m_updates ? m_updates->getAppVersion().toString() : appVersion();
     appState().userAgentText = buildUserAgent(version);
+    log().info(QStringLiteral("Ready after %1 ms").arg(millisSinceStart()));
     co_return true;
 }
 

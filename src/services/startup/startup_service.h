@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <optional>
 
 // Brings the queue back after a restart and takes in the token the program was started with.
 class StartupService : public Service
@@ -11,7 +12,8 @@ class StartupService : public Service
     Q_OBJECT
 public:
     using Service::Service;
-    // Restores the history and takes in the pending token; true when it has finished.
+    // Takes in the pending token and starts reading the history; true when the program can go
+    // on. The history arrives later (see whenHistoryRead()).
     virtual QCoro::Task<bool> startupCheck() = 0;
     // Removes the ".partial" files directly inside `folder` (not in its subfolders).
     virtual QCoro::Task<> deletePartialFiles(QString folder) = 0;
@@ -19,6 +21,22 @@ public:
     // the intake.
     bool isReady() const { return m_ready; }
 
+    // A long history takes seconds to read; the run's own work does not wait for it. True once
+    // the history is in the download queue, false when it cannot be read (nothing may then be
+    // stored over it). True at once when no history is being read.
+    QCoro::Task<bool> whenHistoryRead();
+    bool isReadingHistory() const { return !m_historyRead.has_value(); }
+
+Q_SIGNALS:
+    void historyReadFinished(bool ok);
+
 protected:
+    void finishHistoryRead(bool ok)
+    {
+        m_historyRead = ok;
+        Q_EMIT historyReadFinished(ok);
+    }
+
     bool m_ready = false;
+    std::optional<bool> m_historyRead = true;
 };

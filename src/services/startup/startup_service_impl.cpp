@@ -2,8 +2,11 @@
 
 #include "core/config/app_config.h"
 #include "core/errors.h"
+#include "core/task_utils.h"
 
+#include <QCoroSignal>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QSet>
@@ -21,35 +24,25 @@ StartupServiceImpl::StartupServiceImpl(std::shared_ptr<DatabaseService> database
 {
 }
 
+QCoro::Task<bool> StartupService::whenHistoryRead()
+{
+    if (m_historyRead)
+        co_return *m_historyRead;
+    co_return co_await qCoro(this, &StartupService::historyReadFinished);
+}
+
 QCoro::Task<bool> StartupServiceImpl::startupCheck()
 {
     QPointer<StartupServiceImpl> self(this);
     // Running on while nothing can be kept would lose every change made in this run.
     if (const auto failure = m_database->storeFailure())
         throw FileError(*failure);
-    auto history = co_await m_database->getHistory();
+    // Thousands of albums take seconds to read; the link the program was started with, and a
+    // window, need none of them.
+    m_historyRead.reset();
+    startDetached(takeInHistory(), QStringLiteral("StartupService"), QStringLiteral("Reading the history failed"));
     if (!self)
         co_return false;
-    if (!history.empty()) {
-        // Many albums share a download folder; listing it once per album made a long history
-        // cost start-up one listing per album.
-        QSet<QString> cleaned;
-        for (const auto& album : history) {
-            if (!album->downloadFolder)
-                continue;
-            if (!cleaned.contains(*album->downloadFolder)) {
-                cleaned.insert(*album->downloadFolder);
-                co_await deletePartialFiles(*album->downloadFolder);
-            }
-            for (const auto& t : album->tracks) {
-                if (t->currentState == ProductState::downloading)
-                    t->currentState = ProductState::pending;
-            }
-        }
-        m_downloads->downloadQueue()->append(history);
-        co_await m_downloads->resetState();
-        m_downloads->refreshListCount();
-    }
     if (!m_database->settings)
         co_await m_database->getSettings();
     if (auto settings = m_database->settings; settings && settings->lastToken) {
@@ -69,6 +62,62 @@ QCoro::Task<bool> StartupServiceImpl::startupCheck()
         co_return false;
     m_ready = true;
     co_return true;
+}
+
+QCoro::Task<> StartupServiceImpl::takeInHistory()
+{
+    QPointer<StartupServiceImpl> self(this);
+    std::vector<std::shared_ptr<AlbumModel>> history;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        history = co_await m_database->getHistory();
+    } catch (const std::exception& e) {
+        log().severe(QStringLiteral("The history cannot be read; it stays in the store as it is"), e);
+        if (self)
+            finishHistoryRead(false);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (!history.empty()) {
+        // Albums queued while the history was read may be downloading into a folder of the
+        // history by now: their partial files are not leftovers.
+        QSet<QString> cleaned;
+        for (const auto& album : m_downloads->downloadQueue()->albums()) {
+            if (album->downloadFolder)
+                cleaned.insert(*album->downloadFolder);
+        }
+        // Many albums share a download folder; listing it once per album made a long history
+        // cost start-up one listing per album.
+        for (const auto& album : history) {
+            if (!album->downloadFolder)
+                continue;
+            if (!cleaned.contains(*album->downloadFolder)) {
+                cleaned.insert(*album->downloadFolder);
+                co_await deletePartialFiles(*album->downloadFolder);
+            }
+            for (const auto& t : album->tracks) {
+                if (t->currentState == ProductState::downloading)
+                    t->currentState = ProductState::pending;
+            }
+        }
+        co_await m_downloads->resetState(history);
+        if (!self)
+            co_return;
+        m_downloads->downloadQueue()->prepend(std::move(history));
+        m_downloads->refreshListCount();
+    }
+    // What was queued while the history was read has waited for this save.
+    if (!m_downloads->downloadQueue()->isEmpty())
+        co_await m_downloads->saveHistory();
+    if (!self)
+        co_return;
+    log().info(QStringLiteral("History of %1 album(s) in the queue after %2 ms (%3 ms since the start)")
+                   .arg(m_downloads->downloadQueue()->count())
+                   .arg(clock.elapsed())
+                   .arg(millisSinceStart()));
+    finishHistoryRead(true);
 }
 
 QCoro::Task<> StartupServiceImpl::deletePartialFiles(QString folder)

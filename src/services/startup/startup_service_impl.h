@@ -15,6 +15,8 @@ public:
     QCoro::Task<> deletePartialFiles(QString folder) override;
 
 private:
+    QCoro::Task<> takeInHistory();
+
     std::shared_ptr<DatabaseService> m_database;
     std::shared_ptr<DownloadService> m_downloads;
 };
