@@ -22,6 +22,7 @@ private Q_SLOTS:
     void changesKeepComingYetTheWriteComes();
     void pendingWriteReachesDiskWhenTheStoreEnds();
     void writeIntervalGrowsWithTheFile();
+    void valuesReadAreWrittenBackAsRead_data();
     void valuesReadAreWrittenBackAsRead();
     void historyRoundTripKeepsOrder();
     void historyShapes_data();
@@ -237,20 +238,30 @@ void TestLocalStore::writeIntervalGrowsWithTheFile()
 
 // A value read from the file goes back to it byte for byte while it does not change, escapes
 // the program itself would write otherwise included; what it reads as is its unescaped text.
+void TestLocalStore::valuesReadAreWrittenBackAsRead_data()
+{
+    QTest::addColumn<int>("length"); // of plain text after the escapes
+    QTest::newRow("short value") << 0;
+    QTest::newRow("long value, kept in the bytes read") << (3 << 20);
+}
+
 void TestLocalStore::valuesReadAreWrittenBackAsRead()
 {
+    QFETCH(int, length);
+    const QByteArray plain(length, 'p');
     QTemporaryDir dir;
     LocalStore store(dir.path());
-    QVERIFY(writeFileBytes(store.mainPath(), R"({"a":"x\/y\u00e9 \ud83c\udfb5","b":"1"})"));
+    QVERIFY(writeFileBytes(store.mainPath(), R"({"a":"x\/y\u00e9 \ud83c\udfb5)" + plain + R"(","b":"1"})"));
     store.initialize();
-    QCOMPARE(store.read(QStringLiteral("a")),
-             std::optional(QString::fromUtf8("x/y\xC3\xA9 \xF0\x9F\x8E\xB5")));
+    const QString text = QString::fromUtf8("x/y\xC3\xA9 \xF0\x9F\x8E\xB5" + plain);
+    QCOMPARE(store.read(QStringLiteral("a")), std::optional(text));
     // The same text written again is no change.
-    store.write(QStringLiteral("a"), QString::fromUtf8("x/y\xC3\xA9 \xF0\x9F\x8E\xB5"));
+    store.write(QStringLiteral("a"), text);
     QVERIFY(!store.hasPendingFlush());
     store.write(QStringLiteral("b"), QStringLiteral("2"));
     awaitTask(store.whenFlushed());
-    QCOMPARE(readFileBytes(store.mainPath()), QByteArray(R"({"a":"x\/y\u00e9 \ud83c\udfb5","b":"2"})"));
+    QCOMPARE(readFileBytes(store.mainPath()),
+             QByteArray(R"({"a":"x\/y\u00e9 \ud83c\udfb5)" + plain + R"(","b":"2"})"));
 }
 
 void TestLocalStore::historyRoundTripKeepsOrder()

@@ -48,17 +48,34 @@ private:
 class LiteralValue : public StoreValue
 {
 public:
-    explicit LiteralValue(std::string_view literal) : m_literal(literal) {}
+    // A long literal (a history of thousands of albums is tens of megabytes) stays in the bytes
+    // read from the file, which it keeps: a copy cost start-up as much as reading the file did.
+    // Short ones are copied, so that the file's bytes are let go once the long ones are replaced.
+    LiteralValue(std::string_view literal, const QByteArray& file)
+    {
+        if (literal.size() >= kSharedLiteral) {
+            m_file = file;
+            m_view = literal;
+        } else {
+            m_copy = std::string(literal);
+        }
+    }
     std::string text() const override
     {
         std::string out;
-        readJsonString(m_literal.data(), m_literal.data() + m_literal.size(), out);
+        const std::string_view literal = this->literal();
+        readJsonString(literal.data(), literal.data() + literal.size(), out);
         return out;
     }
-    void appendLiteral(StoreSink& out) const override { out += m_literal; }
+    void appendLiteral(StoreSink& out) const override { out += literal(); }
 
 private:
-    std::string m_literal;
+    static constexpr std::size_t kSharedLiteral = std::size_t(1) << 20;
+    std::string_view literal() const { return m_file.isNull() ? std::string_view(m_copy) : m_view; }
+
+    QByteArray m_file;
+    std::string_view m_view;
+    std::string m_copy;
 };
 
 using Entries = std::vector<std::pair<std::string, std::shared_ptr<const StoreValue>>>;
@@ -157,7 +174,7 @@ bool readEntries(const QByteArray& bytes, Entries& entries)
     const char* end = begin + bytes.size();
     if (auto members = readStringObjectLiterals(begin, end)) {
         for (auto& [key, literal] : *members)
-            entries.emplace_back(std::move(key), std::make_shared<LiteralValue>(literal));
+            entries.emplace_back(std::move(key), std::make_shared<LiteralValue>(literal, bytes));
         return true;
     }
     const json map = parseBoundedJson(begin, end);
