@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 bool jsonNestingWithin(const char* begin, const char* end, int limit)
 {
     int depth = 0;
@@ -117,6 +121,22 @@ int utf8SequenceLength(const char* p, const char* end)
         return second && tail(4) ? 4 : 0;
     }
     return 0;
+}
+
+void preferLargePages(char* data, std::size_t size)
+{
+#ifdef __linux__
+    constexpr std::uintptr_t large = std::uintptr_t(2) << 20;
+    if (size < 2 * large)
+        return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + large - 1) & ~(large - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(large - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
 }
 
 namespace {
@@ -293,6 +313,8 @@ const char* readJsonString(const char* p, const char* end, std::string& out)
     if (close == end)
         return nullptr;
     const std::size_t start = out.size();
+    out.reserve(start + std::size_t(close - p));
+    preferLargePages(out.data() + start, std::size_t(close - p));
     out.resize(start + std::size_t(close - p));
     char* written = out.data() + start;
     if (!unescape<true>(p, close, written)) {

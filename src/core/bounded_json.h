@@ -29,6 +29,10 @@ nlohmann::ordered_json parseBoundedJson(const std::string& text);
 // Length of the well-formed UTF-8 sequence of two to four bytes at `p`, 0 when there is none.
 int utf8SequenceLength(const char* p, const char* end);
 
+// Asks the system to back a large buffer not touched yet with large pages where it can: a long
+// history is tens of megabytes, and one fault per 4 KiB page cost more than reading it.
+void preferLargePages(char* data, std::size_t size);
+
 // Reads the JSON string literal at `p` (its opening quote), appending its unescaped text to
 // `out`: the position after the closing quote, or nullptr where the parser would refuse it
 // (raw control characters, unknown escapes, lone surrogates, invalid UTF-8).

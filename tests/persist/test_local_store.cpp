@@ -242,7 +242,7 @@ void TestLocalStore::valuesReadAreWrittenBackAsRead_data()
 {
     QTest::addColumn<int>("length"); // of plain text after the escapes
     QTest::newRow("short value") << 0;
-    QTest::newRow("long value, kept in the bytes read") << (3 << 20);
+    QTest::newRow("long value, kept in the bytes read") << (5 << 20);
 }
 
 void TestLocalStore::valuesReadAreWrittenBackAsRead()

@@ -444,7 +444,17 @@ bool LocalStore::loadMain()
             return false;
         return recoverFromBackup(QStringLiteral("Corrupted box, recovering backup file"));
     }
-    const QByteArray bytes = main.readAll();
+    QByteArray bytes(main.size(), Qt::Uninitialized);
+    preferLargePages(bytes.data(), std::size_t(bytes.size()));
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const qint64 n = main.read(bytes.data() + got, bytes.size() - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    bytes += main.readAll(); // grown since its size was taken
     main.close();
     m_fileBytes = bytes.size();
     if (bytes.isEmpty())
