@@ -7,7 +7,7 @@
 # (limit 2), where the cost per file shows; "limited": 200 MB under a bandwidth limit of 10 MB/s
 # (20 s), as one file and as five files at once, against curl's --limit-rate (per transfer in
 # curl, so 2 MB/s each for five); the achieved rate must be within 5 % of the limit.
-# Needs nginx (Debian: nginx-light), curl and GNU time. Generated files stay under $WORK.
+# Needs nginx (Debian: nginx-light), curl, GNU time and python3. Generated files stay under $WORK.
 #
 #   bench/download/run.sh                      # uses build/ of the repository
 #   WORKLOADS=limited bench/download/run.sh    # only the bandwidth-limited runs
@@ -26,7 +26,7 @@ WORK=${WORK:-/tmp/zavro-bench-download}
 REPEAT=${REPEAT:-1}
 NGINX=${NGINX:-$(command -v nginx || echo /usr/sbin/nginx)}
 
-for tool in "$BENCH" "$NGINX" /usr/bin/time curl cmp; do
+for tool in "$BENCH" "$NGINX" /usr/bin/time python3 curl cmp; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "missing: $tool (nginx: apt-get install nginx-light; the program: cmake --build $BUILD_DIR --target bench_download)" >&2
         exit 2
@@ -85,9 +85,25 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-# Runs a command under GNU time; leaves "wall user sys maxrss_kib" in $WORK/time.txt.
+# Runs a command; leaves "wall user sys maxrss_kib" in $WORK/time.txt, the times to the
+# microsecond (GNU time prints hundredths, a tenth of a 200-file run's CPU time). GNU time still
+# measures the peak memory: a child of the Python interpreter would count the interpreter's.
+cat >"$WORK/timed.py" <<'PY'
+import os, subprocess, sys, time
+out, peak = sys.argv[1], sys.argv[1] + ".peak"
+start = time.monotonic()
+child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak] + sys.argv[2:])
+# This child's usage and that of the command it waited for, to the microsecond.
+_, status, usage = os.wait4(child.pid, 0)
+wall = time.monotonic() - start
+with open(peak) as f:
+    maxrss = f.read().split()[-1]
+with open(out, "w") as f:
+    f.write(f"{wall:.6f} {usage.ru_utime:.6f} {usage.ru_stime:.6f} {maxrss}\n")
+sys.exit(os.waitstatus_to_exitcode(status))
+PY
 timed() {
-    /usr/bin/time -f "%e %U %S %M" -o "$WORK/time.txt" "$@" >"$WORK/cmd.log" 2>&1 || {
+    python3 "$WORK/timed.py" "$WORK/time.txt" "$@" >"$WORK/cmd.log" 2>&1 || {
         echo "failed: $*" >&2
         cat "$WORK/cmd.log" >&2
         exit 1
@@ -113,10 +129,10 @@ report() { # name ours-times curl-times bytes [qt-http-times]
         -v w3="$w3" -v u3="$u3" -v s3="$s3" -v m3="$m3" 'BEGIN {
         c1 = u1 + s1; c2 = u2 + s2; c3 = u3 + s3
         printf "%-22s %12s %12s %12s %12s\n", name, "wall s", "cpu s", "peak MiB", "MiB/s"
-        printf "%-22s %12.2f %12.2f %12.1f %12.0f\n", "  DownloadManager", w1, c1, m1 / 1024, bytes / 1048576 / w1
+        printf "%-22s %12.3f %12.3f %12.1f %12.0f\n", "  DownloadManager", w1, c1, m1 / 1024, bytes / 1048576 / w1
         if (w3 > 0)
-            printf "%-22s %12.2f %12.2f %12.1f %12.0f\n", "  ... via Qt HTTP", w3, c3, m3 / 1024, bytes / 1048576 / w3
-        printf "%-22s %12.2f %12.2f %12.1f %12.0f\n", "  curl --parallel", w2, c2, m2 / 1024, bytes / 1048576 / w2
+            printf "%-22s %12.3f %12.3f %12.1f %12.0f\n", "  ... via Qt HTTP", w3, c3, m3 / 1024, bytes / 1048576 / w3
+        printf "%-22s %12.3f %12.3f %12.1f %12.0f\n", "  curl --parallel", w2, c2, m2 / 1024, bytes / 1048576 / w2
         printf "%-22s %12.2f %12.2f %12.2f %12.2f\n", "  ratio (ours/curl)", w1 / w2, (c2 > 0 ? c1 / c2 : 0), m1 / m2, w2 / w1
         if (w3 > 0)
             printf "%-22s %12.2f %12.2f %12.2f %12.2f\n", "  ratio (Qt HTTP/curl)", w3 / w2, (c2 > 0 ? c3 / c2 : 0), m3 / m2, w2 / w3
