@@ -67,6 +67,7 @@ private Q_SLOTS:
     void cleanup();
 
     void freshTransferWritesFile();
+    void olderRecordDoesNotOutliveFreshTransfer();
     void resume_data();
     void resume();
     void partialNotShorterStartsAfresh_data();
@@ -148,8 +149,6 @@ DownloadJob TestDownloadManager::job(const QString& route, const QString& name, 
 
 void TestDownloadManager::freshTransferWritesFile()
 {
-    // A record left by an earlier partial file of another version must not outlive this one.
-    QVERIFY(writeFileBytes(path("a.flac.partial.meta"), "\"v0\"\n9000\n"));
     m_manager->addJob(job("/f", "a.flac"));
     QCOMPARE(m_recorder->count(), 1);
     QTRY_VERIFY(m_recorder->ended(0));
@@ -158,7 +157,6 @@ void TestDownloadManager::freshTransferWritesFile()
     QCOMPARE(m_recorder->tasks[0]->contentLength(), std::optional<qint64>(5000));
     QCOMPARE(readFileBytes(path("a.flac")), m_source);
     QVERIFY(!QFile::exists(path("a.flac.partial")));
-    QVERIFY(!QFile::exists(path("a.flac.partial.meta")));
     QVERIFY(m_manager->runningTasks().isEmpty());
 
     const auto requests = m_server->requests("/f");
@@ -167,6 +165,18 @@ void TestDownloadManager::freshTransferWritesFile()
     QVERIFY(!requests[0].hasHeader("range"));
     QCOMPARE(requests[0].header("accept-encoding"), QByteArray("identity"));
     QVERIFY(!m_log->contains("secret"));
+}
+
+void TestDownloadManager::olderRecordDoesNotOutliveFreshTransfer()
+{
+    // A record left beside no partial file (an earlier partial file of another version) must
+    // not stay beside the new one, even when one write completes it and it gets no record.
+    QVERIFY(writeFileBytes(path("a.flac.partial.meta"), "\"v0\"\n9000\n"));
+    m_manager->addJob(job("/f", "a.flac"));
+    QTRY_VERIFY(m_recorder->ended(0));
+    QCOMPARE(m_recorder->reportedNames(0), QStringList({"inQueue", "downloading", "finished"}));
+    QCOMPARE(readFileBytes(path("a.flac")), m_source);
+    QVERIFY(!QFile::exists(path("a.flac.partial.meta")));
 }
 
 void TestDownloadManager::resume_data()

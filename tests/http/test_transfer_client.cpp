@@ -169,16 +169,22 @@ void TestTransferClient::responseForms_data()
     QTest::addColumn<QString>("form");
     QTest::addColumn<bool>("keepAlive");
     QTest::addColumn<int>("size");
-    for (bool keep : {false, true}) {
-        const char* suffix = keep ? ", kept" : "";
-        QTest::addRow("content-length%s", suffix) << "length" << keep << 300 * 1024 + 7;
-        QTest::addRow("chunked%s", suffix) << "chunked" << keep << 200 * 1024 + 3;
-        QTest::addRow("empty%s", suffix) << "length" << keep << 0;
-        QTest::addRow("empty chunked%s", suffix) << "chunked" << keep << 0;
-        QTest::addRow("head%s", suffix) << "head" << keep << 5000;
+    QTest::addColumn<bool>("take");
+    for (bool take : {false, true}) {
+        for (bool keep : {false, true}) {
+            const QByteArray s = QByteArray(keep ? ", kept" : "") + (take ? ", taken" : "");
+            const char* suffix = s.constData();
+            QTest::addRow("content-length%s", suffix) << "length" << keep << 300 * 1024 + 7 << take;
+            QTest::addRow("chunked%s", suffix) << "chunked" << keep << 200 * 1024 + 3 << take;
+            QTest::addRow("empty%s", suffix) << "length" << keep << 0 << take;
+            QTest::addRow("empty chunked%s", suffix) << "chunked" << keep << 0 << take;
+            if (!take)
+                QTest::addRow("head%s", suffix) << "head" << keep << 5000 << take;
+        }
+        const char* suffix = take ? ", taken" : "";
+        QTest::addRow("close-delimited%s", suffix) << "close" << false << 150 * 1024 << take;
+        QTest::addRow("close-delimited, empty%s", suffix) << "close" << false << 0 << take;
     }
-    QTest::addRow("close-delimited") << "close" << false << 150 * 1024;
-    QTest::addRow("close-delimited, empty") << "close" << false << 0;
 }
 
 void TestTransferClient::responseForms()
@@ -186,6 +192,7 @@ void TestTransferClient::responseForms()
     QFETCH(QString, form);
     QFETCH(bool, keepAlive);
     QFETCH(int, size);
+    QFETCH(bool, take);
     TestServer server;
     server.setKeepAlive(keepAlive);
     const QByteArray bytes = sample(size);
@@ -195,11 +202,10 @@ void TestTransferClient::responseForms()
     route.chunkSize = 7000; // many writes, so chunks and reads split anywhere
 
     auto nam = transferManager();
-    // Twice: the second goes over the kept connection when there is one, and takes the body
-    // without copying it where it can.
+    // Twice: the second goes over the kept connection when there is one.
     for (int round = 0; round < 2; ++round) {
         const Fetched f = fetch(*nam, requestFor(server.url("/f?x=1")), form == QLatin1String("head"),
-                                round == 0 ? Reader::ReadAll : Reader::TakeBody);
+                                take ? Reader::TakeBody : Reader::ReadAll);
         QVERIFY(f.ours);
         QVERIFY(f.finished);
         QCOMPARE(errorName(f.error), errorName(QNetworkReply::NoError));
