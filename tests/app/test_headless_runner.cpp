@@ -47,13 +47,8 @@ private Q_SLOTS:
     {
         appState().pendingToken = QStringLiteral("tok");
         ServiceFixture f;
-        auto earlier = std::make_shared<AlbumModel>();
-        earlier->id = QStringLiteral("earlier-album");
-        earlier->currentState = ProductState::finished;
-        awaitTask(f.database->saveHistory({earlier}));
-        PurchaseBuilder b;
-        b.album(1, "A").track(11, 1, 1).audio(11, "http://x/11");
-        f.server.serveJson(QStringLiteral("/v4/downloader/info"), replyOf({b.build()}));
+        awaitTask(f.database->saveHistory({ServiceFixture::finishedAlbum(QStringLiteral("earlier-album"))}));
+        f.serveOneTrackPurchase();
         StartupServiceImpl startup(f.database, f.service);
         BlockedPool pool(f.database->historyReaders());
         QVERIFY(awaitTask(startup.startupCheck()));

@@ -164,6 +164,22 @@ void ServiceFixture::addToQueue()
     awaitTask(controller->addToQueue());
 }
 
+void ServiceFixture::serveOneTrackPurchase()
+{
+    PurchaseBuilder b;
+    b.album(1, "A").track(11, 1, 1).audio(11, "http://x/11");
+    server.serveJson(QStringLiteral("/v4/downloader/info"), replyOf({b.build()}));
+}
+
+std::shared_ptr<AlbumModel> ServiceFixture::finishedAlbum(const QString& id)
+{
+    auto album = std::make_shared<AlbumModel>();
+    album->id = id;
+    album->title = id;
+    album->currentState = ProductState::finished;
+    return album;
+}
+
 json ServiceFixture::storedAlbum(int index)
 {
     awaitTask(store->whenFlushed());

@@ -3,10 +3,10 @@
 #include "persist/recording_analytics.h"
 #include "services/audio_convert/audio_convert_service.h"
 #include "services/database/database_service_impl.h"
+#include "services/download/awaiting_editor.h"
 #include "services/download/download_service_impl.h"
 #include "services/tag_manager/tag_manager_service.h"
 #include "support/test_server.h"
-#include "services/download/awaiting_editor.h"
 
 #include <QElapsedTimer>
 #include <QSemaphore>
@@ -112,6 +112,10 @@ struct ServiceFixture
     void intake(const QByteArray& reply, const QString& token = QStringLiteral("tok"));
     // Moves the awaiting albums to the download queue with the music folder as destination.
     void addToQueue();
+    // The store's answer to a link's token: one album of one track.
+    void serveOneTrackPurchase();
+    // An album of the history that finished in an earlier run.
+    static std::shared_ptr<AlbumModel> finishedAlbum(const QString& id);
     // The album's state names of the stored history, in queue order.
     QStringList storedAlbumStates();
     nlohmann::ordered_json storedAlbum(int index);

@@ -22,19 +22,6 @@ private Q_SLOTS:
     void unreadableHistoryIsNeverWrittenOver();
 };
 
-namespace {
-
-std::shared_ptr<AlbumModel> finishedAlbum(const QString& id)
-{
-    auto album = std::make_shared<AlbumModel>();
-    album->id = id;
-    album->title = id;
-    album->currentState = ProductState::finished;
-    return album;
-}
-
-} // namespace
-
 void TestStartupService::deletesOnlyTopLevelPartialFiles()
 {
     ServiceFixture f;
@@ -98,9 +85,7 @@ void TestStartupService::tokenOfTheCommandLineIsTakenInOnce()
     appState().pendingToken = QStringLiteral("tok");
     ServiceFixture f; // reads the settings: lastToken takes the pending token
     QCOMPARE(f.settings().lastToken, std::optional<QString>("tok"));
-    PurchaseBuilder b;
-    b.album(1, "A").track(11, 1, 1).audio(11, "http://x/11");
-    f.server.serveJson(QStringLiteral("/v4/downloader/info"), replyOf({b.build()}));
+    f.serveOneTrackPurchase();
     StartupServiceImpl startup(f.database, f.service);
     QVERIFY(awaitTask(startup.startupCheck()));
     QCOMPARE(f.server.requests(QStringLiteral("/v4/downloader/info")).size(), 1);
@@ -139,10 +124,9 @@ void TestStartupService::runQueuedWhileTheHistoryIsReadComesAfterIt()
 {
     appState().pendingToken = QStringLiteral("tok");
     ServiceFixture f;
-    awaitTask(f.database->saveHistory({finishedAlbum(QStringLiteral("h1")), finishedAlbum(QStringLiteral("h2"))}));
-    PurchaseBuilder b;
-    b.album(1, "A").track(11, 1, 1).audio(11, "http://x/11");
-    f.server.serveJson(QStringLiteral("/v4/downloader/info"), replyOf({b.build()}));
+    awaitTask(f.database->saveHistory({ServiceFixture::finishedAlbum(QStringLiteral("h1")),
+                                       ServiceFixture::finishedAlbum(QStringLiteral("h2"))}));
+    f.serveOneTrackPurchase();
     StartupServiceImpl startup(f.database, f.service);
     BlockedPool pool(f.database->historyReaders());
     QVERIFY(awaitTask(startup.startupCheck()));
@@ -172,9 +156,7 @@ void TestStartupService::unreadableHistoryIsNeverWrittenOver()
     ServiceFixture f;
     const QString unreadable = QStringLiteral(R"({"albums":5})");
     f.store->write(QStringLiteral("history"), unreadable);
-    PurchaseBuilder b;
-    b.album(1, "A").track(11, 1, 1).audio(11, "http://x/11");
-    f.server.serveJson(QStringLiteral("/v4/downloader/info"), replyOf({b.build()}));
+    f.serveOneTrackPurchase();
     StartupServiceImpl startup(f.database, f.service);
     QVERIFY(awaitTask(startup.startupCheck()));
     QVERIFY(!awaitTask(startup.whenHistoryRead()));
