@@ -13,6 +13,7 @@
 #include "core/storage/local_store.h"
 #include "platform/platform.h"
 #include "services/crash_reporting/setup_crash_reporting.h"
+#include "services/download/download_service.h"
 #include "services/startup/startup_service.h"
 #include "store/purchase_link.h"
 
@@ -152,6 +153,10 @@ int appMain(int argc, char* argv[])
             HeadlessRunner runner(runOptions, user);
             runner.start([](int status) { QCoreApplication::exit(status); });
             const int status = runToEnd(*store, registry.find<StartupService>().get());
+            // A long history is tens of thousands of records; freeing them one by one only delays
+            // the end of a run whose process gives all its memory back at once.
+            if (const auto downloads = registry.find<DownloadService>())
+                new std::vector<std::shared_ptr<AlbumModel>>(downloads->downloadQueue()->albums());
             registry.clear();
             return status;
         }
