@@ -20,6 +20,7 @@ private Q_SLOTS:
     void storeThatCannotBeWrittenFailsTheStart();
     void runQueuedWhileTheHistoryIsReadComesAfterIt();
     void unreadableHistoryIsNeverWrittenOver();
+    void queueStartedWhileTheHistoryIsReadTakesItsUnfinishedAlbums();
 };
 
 void TestStartupService::deletesOnlyTopLevelPartialFiles()
@@ -164,6 +165,38 @@ void TestStartupService::unreadableHistoryIsNeverWrittenOver()
     awaitTask(f.service->saveHistory());
     awaitTask(f.store->whenFlushed());
     QCOMPARE(f.store->read(QStringLiteral("history")), std::optional<QString>(unreadable));
+}
+
+// The user starts the queue before a long history is in: the history's album that an earlier
+// run left unfinished starts too once it arrives, as it would have with the history in first.
+void TestStartupService::queueStartedWhileTheHistoryIsReadTakesItsUnfinishedAlbums()
+{
+    ServiceFixture f;
+    f.server.serveBytes(QStringLiteral("/files/11.flac"), randomBytes(40000, 11));
+    f.server.serveBytes(QStringLiteral("/files/21.flac"), randomBytes(30000, 21));
+    PurchaseBuilder earlier;
+    earlier.album(1, "Earlier").track(11, 1, 1).audio(11, f.server.url("/files/11.flac").toString());
+    f.intake(replyOf({earlier.build()}), QStringLiteral("earlier"));
+    f.addToQueue();
+    f.service->downloadQueue()->at(0)->currentState = ProductState::inprogress; // cut short by the last end
+    awaitTask(f.service->saveHistory());
+    f.service->downloadQueue()->clear(); // the program ends; the store keeps the album
+
+    appState().pendingToken = QStringLiteral("now");
+    PurchaseBuilder now;
+    now.album(2, "Now").track(21, 2, 1).audio(21, f.server.url("/files/21.flac").toString());
+    f.server.serveJson(QStringLiteral("/v4/downloader/info"), replyOf({now.build()}));
+    StartupServiceImpl startup(f.database, f.service);
+    BlockedPool pool(f.database->historyReaders());
+    QVERIFY(awaitTask(startup.startupCheck()));
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    QVERIFY(startup.isReadingHistory());
+    pool.release();
+    QVERIFY(awaitTask(startup.whenHistoryRead()));
+    QCOMPARE(f.service->downloadQueue()->count(), 2);
+    QVERIFY(f.waitForAlbums({ProductState::finished, ProductState::finished}));
+    QCOMPARE(f.server.requests(QStringLiteral("/files/11.flac")).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestStartupService)

@@ -80,6 +80,11 @@ QCoro::Task<> StartupServiceImpl::takeInHistory()
     }
     if (!self)
         co_return;
+    // Whether the queue was started while the history was read: an album of it has left idle
+    // (it may even have finished by now).
+    bool started = false;
+    for (const auto& album : m_downloads->downloadQueue()->albums())
+        started = started || album->currentState != ProductState::idle;
     if (!history.empty()) {
         // Albums queued while the history was read may be downloading into a folder of the
         // history by now: their partial files are not leftovers.
@@ -111,6 +116,12 @@ QCoro::Task<> StartupServiceImpl::takeInHistory()
     // What was queued while the history was read has waited for this save.
     if (!m_downloads->downloadQueue()->isEmpty())
         co_await m_downloads->saveHistory();
+    if (!self)
+        co_return;
+    // A queue started while the history was read goes on with the history's unfinished albums, as
+    // a start after the read would have.
+    if (started && !m_downloads->downloadsPaused())
+        co_await m_downloads->downloadProducts();
     if (!self)
         co_return;
     log().info(QStringLiteral("History of %1 album(s) in the queue after %2 ms (%3 ms since the start)")
