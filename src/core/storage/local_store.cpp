@@ -270,7 +270,13 @@ void StoreSink::append(const char* data, std::size_t size)
     m_size += size;
     m_buffer.append(data, size);
     // Large enough that a write call costs little, small enough not to hold the store twice.
-    if (m_file && m_buffer.size() >= (std::size_t(1) << 20)) {
+    if (m_buffer.size() >= (std::size_t(1) << 20))
+        drain();
+}
+
+void StoreSink::drain()
+{
+    if (m_file && !m_buffer.empty()) {
         m_ok = m_ok && m_file->write(m_buffer.data(), qint64(m_buffer.size())) == qint64(m_buffer.size());
         m_buffer.clear();
     }
@@ -278,10 +284,7 @@ void StoreSink::append(const char* data, std::size_t size)
 
 bool StoreSink::finish()
 {
-    if (m_file && !m_buffer.empty()) {
-        m_ok = m_ok && m_file->write(m_buffer.data(), qint64(m_buffer.size())) == qint64(m_buffer.size());
-        m_buffer.clear();
-    }
+    drain();
     return m_ok;
 }
 

@@ -22,11 +22,6 @@ public:
     StoreSink() = default;
     explicit StoreSink(QFileDevice& file) : m_file(&file) {}
     void append(const char* data, std::size_t size);
-    StoreSink& operator+=(const std::string& text)
-    {
-        append(text.data(), text.size());
-        return *this;
-    }
     StoreSink& operator+=(std::string_view text)
     {
         append(text.data(), text.size());
@@ -44,6 +39,8 @@ public:
     const std::string& text() const { return m_buffer; }
 
 private:
+    void drain();
+
     QFileDevice* m_file = nullptr;
     std::string m_buffer;
     std::size_t m_size = 0;

@@ -39,13 +39,13 @@ void HistoryValue::appendLiteral(StoreSink& out) const
 {
     // Escaping maps each character on its own, so the escaped whole is the escaped parts
     // joined: a quote of the array text appears twice escaped (\\\"), an album three times.
-    out += std::string_view(R"("{\"albums\":\"[)");
+    out += R"("{\"albums\":\"[)";
     bool first = true;
     for (const auto& album : m_albums) {
-        out += std::string_view(first ? R"(\\\")" : R"(,\\\")");
+        out += first ? R"(\\\")" : R"(,\\\")";
         first = false;
         out += album->fileForm();
-        out += std::string_view(R"(\\\")");
+        out += R"(\\\")";
     }
-    out += std::string_view(R"(]\"}")");
+    out += R"(]\"}")";
 }
