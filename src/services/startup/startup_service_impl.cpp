@@ -80,19 +80,17 @@ QCoro::Task<> StartupServiceImpl::takeInHistory()
     }
     if (!self)
         co_return;
-    // Whether the queue was started while the history was read: an album of it has left idle
-    // (it may even have finished by now).
+    // What was queued while the history was read: whether it was started (an album of it has
+    // left idle, and may even have finished by now), and the folders it may be downloading into,
+    // whose partial files are not leftovers.
     bool started = false;
-    for (const auto& album : m_downloads->downloadQueue()->albums())
+    QSet<QString> cleaned;
+    for (const auto& album : m_downloads->downloadQueue()->albums()) {
         started = started || album->currentState != ProductState::idle;
+        if (album->downloadFolder)
+            cleaned.insert(*album->downloadFolder);
+    }
     if (!history.empty()) {
-        // Albums queued while the history was read may be downloading into a folder of the
-        // history by now: their partial files are not leftovers.
-        QSet<QString> cleaned;
-        for (const auto& album : m_downloads->downloadQueue()->albums()) {
-            if (album->downloadFolder)
-                cleaned.insert(*album->downloadFolder);
-        }
         // Many albums share a download folder; listing it once per album made a long history
         // cost start-up one listing per album.
         for (const auto& album : history) {
