@@ -68,6 +68,8 @@ public:
         return out;
     }
     void appendLiteral(StoreSink& out) const override { out += literal(); }
+    std::size_t literalSize() const override { return literal().size(); }
+    std::optional<std::string_view> storedLiteral() const override { return literal(); }
 
 private:
     static constexpr std::size_t kSharedLiteral = std::size_t(1) << 20;
@@ -253,6 +255,13 @@ void appendJsonEscaped(std::string& out, const std::string& text)
             break;
         }
     }
+}
+
+std::size_t StoreValue::literalSize() const
+{
+    StoreSink counter;
+    appendLiteral(counter);
+    return counter.size();
 }
 
 void TextValue::appendLiteral(StoreSink& out) const

@@ -58,6 +58,17 @@ public:
     // Appends the value as it sits in the store file: a JSON string literal holding text(),
     // quotes included. Runs on the writer thread.
     virtual void appendLiteral(StoreSink& out) const = 0;
+    // The size of what appendLiteral() appends.
+    virtual std::size_t literalSize() const;
+    // How many leading bytes of this value's literal are known to be those of `older`'s, found
+    // without comparing the two texts (a value of thousands of albums shares most of its parts
+    // with the one it replaces). The whole literal when both are the same value.
+    virtual std::size_t sharedPrefix(const StoreValue& older) const
+    {
+        return this == &older ? literalSize() : 0;
+    }
+    // The literal itself when the value holds it as the file does (a value read from the file).
+    virtual std::optional<std::string_view> storedLiteral() const { return std::nullopt; }
 };
 
 // A value that is plain text, escaped when written.
