@@ -57,6 +57,9 @@ QCoro::Task<> HeadlessRunner::run()
                 printChanges(album);
             });
     connect(m_downloads->progress(), &DownloadProgress::queueProgressChanged, this, &HeadlessRunner::showProgress);
+    // Nothing shows the history's finished albums here: they stay in the store unread.
+    m_database = registry.find<DatabaseService>();
+    m_database->keepSettledAlbumsStored(true);
     m_startup = std::make_unique<StartupSequence>(registry.find<StartupService>(), nullptr,
                                                   FFMpegConfigurator::createDefault());
     const bool ok = co_await m_startup->run();
@@ -150,10 +153,12 @@ void HeadlessRunner::printChanges(const std::shared_ptr<AlbumModel>& album)
 
 void HeadlessRunner::showProgress()
 {
-    int done = 0;
+    // The finished albums left as stored count as the finished albums of the queue do.
+    const int settled = int(m_database->settledAlbumCount());
+    int done = settled;
     for (const auto& album : m_downloads->downloadQueue()->albums())
         done += album->currentState == ProductState::finished ? 1 : 0;
-    m_status.update(m_downloads->progress()->queue(), done, m_downloads->downloadQueue()->count());
+    m_status.update(m_downloads->progress()->queue(), done, m_downloads->downloadQueue()->count() + settled);
 }
 
 bool HeadlessRunner::isIdle() const
@@ -202,7 +207,8 @@ void HeadlessRunner::end(int status)
 
 int HeadlessRunner::summarize()
 {
-    int finished = 0, failed = 0, other = 0, earlier = 0;
+    const int settled = int(m_database->settledAlbumCount());
+    int finished = settled, failed = 0, other = 0, earlier = settled;
     showProgress();
     for (const auto& album : m_downloads->downloadQueue()->albums()) {
         if (album->currentState == ProductState::finished)

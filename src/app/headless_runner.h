@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/status_line.h"
+#include "services/database/database_service.h"
 #include "services/download/download_service.h"
 #include "services/download/user_interaction.h"
 #include "services/startup/startup_sequence.h"
@@ -48,6 +49,7 @@ private:
     Options m_options;
     std::shared_ptr<ConsoleUserInteraction> m_user;
     std::shared_ptr<DownloadService> m_downloads;
+    std::shared_ptr<DatabaseService> m_database;
     std::unique_ptr<StartupSequence> m_startup;
     std::function<void(int)> m_done;
     StatusLine m_status;

@@ -188,10 +188,8 @@ template <bool Write, bool ToQuote = false> bool unescape(const char*& p, const 
 {
     while (p != close) {
         const auto c = static_cast<unsigned char>(*p);
-        if constexpr (ToQuote) {
-            if (c == '"')
-                return true;
-        }
+        if (c == '"')
+            return ToQuote; // without ToQuote the text between close and p is a literal's inside
         if (c >= 0x20 && c < 0x80 && c != '\\') {
             if constexpr (Write)
                 *w++ = char(c);
@@ -211,15 +209,24 @@ template <bool Write, bool ToQuote = false> bool unescape(const char*& p, const 
             p += length;
             continue;
         }
-        if (++p == close)
+        // Texts escaped several times are mostly runs of backslashes, taken here a run at a
+        // time: each pair stands for one, and an odd one out escapes what follows the run.
+        const char* run = p;
+        while (p != close && *p == '\\')
+            ++p;
+        const std::size_t pairs = std::size_t(p - run) / 2;
+        if constexpr (Write) {
+            std::memset(w, '\\', pairs);
+            w += pairs;
+        }
+        if (std::size_t(p - run) % 2 == 0)
+            continue;
+        if (p == close)
             return false; // a backslash that escapes the closing quote or the end
         char plain = 0;
         switch (*p++) {
         case '"':
             plain = '"';
-            break;
-        case '\\':
-            plain = '\\';
             break;
         case '/':
             plain = '/';
@@ -323,6 +330,58 @@ const char* readJsonString(const char* p, const char* end, std::string& out)
     }
     out.resize(std::size_t(written - out.data()));
     return close + 1;
+}
+
+char* readJsonStringText(const char* begin, const char* end, char* out)
+{
+    return unescape<true>(begin, end, out) ? out : nullptr;
+}
+
+char* readThriceEscapedText(const char* p, const char* end, char* w)
+{
+    while (p != end) {
+        const char* run = p;
+        while (p != end) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
+                break;
+            ++p;
+        }
+        std::memcpy(w, run, std::size_t(p - run));
+        w += p - run;
+        if (p == end)
+            break;
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x80) {
+            // Bytes above ASCII are no level's escape: they must be UTF-8 once, and are at every level.
+            const int length = utf8SequenceLength(p, end);
+            if (length == 0)
+                return nullptr;
+            std::memcpy(w, p, std::size_t(length));
+            w += length;
+            p += length;
+            continue;
+        }
+        if (c != '\\')
+            return nullptr; // a quote no escape takes, or a control character
+        const char* backslashes = p;
+        while (p != end && *p == '\\')
+            ++p;
+        const std::size_t count = std::size_t(p - backslashes);
+        // Each level halves the run; an odd run escapes what follows it. A quote escaped at all
+        // three levels follows 7 + 8n backslashes, anything else 8n (n backslashes of the text):
+        // other runs mean an escape such as \n at an outer level, for the levels one by one.
+        const bool quote = p != end && *p == '"';
+        if (quote ? count % 8 != 7 : count % 8 != 0)
+            return nullptr;
+        std::memset(w, '\\', count / 8);
+        w += count / 8;
+        if (quote) {
+            *w++ = '"';
+            ++p;
+        }
+    }
+    return w;
 }
 
 const char* skipJsonString(const char* p, const char* end)
@@ -574,8 +633,11 @@ std::optional<nlohmann::ordered_json> readCompactJson(const char* begin, const c
 
 nlohmann::ordered_json parseStoredJson(const std::string& text)
 {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
+    return parseStoredJson(text.data(), text.data() + text.size());
+}
+
+nlohmann::ordered_json parseStoredJson(const char* begin, const char* end)
+{
     if (auto document = readCompactJson(begin, end))
         return std::move(*document);
     return parseBoundedJson(begin, end);

@@ -38,6 +38,14 @@ void preferLargePages(char* data, std::size_t size);
 // (raw control characters, unknown escapes, lone surrogates, invalid UTF-8).
 const char* readJsonString(const char* p, const char* end, std::string& out);
 
+// Unescapes the inside of a literal (without its quotes) into `out`, which has room for
+// end - begin bytes: the end of what it wrote, or nullptr where readJsonString would refuse the
+// literal, or at a quote no escape takes.
+char* readJsonStringText(const char* begin, const char* end, char* out);
+// The same for text escaped three times (the inside of a literal whose text is a literal whose
+// text is one), in one pass; nullptr also for escapes other than of quotes and backslashes at
+// the outer levels, which readJsonStringText reads a level at a time.
+char* readThriceEscapedText(const char* begin, const char* end, char* out);
 // The position after the JSON string literal at `p`, as readJsonString gives it, without
 // unescaping the text: nullptr where readJsonString refuses it.
 const char* skipJsonString(const char* p, const char* end);
@@ -58,3 +66,4 @@ std::optional<std::vector<std::string>> readStringArray(const char* begin, const
 std::optional<nlohmann::ordered_json> readCompactJson(const char* begin, const char* end);
 // A text the program stored: the fast road when it is compact, else parseBoundedJson.
 nlohmann::ordered_json parseStoredJson(const std::string& text);
+nlohmann::ordered_json parseStoredJson(const char* begin, const char* end);

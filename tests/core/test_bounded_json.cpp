@@ -18,6 +18,8 @@ private Q_SLOTS:
     void flatObjectsAndArrays();
     void compactDocumentsAreTheParsers_data();
     void compactDocumentsAreTheParsers();
+    void thriceEscapedTextInOnePass_data();
+    void thriceEscapedTextInOnePass();
 };
 
 void TestBoundedJson::stringReadsAsTheParserReadsIt_data()
@@ -52,6 +54,9 @@ void TestBoundedJson::stringReadsAsTheParserReadsIt_data()
     row("lone continuation byte", "\"a\x80\"");
     row("sequence cut by the quote", "\"\xE2\x82\"");
     row("sequence cut by the end", "\"\xE2\x82");
+    row("runs of backslashes", R"("\\\\\\\" \\\\\\\\ \\\\\\\\\\\\\\\\")");
+    row("odd run before a letter", R"("\\\\\\\x")");
+    row("odd run before the end", R"("a\\\\\\\")");
 }
 
 void TestBoundedJson::stringReadsAsTheParserReadsIt()
@@ -175,4 +180,39 @@ void TestBoundedJson::compactDocumentsAreTheParsers()
 }
 
 QTEST_GUILESS_MAIN(TestBoundedJson)
+// Text escaped three times, as the history's albums are stored, read in one pass gives what
+// three readings give, or nothing (then the three readings are made).
+void TestBoundedJson::thriceEscapedTextInOnePass_data()
+{
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<bool>("onePass");
+    QTest::newRow("album text") << std::string(R"({"t":"a \"b\" \\ c\n","u":"\u00e9 x/y"})") << true;
+    QTest::newRow("quotes and backslashes") << std::string(R"(" \ \" \\" ")") << true;
+    QTest::newRow("backslash at the end") << std::string("abc\\") << true;
+    QTest::newRow("non-ASCII") << std::string("Caf\xC3\xA9 \xF0\x9F\x8E\xB5") << true;
+    QTest::newRow("empty") << std::string() << true;
+    // Raw control characters become escapes at the first level: for the readings one by one.
+    QTest::newRow("line break") << std::string("a\nb") << false;
+    QTest::newRow("tab and DEL") << std::string("a\tb\x7f") << false;
+}
+
+void TestBoundedJson::thriceEscapedTextInOnePass()
+{
+    QFETCH(std::string, text);
+    QFETCH(bool, onePass);
+    auto inside = [](const std::string& t) {
+        const std::string literal = json(t).dump();
+        return literal.substr(1, literal.size() - 2);
+    };
+    const std::string stored = inside(inside(inside(text)));
+    std::string out(stored.size(), '\0');
+    const char* end = readThriceEscapedText(stored.data(), stored.data() + stored.size(), out.data());
+    QCOMPARE(end != nullptr, onePass);
+    if (end)
+        QCOMPARE(std::string(static_cast<const char*>(out.data()), end), text);
+    // What is not of the program's form is refused, as a reading level by level refuses it.
+    for (const std::string bad : {std::string(R"(\\\")"), std::string(R"(a\\\\\\\)"), std::string("a\"b")})
+        QVERIFY(!readThriceEscapedText(bad.data(), bad.data() + bad.size(), out.data()));
+}
+
 #include "test_bounded_json.moc"

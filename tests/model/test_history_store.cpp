@@ -245,6 +245,126 @@ private Q_SLOTS:
         QCOMPARE(readFileBytes(s.store->mainPath()),
                  QByteArray::fromStdString(file.dump(-1, ' ', false, json::error_handler_t::replace)));
     }
+    // A history as the program writes it is read album by album from where the file holds
+    // them; a save that only adds an album shares every byte before it with the file read.
+    void albumsReadFromTheirPartsOfTheFile_data() { fileFormIsTheNestedSerialisation_data(); }
+
+    void albumsReadFromTheirPartsOfTheFile()
+    {
+        QFETCH(QString, title);
+        QTemporaryDir dir;
+        std::vector<std::shared_ptr<AlbumModel>> saved;
+        for (int i = 0; i < 3; ++i)
+            saved.push_back(storedAlbum(QStringLiteral("alb-%1").arg(i)));
+        saved[1]->title = title;
+        saved[1]->tracks[0]->trackTitle = title + QLatin1Char('\\'); // a text that ends in a backslash
+        {
+            OpenStore s(dir.path());
+            awaitTask(s.db->saveHistory(saved));
+            awaitTask(s.store->whenFlushed());
+        }
+        OpenStore again(dir.path());
+        const auto asRead = again.store->value("history");
+        auto read = awaitTask(again.db->getHistory());
+        QCOMPARE(read.size(), saved.size());
+        for (size_t i = 0; i < saved.size(); ++i)
+            QCOMPARE(read[i]->toJson(), saved[i]->toJson());
+        read.push_back(storedAlbum(QStringLiteral("alb-new")));
+        awaitTask(again.db->saveHistory(read));
+        const auto written = again.store->value("history");
+        const std::string_view literal = *asRead->storedLiteral();
+        // Everything up to the closing bracket of the album array: `]\"}"` ends the literal.
+        QCOMPARE(written->sharedPrefix(*asRead), literal.size() - 5);
+        QCOMPARE(written->literalSize(), [&] {
+            StoreSink sink;
+            written->appendLiteral(sink);
+            return sink.size();
+        }());
+    }
+
+    // Other writers may escape otherwise; such a history is read as a whole, as before.
+    void historyOfAnotherFormIsReadWhole_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        // The array's first quote written as \u0022 in the history text.
+        QTest::newRow("escaped array quote") << QByteArray(R"([\\\"{)") << QByteArray(R"([\\u0022{)");
+        // A slash of the file's own level escaped: the parts are still cut where they lie.
+        QTest::newRow("escaped slash") << QByteArray(R"(C:/Music)") << QByteArray(R"(C:\/Music)");
+        // Space between the history text's members.
+        QTest::newRow("space in the history text") << QByteArray(R"({\"albums\":)") << QByteArray(R"({\"albums\": )");
+    }
+
+    void historyOfAnotherFormIsReadWhole()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QTemporaryDir dir;
+        const std::vector<std::shared_ptr<AlbumModel>> saved = {storedAlbum(QStringLiteral("alb-1")),
+                                                                storedAlbum(QStringLiteral("alb-2"))};
+        {
+            OpenStore s(dir.path());
+            awaitTask(s.db->saveHistory(saved));
+            awaitTask(s.store->whenFlushed());
+        }
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("downloader.gs"));
+        QByteArray bytes = readFileBytes(path);
+        QVERIFY(bytes.contains(from));
+        writeFileBytes(path, bytes.replace(from, to));
+        OpenStore again(dir.path());
+        const auto read = awaitTask(again.db->getHistory());
+        QCOMPARE(read.size(), saved.size());
+        for (size_t i = 0; i < saved.size(); ++i)
+            QCOMPARE(read[i]->toJson(), saved[i]->toJson());
+    }
+
+    // Without a window, finished albums whose items have all ended are left in the store as
+    // they are, in their places; the rest are read, and saved where they were.
+    void settledAlbumsStayAsStored()
+    {
+        QTemporaryDir dir;
+        auto finished = [](const QString& id, ProductState lastTrack) {
+            auto album = storedAlbum(id);
+            album->currentState = ProductState::finished;
+            album->downloadFolder = QStringLiteral("/music/") + id;
+            album->tracks[1]->currentState = lastTrack;
+            for (const auto& goodie : album->goodies)
+                goodie->currentState = ProductState::finished;
+            return album;
+        };
+        const std::vector<std::shared_ptr<AlbumModel>> saved = {
+            finished(QStringLiteral("f1"), ProductState::finished), storedAlbum(QStringLiteral("u2")),
+            finished(QStringLiteral("f3"), ProductState::canceled),
+            finished(QStringLiteral("f4"), ProductState::pending)};
+        {
+            OpenStore s(dir.path());
+            awaitTask(s.db->saveHistory(saved));
+            awaitTask(s.store->whenFlushed());
+        }
+        OpenStore again(dir.path());
+        const QStringList before = awaitTask(again.db->getHistoryAlbumTexts());
+        again.db->keepSettledAlbumsStored(true);
+        auto read = awaitTask(again.db->getHistory());
+        QCOMPARE(read.size(), size_t(2));
+        QCOMPARE(read[0]->zavroId, QStringLiteral("u2"));
+        QCOMPARE(read[1]->zavroId, QStringLiteral("f4"));
+        QCOMPARE(again.db->settledAlbumCount(), size_t(2));
+        QStringList folders = again.db->settledAlbumFolders();
+        folders.sort();
+        QCOMPARE(folders, (QStringList{QStringLiteral("/music/f1"), QStringLiteral("/music/f3")}));
+        // Saving the queue as read writes nothing.
+        awaitTask(again.db->saveHistory(read));
+        QVERIFY(!again.store->hasPendingFlush());
+        read[0]->currentState = ProductState::finished;
+        again.db->markAlbumChanged(read[0].get());
+        auto added = storedAlbum(QStringLiteral("new"));
+        awaitTask(again.db->saveHistory({added, read[0], read[1]}));
+        QCOMPARE(awaitTask(again.db->getHistoryAlbumTexts()),
+                 (QStringList{before[0], read[0]->toJson(), before[2], before[3], added->toJson()}));
+        // An album that left the queue leaves the history; the settled ones stay.
+        awaitTask(again.db->saveHistory({added}));
+        QCOMPARE(awaitTask(again.db->getHistoryAlbumTexts()), (QStringList{before[0], before[2], added->toJson()}));
+    }
 };
 
 // Defined after the class: moc does not read raw string literals before it.

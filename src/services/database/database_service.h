@@ -37,6 +37,13 @@ public:
     virtual QCoro::Task<> saveHistory(std::vector<std::shared_ptr<AlbumModel>> albums) = 0;
     // An album's fields or items changed: the next saveHistory serialises it again.
     virtual void markAlbumChanged(const AlbumModel* album) { Q_UNUSED(album) }
+    // Whether getHistory() leaves out the albums that nothing in this run can change (finished,
+    // with every item ended): they stay in the stored history as they are, unread, in their
+    // place. A run without a window never shows them, and a long history is mostly such albums.
+    virtual void keepSettledAlbumsStored(bool keep) { Q_UNUSED(keep) }
+    // The albums the last getHistory() left in the store, and their download folders.
+    virtual std::size_t settledAlbumCount() const { return 0; }
+    virtual QStringList settledAlbumFolders() const { return {}; }
 
     // Settings that were stored with values of the wrong type are in use with defaults in their
     // place, and are not written back until the user saves them.

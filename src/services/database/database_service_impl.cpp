@@ -7,7 +7,9 @@
 #include "platform/platform.h"
 
 #include <QCoroFuture>
+#include <QSet>
 #include <QtConcurrent>
+#include <atomic>
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -60,7 +62,10 @@ std::vector<std::string> albumTextsOf(const std::string& stored)
 struct ReadAlbum
 {
     std::string text;
+    std::string_view fileForm; // the album's part of the store file, when it was read from there
     std::shared_ptr<AlbumModel> album;
+    bool settled = false; // left as stored: nothing in this run can change it
+    QString folder;       // a settled album's download folder
     QString error;
     std::exception_ptr failure; // anything but a format error ends the read as before
 };
@@ -85,12 +90,125 @@ void giveWayToTheRun()
 #endif
 }
 
+// Whether an album is finished and every item of it has ended, read from its compact text
+// without building it: nothing in a run changes such an album. `folder` receives its download
+// folder. False for any text the walk does not know; such an album is built as any other.
+bool isSettledAlbum(std::string_view text, QString& folder)
+{
+    constexpr std::string_view stateKey = R"("currentState")";
+    constexpr std::string_view folderKey = R"("downloadFolder")";
+    constexpr std::string_view finished = R"("ProductState.finished")";
+    const char* p = text.data();
+    const char* end = p + text.size();
+    int depth = 0;
+    bool albumFinished = false;
+    while (p != end) {
+        const char c = *p;
+        if (c != '"') {
+            if (c == '{' || c == '[') {
+                if (++depth > kMaxJsonNesting)
+                    return false;
+            } else if (c == '}' || c == ']') {
+                --depth;
+            }
+            ++p;
+            continue;
+        }
+        const char* after = skipJsonString(p, end);
+        if (!after)
+            return false;
+        const std::string_view literal(p, std::size_t(after - p));
+        p = after;
+        if (p == end || *p != ':')
+            continue; // a value, or the text's end
+        ++p;
+        if (literal == stateKey) {
+            const char* valueEnd = skipJsonString(p, end);
+            if (!valueEnd)
+                return false;
+            const std::string_view state(p, std::size_t(valueEnd - p));
+            if (depth == 1) {
+                if (state != finished)
+                    return false;
+                albumFinished = true;
+            } else if (state != finished && state != R"("ProductState.canceled")" &&
+                       state != R"("ProductState.error")") {
+                return false;
+            }
+            p = valueEnd;
+        } else if (literal == folderKey && depth == 1 && p != end && *p == '"') {
+            std::string value;
+            p = readJsonString(p, end, value);
+            if (!p)
+                return false;
+            folder = QString::fromStdString(value);
+        }
+    }
+    return albumFinished && depth == 0;
+}
+
+// Builds one album of the history from its text, or, when settled ones are kept as stored, finds
+// that it is one.
+void readAlbum(ReadAlbum& read, std::string_view text, bool keepSettled)
+{
+    giveWayToTheRun();
+    try {
+        if (keepSettled && isSettledAlbum(text, read.folder)) {
+            read.settled = true;
+            return;
+        }
+        const json map = parseStoredJson(text.data(), text.data() + text.size());
+        if (map.is_discarded())
+            throw FormatError(QStringLiteral("album text is not JSON"));
+        read.album = std::make_shared<AlbumModel>(AlbumModel::fromMap(map));
+    } catch (const FormatError& e) {
+        read.error = e.message();
+    } catch (...) {
+        read.failure = std::current_exception();
+    }
+}
+
+// The history as the program writes it is cut into its albums where the file holds them; each
+// album is unescaped on its own, by the pool's threads, and keeps its part of the file for the
+// next write. False when the history has another form, or a part is not text escaped three
+// times: the full reader then reads it, and says what is wrong with it.
+bool readStoredParts(const StoreValue& stored, ReadHistory& history, QThreadPool* pool, bool keepSettled)
+{
+    const auto literal = stored.storedLiteral();
+    if (!literal)
+        return false;
+    auto parts = albumFileForms(*literal);
+    if (!parts)
+        return false;
+    history.albums.resize(parts->size());
+    for (std::size_t i = 0; i < parts->size(); ++i)
+        history.albums[i].fileForm = (*parts)[i];
+    std::atomic<bool> unreadable = false;
+    QtConcurrent::blockingMap(pool, history.albums, [&unreadable, keepSettled](ReadAlbum& read) {
+        thread_local AlbumPartReader reader;
+        const auto text = reader.read(read.fileForm);
+        if (!text) {
+            unreadable = true;
+            return;
+        }
+        readAlbum(read, *text, keepSettled);
+    });
+    if (unreadable) {
+        history.albums.clear();
+        return false;
+    }
+    return true;
+}
+
 // Off the UI thread: a long history is tens of megabytes of text. The albums do not depend on
 // each other, so the pool's threads share them.
-std::shared_ptr<ReadHistory> readHistory(std::shared_ptr<const StoreValue> stored, QThreadPool* pool)
+std::shared_ptr<ReadHistory> readHistory(std::shared_ptr<const StoreValue> stored, QThreadPool* pool,
+                                         bool keepSettled)
 {
     giveWayToTheRun();
     auto history = std::make_shared<ReadHistory>();
+    if (readStoredParts(*stored, *history, pool, keepSettled))
+        return history;
     std::vector<std::string> texts;
     try {
         texts = albumTextsOf(stored->text());
@@ -101,18 +219,8 @@ std::shared_ptr<ReadHistory> readHistory(std::shared_ptr<const StoreValue> store
     history->albums.resize(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i)
         history->albums[i].text = std::move(texts[i]);
-    QtConcurrent::blockingMap(pool, history->albums, [](ReadAlbum& read) {
-        giveWayToTheRun();
-        try {
-            const json map = parseStoredJson(read.text);
-            if (map.is_discarded())
-                throw FormatError(QStringLiteral("album text is not JSON"));
-            read.album = std::make_shared<AlbumModel>(AlbumModel::fromMap(map));
-        } catch (const FormatError& e) {
-            read.error = e.message();
-        } catch (...) {
-            read.failure = std::current_exception();
-        }
+    QtConcurrent::blockingMap(pool, history->albums, [keepSettled](ReadAlbum& read) {
+        readAlbum(read, read.text, keepSettled);
     });
     return history;
 }
@@ -290,6 +398,9 @@ QCoro::Task<> DatabaseServiceImpl::saveHistoryAlbumTexts(QStringList albumTexts)
     for (const QString& text : albumTexts)
         texts.push_back(std::make_shared<AlbumText>(text.toStdString()));
     m_storedTexts = texts;
+    m_storedOrder.clear();
+    m_settledCount = 0;
+    m_settledFolders.clear();
     m_store->writeValue("history", std::make_shared<HistoryValue>(std::move(texts)));
     co_return;
 }
@@ -302,35 +413,49 @@ QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> DatabaseServiceImpl::getHi
         co_return albums;
     // Held on failure too: a history that cannot be read stays in the store as it is.
     m_readingHistory = true;
-    const auto history = co_await QtConcurrent::run(&m_historyReaders, readHistory, std::move(stored),
-                                                    &m_historyReaders);
+    const auto history =
+        co_await QtConcurrent::run(&m_historyReaders, readHistory, stored, &m_historyReaders, m_keepSettled);
     StoreUiWork work;
     if (history->error)
         throw FormatError(*history->error);
     albums.reserve(history->albums.size());
     m_albumTexts.clear();
     m_setAside.clear();
+    m_storedOrder.clear();
+    m_settledCount = 0;
+    QSet<QString> settledFolders;
     std::vector<std::shared_ptr<const AlbumText>> inStore;
     inStore.reserve(history->albums.size());
     for (std::size_t i = 0; i < history->albums.size(); ++i) {
         ReadAlbum& read = history->albums[i];
         if (read.failure)
             std::rethrow_exception(read.failure);
-        if (read.album) {
-            // The text just read is what a save writes again while the album does not change.
-            auto text = std::make_shared<AlbumText>(std::move(read.text));
-            inStore.push_back(text);
-            m_albumTexts[read.album.get()] = CachedAlbum{read.album, std::move(text)};
+        // The text just read is what a save writes again while the album does not change, from
+        // the file's own bytes when it was cut from them.
+        auto text = read.fileForm.data() ? std::make_shared<AlbumText>(read.fileForm, stored)
+                                         : std::make_shared<AlbumText>(std::move(read.text));
+        inStore.push_back(text);
+        if (read.settled) {
+            ++m_settledCount;
+            if (!read.folder.isEmpty())
+                settledFolders.insert(read.folder);
+            m_storedOrder.push_back(StoredAlbum{text, {}});
+        } else if (read.album) {
+            m_albumTexts[read.album.get()] = CachedAlbum{read.album, text};
+            m_storedOrder.push_back(StoredAlbum{nullptr, read.album});
             albums.push_back(std::move(read.album));
         } else {
             log().severe(
                 QStringLiteral("History album set aside, it stays in the store: history.albums[%1]: %2")
                     .arg(i)
                     .arg(read.error));
-            m_setAside.push_back(std::make_shared<AlbumText>(std::move(read.text)));
-            inStore.push_back(m_setAside.back());
+            m_setAside.push_back(std::move(text));
         }
     }
+    m_settledFolders = settledFolders.values();
+    // With every album in the queue, the queue's order is the history's.
+    if (m_settledCount == 0)
+        m_storedOrder.clear();
     // An empty history may be stored in other forms ("albums": null); it is cheap to write in
     // the program's own.
     if (!inStore.empty())
@@ -346,24 +471,51 @@ QCoro::Task<> DatabaseServiceImpl::saveHistory(std::vector<std::shared_ptr<Album
     if (m_readingHistory)
         co_return; // whoever reads the history saves once it is in the queue
     StoreUiWork work;
-    std::vector<std::shared_ptr<const AlbumText>> texts;
-    texts.reserve(albums.size() + m_setAside.size());
+    std::vector<std::shared_ptr<const AlbumText>> queued;
+    queued.reserve(albums.size());
     std::unordered_map<const AlbumModel*, CachedAlbum> kept;
     kept.reserve(albums.size());
+    std::erase(albums, nullptr);
     for (const auto& album : albums) {
-        if (!album)
-            continue;
         auto it = m_albumTexts.find(album.get());
         std::shared_ptr<const AlbumText> text;
         if (it != m_albumTexts.end() && !it->second.changed && it->second.album.lock() == album)
             text = it->second.text;
         else
             text = std::make_shared<AlbumText>(m_serialize(*album));
-        texts.push_back(text);
+        queued.push_back(text);
         kept[album.get()] = CachedAlbum{album, std::move(text)};
     }
-    texts.insert(texts.end(), m_setAside.begin(), m_setAside.end());
     m_albumTexts = std::move(kept);
+    std::vector<std::shared_ptr<const AlbumText>> texts;
+    if (m_storedOrder.empty()) {
+        texts = std::move(queued);
+    } else {
+        // The albums left as stored keep their places; the history's albums in the queue go
+        // where they were, unless they left it, and what was queued since follows.
+        texts.reserve(m_storedOrder.size() + queued.size());
+        std::unordered_map<const AlbumModel*, std::size_t> position;
+        for (std::size_t i = 0; i < albums.size(); ++i)
+            position.emplace(albums[i].get(), i);
+        std::vector<bool> placed(albums.size());
+        for (const auto& stored : m_storedOrder) {
+            if (stored.settled) {
+                texts.push_back(stored.settled);
+                continue;
+            }
+            const auto album = stored.album.lock();
+            const auto it = album ? position.find(album.get()) : position.end();
+            if (it != position.end() && !placed[it->second]) {
+                texts.push_back(queued[it->second]);
+                placed[it->second] = true;
+            }
+        }
+        for (std::size_t i = 0; i < albums.size(); ++i) {
+            if (!placed[i])
+                texts.push_back(queued[i]);
+        }
+    }
+    texts.insert(texts.end(), m_setAside.begin(), m_setAside.end());
     // The same texts in the same order are what the store holds already: a save that changed
     // nothing costs no write of the whole file.
     if (m_storedTexts == texts)

@@ -1,6 +1,16 @@
 #include "services/database/history_value.h"
 
+#include "core/bounded_json.h"
+
+#include <cstring>
+
 namespace {
+
+constexpr std::string_view kHead = R"("{\"albums\":\"[)";
+constexpr std::string_view kTail = R"(]\"}")";
+// A quote of the array text, as the file holds it: escaped for the history text, then for the file.
+constexpr std::string_view kQuote = R"(\\\")";
+constexpr std::string_view kNextQuote = R"(,\\\")";
 
 std::string escaped(const std::string& text)
 {
@@ -12,8 +22,44 @@ std::string escaped(const std::string& text)
 
 } // namespace
 
-const std::string& AlbumText::fileForm() const
+const std::string& AlbumText::text() const
 {
+    if (m_file) {
+        std::call_once(m_once, [this] {
+            AlbumPartReader reader;
+            if (const auto text = reader.read(m_stored))
+                m_text = std::string(*text);
+        });
+    }
+    return m_text;
+}
+
+std::optional<std::string_view> AlbumPartReader::read(std::string_view part)
+{
+    // No escape is shorter than what it stands for: each level fits in the size of the one above.
+    const std::size_t size = part.size();
+    for (auto* buffer : {&m_once, &m_twice, &m_text}) {
+        if (buffer->size() < size)
+            buffer->resize(size);
+    }
+    if (const char* text = readThriceEscapedText(part.data(), part.data() + size, m_text.data()))
+        return std::string_view(m_text.data(), std::size_t(text - m_text.data()));
+    const char* once = readJsonStringText(part.data(), part.data() + size, m_once.data());
+    if (!once)
+        return std::nullopt;
+    const char* twice = readJsonStringText(m_once.data(), once, m_twice.data());
+    if (!twice)
+        return std::nullopt;
+    const char* text = readJsonStringText(m_twice.data(), twice, m_text.data());
+    if (!text)
+        return std::nullopt;
+    return std::string_view(m_text.data(), std::size_t(text - m_text.data()));
+}
+
+std::string_view AlbumText::fileForm() const
+{
+    if (m_file)
+        return m_stored;
     std::call_once(m_once, [this] { m_fileForm = escaped(escaped(escaped(m_text))); });
     return m_fileForm;
 }
@@ -39,13 +85,98 @@ void HistoryValue::appendLiteral(StoreSink& out) const
 {
     // Escaping maps each character on its own, so the escaped whole is the escaped parts
     // joined: a quote of the array text appears twice escaped (\\\"), an album three times.
-    out += R"("{\"albums\":\"[)";
+    out += kHead;
     bool first = true;
     for (const auto& album : m_albums) {
-        out += first ? R"(\\\")" : R"(,\\\")";
+        out += first ? kQuote : kNextQuote;
         first = false;
         out += album->fileForm();
-        out += R"(\\\")";
+        out += kQuote;
     }
-    out += R"(]\"}")";
+    out += kTail;
+}
+
+std::size_t HistoryValue::literalSize() const
+{
+    std::size_t size = kHead.size() + kTail.size();
+    for (const auto& album : m_albums)
+        size += kNextQuote.size() + album->fileForm().size() + kQuote.size();
+    return m_albums.empty() ? size : size - 1; // the first album has no comma
+}
+
+std::size_t HistoryValue::sharedPrefix(const StoreValue& older) const
+{
+    if (&older == this)
+        return literalSize();
+    std::size_t shared = kHead.size();
+    std::size_t count = 0;
+    auto sharedUpTo = [&](std::size_t theirCount) {
+        // Both end alike once every album is the same: the whole literal is shared.
+        return count == m_albums.size() && count == theirCount ? shared + kTail.size() : shared;
+    };
+    if (const auto* other = dynamic_cast<const HistoryValue*>(&older)) {
+        const auto& theirs = other->m_albums;
+        for (; count < m_albums.size() && count < theirs.size(); ++count) {
+            const std::string_view mine = m_albums[count]->fileForm();
+            const std::string_view their = theirs[count]->fileForm();
+            // The same album, or the same part of the same file read.
+            if (m_albums[count] != theirs[count] && (mine.data() != their.data() || mine.size() != their.size()))
+                break;
+            shared += (count == 0 ? kQuote.size() : kNextQuote.size()) + mine.size() + kQuote.size();
+        }
+        return sharedUpTo(theirs.size());
+    }
+    const auto literal = older.storedLiteral();
+    if (!literal || !literal->starts_with(kHead))
+        return 0;
+    // An album read from that literal and still at the place it was read from holds the
+    // literal's own bytes there.
+    for (; count < m_albums.size(); ++count) {
+        const std::string_view quote = count == 0 ? kQuote : kNextQuote;
+        const std::string_view form = m_albums[count]->fileForm();
+        const std::size_t at = shared + quote.size();
+        if (literal->size() < at + form.size() + kQuote.size() || literal->substr(shared, quote.size()) != quote ||
+            form.data() != literal->data() + at || literal->substr(at + form.size(), kQuote.size()) != kQuote)
+            break;
+        shared = at + form.size() + kQuote.size();
+    }
+    if (count == m_albums.size() && literal->size() == shared + kTail.size() && literal->ends_with(kTail))
+        return shared + kTail.size();
+    return shared;
+}
+
+std::optional<std::vector<std::string_view>> albumFileForms(std::string_view literal)
+{
+    if (literal.size() < kHead.size() + kTail.size() || !literal.starts_with(kHead) || !literal.ends_with(kTail))
+        return std::nullopt;
+    std::vector<std::string_view> parts;
+    const char* p = literal.data() + kHead.size();
+    const char* end = literal.data() + literal.size() - kTail.size();
+    while (p != end) {
+        const std::string_view quote = parts.empty() ? kQuote : kNextQuote;
+        if (std::size_t(end - p) < quote.size() || std::string_view(p, quote.size()) != quote)
+            return std::nullopt;
+        p += quote.size();
+        const char* start = p;
+        // Each level of escaping doubles the backslashes before a quote and adds one: a quote of
+        // the album's text comes after 7 + 8n of them, the one that closes the album after
+        // 3 + 8n (n backslashes of the text before it). Anything else is another form.
+        for (;;) {
+            const auto* q = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
+            if (!q)
+                return std::nullopt;
+            const char* run = q;
+            while (run != start && run[-1] == '\\')
+                --run;
+            p = q + 1;
+            const std::size_t backslashes = std::size_t(q - run);
+            if (backslashes % 8 == 3) {
+                parts.emplace_back(start, std::size_t(q - 3 - start));
+                break;
+            }
+            if (backslashes % 8 != 7)
+                return std::nullopt;
+        }
+    }
+    return parts;
 }

@@ -90,6 +90,15 @@ QCoro::Task<> StartupServiceImpl::takeInHistory()
         if (album->downloadFolder)
             cleaned.insert(*album->downloadFolder);
     }
+    // The albums left as stored have folders too.
+    for (const QString& folder : m_database->settledAlbumFolders()) {
+        if (!cleaned.contains(folder)) {
+            cleaned.insert(folder);
+            co_await deletePartialFiles(folder);
+        }
+    }
+    if (!self)
+        co_return;
     if (!history.empty()) {
         // Many albums share a download folder; listing it once per album made a long history
         // cost start-up one listing per album.
@@ -122,8 +131,10 @@ QCoro::Task<> StartupServiceImpl::takeInHistory()
         co_await m_downloads->downloadProducts();
     if (!self)
         co_return;
-    log().info(QStringLiteral("History of %1 album(s) in the queue after %2 ms (%3 ms since the start)")
+    log().info(QStringLiteral("History of %1 album(s) in the queue and %2 left as stored after %3 ms (%4 ms "
+                              "since the start)")
                    .arg(m_downloads->downloadQueue()->count())
+                   .arg(m_database->settledAlbumCount())
                    .arg(clock.elapsed())
                    .arg(millisSinceStart()));
     finishHistoryRead(true);
