@@ -58,8 +58,8 @@ QCoro::Task<> HeadlessRunner::run()
             });
     connect(m_downloads->progress(), &DownloadProgress::queueProgressChanged, this, &HeadlessRunner::showProgress);
     // Nothing shows the history's finished albums here: they stay in the store unread.
-    m_database = registry.find<DatabaseService>();
-    m_database->keepSettledAlbumsStored(true);
+    if ((m_database = registry.find<DatabaseService>()))
+        m_database->keepSettledAlbumsStored(true);
     m_startup = std::make_unique<StartupSequence>(registry.find<StartupService>(), nullptr,
                                                   FFMpegConfigurator::createDefault());
     const bool ok = co_await m_startup->run();
@@ -154,7 +154,7 @@ void HeadlessRunner::printChanges(const std::shared_ptr<AlbumModel>& album)
 void HeadlessRunner::showProgress()
 {
     // The finished albums left as stored count as the finished albums of the queue do.
-    const int settled = int(m_database->settledAlbumCount());
+    const int settled = m_database ? int(m_database->settledAlbumCount()) : 0;
     int done = settled;
     for (const auto& album : m_downloads->downloadQueue()->albums())
         done += album->currentState == ProductState::finished ? 1 : 0;
@@ -207,7 +207,7 @@ void HeadlessRunner::end(int status)
 
 int HeadlessRunner::summarize()
 {
-    const int settled = int(m_database->settledAlbumCount());
+    const int settled = m_database ? int(m_database->settledAlbumCount()) : 0;
     int finished = settled, failed = 0, other = 0, earlier = settled;
     showProgress();
     for (const auto& album : m_downloads->downloadQueue()->albums()) {

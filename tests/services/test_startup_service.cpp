@@ -15,6 +15,7 @@ class TestStartupService : public QObject
 private Q_SLOTS:
     void init() { appState().pendingToken.reset(); }
     void deletesOnlyTopLevelPartialFiles();
+    void restoresHistoryAndResetsStates_data();
     void restoresHistoryAndResetsStates();
     void tokenOfTheCommandLineIsTakenInOnce();
     void storeThatCannotBeWrittenFailsTheStart();
@@ -38,9 +39,19 @@ void TestStartupService::deletesOnlyTopLevelPartialFiles()
     awaitTask(startup.deletePartialFiles(f.dir.filePath(QStringLiteral("missing")))); // nothing to do
 }
 
+void TestStartupService::restoresHistoryAndResetsStates_data()
+{
+    // Without a window, a finished album stays stored unread; its folder is cleaned all the same.
+    QTest::addColumn<bool>("keepSettled");
+    QTest::newRow("window") << false;
+    QTest::newRow("without a window") << true;
+}
+
 void TestStartupService::restoresHistoryAndResetsStates()
 {
+    QFETCH(bool, keepSettled);
     ServiceFixture f;
+    f.database->keepSettledAlbumsStored(keepSettled);
     auto withFolder = std::make_shared<AlbumModel>();
     withFolder->id = QStringLiteral("a1");
     withFolder->title = QStringLiteral("With folder");
@@ -62,13 +73,22 @@ void TestStartupService::restoresHistoryAndResetsStates()
     idleTrack->trackId = QStringLiteral("9");
     idleTrack->currentState = ProductState::error;
     withoutFolder->tracks.push_back(idleTrack);
-    awaitTask(f.database->saveHistory({withFolder, withoutFolder}));
+    auto finished = ServiceFixture::finishedAlbum(QStringLiteral("done"));
+    finished->downloadFolder = f.dir.filePath(QStringLiteral("done-orig"));
+    QVERIFY(writeFileBytes(*finished->downloadFolder + "/u.flac.partial", "x"));
+    awaitTask(f.database->saveHistory({withFolder, finished, withoutFolder}));
 
     StartupServiceImpl startup(f.database, f.service);
     QVERIFY(awaitTask(startup.startupCheck()));
     QVERIFY(startup.isReady());
     QVERIFY(awaitTask(startup.whenHistoryRead()));
     auto* queue = f.service->downloadQueue();
+    if (!keepSettled) {
+        QCOMPARE(queue->at(1)->title, QStringLiteral("done")); // read like the others
+        queue->removeAt(1);
+    }
+    QCOMPARE(f.database->settledAlbumCount(), size_t(keepSettled ? 1 : 0));
+    QVERIFY(!QFileInfo::exists(*finished->downloadFolder + "/u.flac.partial"));
     QCOMPARE(queue->count(), 2);
     QCOMPARE(queue->at(0)->title, QStringLiteral("With folder"));
     QCOMPARE(queue->at(0)->currentState, ProductState::idle);
