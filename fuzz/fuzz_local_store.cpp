@@ -78,6 +78,26 @@ void readRecords(const LocalStore& store)
     }
 }
 
+// Text escaped three times read in one pass is what three readings give, and is refused where
+// any of them refuses it.
+void readThriceEscaped(const std::string& bytes)
+{
+    const char* begin = bytes.data();
+    const char* end = begin + bytes.size();
+    std::string fast(bytes.size(), '\0'), once(bytes.size(), '\0'), twice(bytes.size(), '\0'),
+        thrice(bytes.size(), '\0');
+    const char* fastEnd = readThriceEscapedText(begin, end, fast.data());
+    const char* onceEnd = readJsonStringText(begin, end, once.data());
+    const char* twiceEnd = onceEnd ? readJsonStringText(once.data(), onceEnd, twice.data()) : nullptr;
+    const char* thriceEnd = twiceEnd ? readJsonStringText(twice.data(), twiceEnd, thrice.data()) : nullptr;
+    if (!fastEnd)
+        return;
+    FUZZ_CHECK(thriceEnd != nullptr, QStringLiteral("one pass read what three readings refuse"));
+    FUZZ_CHECK(std::string_view(fast.data(), std::size_t(fastEnd - fast.data())) ==
+                   std::string_view(thrice.data(), std::size_t(thriceEnd - thrice.data())),
+               QStringLiteral("one pass read another text"));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -96,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool withBackup = marker != nullptr;
     const size_t mainSize = withBackup ? size_t(static_cast<const char*>(marker) - text) : size;
     const std::string main(text, mainSize);
+    readThriceEscaped(main);
     const std::string backup = withBackup ? std::string(text + mainSize + sizeof kBackupMarker - 1,
                                                         size - mainSize - (sizeof kBackupMarker - 1))
                                           : std::string();

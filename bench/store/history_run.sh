@@ -9,7 +9,9 @@
 # (the program's own timer, logged at exit), the wall time of a start with nothing to do (ratio to
 # empty; it ends only once the history is read), the time until the program is ready (a window
 # would leave its splash, a headless run starts its work; the program's own clock from its load,
-# logged) and the time the store file took to read before the event loop started.
+# logged), the same from the program's launch as the user sees it (the log line's clock against
+# the clock at launch: the loading of the libraries, the same for every history, is in it) and
+# the time the store file took to read before the event loop started.
 # Usage: bench/store/history_run.sh [build-dir] [runs]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -53,7 +55,7 @@ PY
     fi
 done
 
-# One run: prints "wall_s peak_kb wchar stall_us read_us ready_ms".
+# One run: prints "wall_s peak_kb wchar stall_us read_us ready_ms launch_ready_ms".
 measure() {
     local n=$1 kind=$2 run=$tmp/run
     rm -rf "$run"
@@ -61,7 +63,8 @@ measure() {
     cp -r "$tmp/hist-$n" "$run/data"
     local args=(--headless --data-dir "$run/data" --dest "$run/music" "${common[@]}")
     [ "$kind" = download ] && args+=(zvrdl://demo-album/)
-    local status=0
+    local status=0 launched
+    launched=$(date +%s.%N)
     /usr/bin/time -f '%e %M' -o "$run/time" "$prog" "${args[@]}" >/dev/null 2>"$run/err" || status=$?
     if [ "$status" -ne 0 ]; then
         echo "run with $n albums ($kind) ended with $status" >&2
@@ -73,7 +76,10 @@ measure() {
     loaded=$(sed -n 's/.*Store file read in \([0-9]*\) us.*/\1/p' "$run/data/logs.txt" | head -1)
     wchar=$(sed -n 's/.*Process I\/O at exit: wchar=\([0-9]*\).*/\1/p' "$run/data/logs.txt" | tail -1)
     stall=$(sed -n 's/.*Longest store work on the UI thread: \([0-9]*\) us.*/\1/p' "$run/data/logs.txt" | tail -1)
-    echo "$(tail -1 "$run/time") ${wchar:-0} ${stall:-0} ${loaded:-0} ${ready:-0}"
+    local stamp up
+    stamp=$(sed -n 's/^\([0-9-]* [0-9:.]*\) INFO SplashController - Ready after.*/\1/p' "$run/data/logs.txt" | head -1)
+    up=$(python3 -c 'import sys, datetime; print(int((datetime.datetime.strptime(sys.argv[1], "%Y-%m-%d %H:%M:%S.%f").timestamp() - float(sys.argv[2])) * 1000))' "$stamp" "$launched")
+    echo "$(tail -1 "$run/time") ${wchar:-0} ${stall:-0} ${loaded:-0} ${ready:-0} ${up:-0}"
 }
 
 declare -A results
@@ -97,16 +103,16 @@ def med(n, kind, col):
     rows = [r.split() for r in raw[(n, kind)].split(';') if r.strip()]
     return statistics.median(float(r[col]) for r in rows)
 base_dl, base_start, base_w = med('0', 'download', 0), med('0', 'start', 0), med('0', 'download', 2)
-base_ready = med('0', 'start', 5)
-print("%-7s %-11s %-8s %-6s %-13s %-13s %-9s %-10s %-8s %-6s %-8s %-6s %-8s" % (
+base_ready, base_up = med('0', 'start', 5), med('0', 'start', 6)
+print("%-7s %-11s %-8s %-6s %-13s %-13s %-9s %-10s %-8s %-6s %-8s %-6s %-8s %-6s %-8s" % (
     "albums", "store-B", "dl-s", "x0", "written-B", "budget-B", "peak-MB", "stall-ms", "start-s", "x0",
-    "ready-s", "x0", "read-ms"))
+    "ready-s", "x0", "up-s", "x0", "read-ms"))
 for n in sizes:
     dl, peak, w, stall = (med(n, 'download', c) for c in range(4))
-    st, read, ready = med(n, 'start', 0), med(n, 'start', 4), med(n, 'start', 5)
+    st, read, ready, up = (med(n, 'start', c) for c in (0, 4, 5, 6))
     stall = max(stall, med(n, 'start', 3))
     budget = 3 * raw[(n, 'bytes')] + base_w
-    print("%-7s %-11d %-8.2f %-6.2f %-13d %-13d %-9.1f %-10.2f %-8.2f %-6.2f %-8.3f %-6.2f %-8.1f" % (
+    print("%-7s %-11d %-8.2f %-6.2f %-13d %-13d %-9.1f %-10.2f %-8.2f %-6.2f %-8.3f %-6.2f %-8.3f %-6.2f %-8.1f" % (
         n, raw[(n, 'bytes')], dl, dl / base_dl, w, budget, peak / 1024, stall / 1000, st, st / base_start,
-        ready / 1000, ready / base_ready, read / 1000))
+        ready / 1000, ready / base_ready, up / 1000, up / base_up, read / 1000))
 PY
