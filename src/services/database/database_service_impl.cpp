@@ -76,11 +76,16 @@ struct ReadHistory
     std::optional<QString> error; // the history itself cannot be read
 };
 
-// The history is read while the run the user started goes on; its threads give way to that
-// run's work, conversions (nice 10) included. Windows takes the pool's thread priority; Linux
-// ignores it for ordinary threads, so each thread lowers its own nice value once.
-void giveWayToTheRun()
+// The history is read while the run the user started goes on; building thousands of albums
+// takes seconds, so its threads give way to that run's work, conversions (nice 10) included.
+// Windows takes the pool's thread priority; Linux ignores it for ordinary threads, so each thread
+// lowers its own nice value once. A read that leaves settled albums stored is a short scan: held
+// back behind the conversions it would end after the run, and the run's one write would then be
+// the whole file, where a write after it only changes the file's end.
+void giveWayToTheRun(bool keepSettled)
 {
+    if (keepSettled)
+        return;
 #ifdef Q_OS_LINUX
     thread_local bool lowered = false;
     if (!lowered) {
@@ -151,7 +156,7 @@ bool isSettledAlbum(std::string_view text, QString& folder)
 // that it is one.
 void readAlbum(ReadAlbum& read, std::string_view text, bool keepSettled)
 {
-    giveWayToTheRun();
+    giveWayToTheRun(keepSettled);
     try {
         if (keepSettled && isSettledAlbum(text, read.folder)) {
             read.settled = true;
@@ -205,7 +210,7 @@ bool readStoredParts(const StoreValue& stored, ReadHistory& history, QThreadPool
 std::shared_ptr<ReadHistory> readHistory(std::shared_ptr<const StoreValue> stored, QThreadPool* pool,
                                          bool keepSettled)
 {
-    giveWayToTheRun();
+    giveWayToTheRun(keepSettled);
     auto history = std::make_shared<ReadHistory>();
     if (readStoredParts(*stored, *history, pool, keepSettled))
         return history;

@@ -30,7 +30,11 @@ public:
     QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> getHistory() override;
     QCoro::Task<> saveHistory(std::vector<std::shared_ptr<AlbumModel>> albums) override;
     void markAlbumChanged(const AlbumModel* album) override;
-    void keepSettledAlbumsStored(bool keep) override { m_keepSettled = keep; }
+    void keepSettledAlbumsStored(bool keep) override
+    {
+        m_keepSettled = keep;
+        m_historyReaders.setThreadPriority(keep ? QThread::InheritPriority : QThread::LowestPriority);
+    }
     std::size_t settledAlbumCount() const override { return m_settledCount; }
     QStringList settledAlbumFolders() const override { return m_settledFolders; }
     bool holdsSettingsBack() const override { return m_settingsHeld; }
