@@ -32,6 +32,10 @@ private Q_SLOTS:
     void filesAndFolderAreTheUsersOnly();
     void escapingIsTheSerialisers_data();
     void escapingIsTheSerialisers();
+    void writesOnlyWhatChanged_data();
+    void writesOnlyWhatChanged();
+    void mainFileReadAtStart_data();
+    void mainFileReadAtStart();
 };
 
 namespace {
@@ -40,6 +44,90 @@ const QByteArray kValidStore = R"({"settings":"{\"language\":\"fr\"}"})";
 QStringList asideFiles(const QString& folder, const QString& name)
 {
     return QDir(folder).entryList({name + QStringLiteral(".damaged-*")}, QDir::AllEntries | QDir::Hidden);
+}
+
+using Part = std::shared_ptr<const std::string>;
+
+// A value made of parts that the values written after it share while they do not change, as the
+// history shares its albums. Parts hold plain letters, so the literal is the text in quotes.
+class PartsValue : public StoreValue
+{
+public:
+    explicit PartsValue(std::vector<Part> parts) : m_parts(std::move(parts)) {}
+    std::string text() const override
+    {
+        std::string text;
+        for (const auto& part : m_parts)
+            text += *part;
+        return text;
+    }
+    void appendLiteral(StoreSink& out) const override
+    {
+        out += '"';
+        for (const auto& part : m_parts)
+            out += *part;
+        out += '"';
+    }
+    std::size_t literalSize() const override { return text().size() + 2; }
+    std::size_t sharedPrefix(const StoreValue& older) const override
+    {
+        const auto* other = dynamic_cast<const PartsValue*>(&older);
+        if (!other)
+            return 0;
+        std::size_t shared = 1;
+        std::size_t i = 0;
+        for (; i < m_parts.size() && i < other->m_parts.size() && m_parts[i] == other->m_parts[i]; ++i)
+            shared += m_parts[i]->size();
+        return i == m_parts.size() && i == other->m_parts.size() ? shared + 1 : shared;
+    }
+
+private:
+    std::vector<Part> m_parts;
+};
+
+// Parts of `size` bytes, each of its own letter, so that two texts part at a part's first byte.
+std::vector<Part> makeParts(int count, std::size_t size)
+{
+    std::vector<Part> parts;
+    for (int i = 0; i < count; ++i)
+        parts.push_back(std::make_shared<const std::string>(size, char('A' + i)));
+    return parts;
+}
+
+std::shared_ptr<PartsValue> partsValue(const std::vector<Part>& pool, const QList<int>& picked)
+{
+    std::vector<Part> parts;
+    for (const int i : picked)
+        parts.push_back(pool[std::size_t(i)]);
+    return std::make_shared<PartsValue>(std::move(parts));
+}
+
+QList<int> range(int from, int to)
+{
+    QList<int> out;
+    for (int i = from; i < to; ++i)
+        out << i;
+    return out;
+}
+
+// The file a store writes when `entries` are its first write after a first start.
+QByteArray writtenFromScratch(const std::vector<std::pair<std::string, std::shared_ptr<StoreValue>>>& entries)
+{
+    QTemporaryDir dir;
+    LocalStore store(dir.path());
+    store.initialize();
+    for (const auto& [key, value] : entries)
+        store.writeValue(key, value);
+    awaitTask(store.whenFlushed());
+    return readFileBytes(store.mainPath());
+}
+
+qsizetype commonPrefix(const QByteArray& a, const QByteArray& b)
+{
+    qsizetype n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n])
+        ++n;
+    return n;
 }
 } // namespace
 
@@ -206,8 +294,8 @@ void TestLocalStore::pendingWriteReachesDiskWhenTheStoreEnds()
     QCOMPARE(readFileBytes(dir.filePath(QStringLiteral("downloader.bak"))), QByteArray(R"({"k":"1"})"));
 }
 
-// Each write is the whole file: a large store waits one second per 8 MiB, measured on
-// the file last written, so it follows the store as it grows and shrinks.
+// A write that is the whole file makes a large store wait one second per 8 MiB it wrote; one
+// that wrote only a change does not, however large the file.
 void TestLocalStore::writeIntervalGrowsWithTheFile()
 {
     using std::chrono::milliseconds;
@@ -217,12 +305,21 @@ void TestLocalStore::writeIntervalGrowsWithTheFile()
         LocalStore store(dir.path());
         store.initialize();
         QCOMPARE(store.writeInterval(), milliseconds(1000));
-        store.writeValue("big", std::make_shared<TextValue>(big));
+        const auto bigValue = std::make_shared<TextValue>(big);
+        store.writeValue("big", bigValue);
         awaitTask(store.whenFlushed());
         QCOMPARE(QFileInfo(store.mainPath()).size(), qint64(big.size() + 10)); // {"big":"..."}
         QCOMPARE(store.writeInterval(), milliseconds(5000));
         store.setWriteInterval(milliseconds(6000)); // the shorter of the two gives way
         QCOMPARE(store.writeInterval(), milliseconds(6000));
+        store.setWriteInterval(milliseconds(1000));
+        // The backup holds no big value yet: whole again. Then the backup holds it too.
+        store.write(QStringLiteral("k"), QStringLiteral("1"));
+        awaitTask(store.whenFlushed());
+        QCOMPARE(store.writeInterval(), milliseconds(5000));
+        store.write(QStringLiteral("k"), QStringLiteral("2"));
+        awaitTask(store.whenFlushed());
+        QCOMPARE(store.writeInterval(), milliseconds(1000));
     }
     {
         // A store read at start is measured by the file it read.
@@ -398,6 +495,111 @@ void TestLocalStore::escapingIsTheSerialisers()
     const std::string quoted =
         nlohmann::ordered_json(input).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     QCOMPARE(escaped, "kept" + quoted.substr(1, quoted.size() - 2));
+}
+
+// Three writes: the third goes over the backup, which holds the first. Where most of that is the
+// same, only the rest is written; either way the files end as a whole write would leave them.
+void TestLocalStore::writesOnlyWhatChanged_data()
+{
+    QTest::addColumn<QList<int>>("first");
+    QTest::addColumn<QList<int>>("second");
+    QTest::addColumn<QList<int>>("third");
+    QTest::addColumn<bool>("touchBackup"); // another program changes the backup before the third
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("albums added at the end") << range(0, 20) << range(0, 21) << range(0, 22) << false << true;
+    QTest::newRow("last album replaced by a short one")
+        << range(0, 21) << (range(0, 20) << 21) << (range(0, 20) << 25) << false << true;
+    QTest::newRow("albums removed at the end")
+        << range(0, 22) << range(0, 21) << range(0, 20) << false << true;
+    QTest::newRow("nothing changed since the backup")
+        << range(0, 20) << range(0, 21) << range(0, 20) << false << true;
+    QTest::newRow("first album replaced")
+        << range(0, 20) << range(0, 21) << (QList<int>{23} << range(1, 21)) << false << false;
+    QTest::newRow("backup touched") << range(0, 20) << range(0, 21) << range(0, 22) << true << false;
+}
+
+void TestLocalStore::writesOnlyWhatChanged()
+{
+    QFETCH(QList<int>, first);
+    QFETCH(QList<int>, second);
+    QFETCH(QList<int>, third);
+    QFETCH(bool, touchBackup);
+    QFETCH(bool, inPlace);
+    auto pool = makeParts(25, 50000);
+    pool.push_back(std::make_shared<const std::string>("short"));
+    const auto settings = std::make_shared<TextValue>("{\"language\":\"fr\"}");
+    QTemporaryDir dir;
+    LocalStore store(dir.path());
+    store.initialize();
+    store.writeValue("settings", settings);
+    store.writeValue("history", partsValue(pool, first));
+    awaitTask(store.whenFlushed());
+    const QByteArray firstFile = readFileBytes(store.mainPath());
+    store.writeValue("history", partsValue(pool, second));
+    awaitTask(store.whenFlushed());
+    const QByteArray secondFile = readFileBytes(store.mainPath());
+    if (touchBackup)
+        QVERIFY(writeFileBytes(store.backupPath(), firstFile + "\n"));
+
+    const auto value = partsValue(pool, third);
+    const qint64 before = store.bytesWritten();
+    store.writeValue("history", value);
+    awaitTask(store.whenFlushed());
+
+    const QByteArray expected = writtenFromScratch({{"settings", settings}, {"history", value}});
+    QCOMPARE(readFileBytes(store.mainPath()), expected);
+    QCOMPARE(readFileBytes(store.backupPath()), secondFile);
+    QVERIFY(!QFileInfo::exists(store.mainPath() + QStringLiteral(".next")));
+    const qint64 written = store.bytesWritten() - before;
+    if (inPlace)
+        QCOMPARE(written, expected.size() - commonPrefix(firstFile, expected));
+    else
+        QCOMPARE(written, expected.size());
+    if (inPlace && third != first)
+        QVERIFY2(written < 200000, "more than the changed albums was written");
+
+    // The next start reads the store written.
+    LocalStore reopened(dir.path());
+    reopened.initialize();
+    QCOMPARE(reopened.readText("history"), std::optional(value->text()));
+}
+
+// The main file read at start is known to hold what was read when it is laid out as the store
+// writes it; its next write (the one after the first, which goes over the backup) then costs the
+// change only. Any other layout is written whole first.
+void TestLocalStore::mainFileReadAtStart_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("inPlace");
+    const QByteArray history(1 << 20, 'h');
+    QTest::newRow("as the store writes it") << "{\"history\":\"" + history + "\",\"settings\":\"1\"}" << true;
+    QTest::newRow("spaces") << "{ \"history\": \"" + history + "\", \"settings\": \"1\" }" << false;
+    QTest::newRow("name escaped") << "{\"\\u0068istory\":\"" + history + "\",\"settings\":\"1\"}" << false;
+    QTest::newRow("value escaped") << "{\"history\":\"\\u0068" + history + "\",\"settings\":\"1\"}" << true;
+}
+
+void TestLocalStore::mainFileReadAtStart()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, inPlace);
+    QTemporaryDir dir;
+    LocalStore store(dir.path());
+    QVERIFY(writeFileBytes(store.mainPath(), file));
+    store.initialize();
+    store.write(QStringLiteral("settings"), QStringLiteral("2"));
+    awaitTask(store.whenFlushed());
+    QCOMPARE(readFileBytes(store.backupPath()), file);
+    const QByteArray second = readFileBytes(store.mainPath());
+
+    const qint64 before = store.bytesWritten();
+    store.write(QStringLiteral("settings"), QStringLiteral("3"));
+    awaitTask(store.whenFlushed());
+    const qint64 written = store.bytesWritten() - before;
+    QByteArray expected = second;
+    expected.replace("\"settings\":\"2\"", "\"settings\":\"3\"");
+    QCOMPARE(readFileBytes(store.mainPath()), expected);
+    QCOMPARE(readFileBytes(store.backupPath()), second);
+    QCOMPARE(written, inPlace ? qint64(strlen("\"3\"}")) : expected.size()); // the new value on
 }
 
 QTEST_GUILESS_MAIN(TestLocalStore)

@@ -17,6 +17,10 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <stdio.h>
+#endif
 
 using json = nlohmann::ordered_json;
 
@@ -36,6 +40,7 @@ public:
     explicit RawValue(std::string dumped) : m_dumped(std::move(dumped)) {}
     std::string text() const override { return m_dumped; }
     void appendLiteral(StoreSink& out) const override { out += m_dumped; }
+    std::size_t literalSize() const override { return m_dumped.size(); }
 
 private:
     std::string m_dumped;
@@ -82,6 +87,15 @@ private:
 
 using Entries = std::vector<std::pair<std::string, std::shared_ptr<const StoreValue>>>;
 
+// A member's name as the file holds it: "key":
+std::string memberName(const std::string& key)
+{
+    std::string name = "\"";
+    appendJsonEscaped(name, key);
+    name += "\":";
+    return name;
+}
+
 void encode(const Entries& entries, StoreSink& out)
 {
     out += '{';
@@ -90,13 +104,69 @@ void encode(const Entries& entries, StoreSink& out)
         if (!first)
             out += ',';
         first = false;
-        std::string name = "\"";
-        appendJsonEscaped(name, key);
-        name += "\":";
-        out += name;
-        value->appendLiteral(out);
+        out += memberName(key);
+        // A value the file already holds whole is not made again.
+        if (const std::size_t size = out.skipLeft() ? value->literalSize() : 0;
+            size && size <= out.skipLeft())
+            out.skip(size);
+        else
+            value->appendLiteral(out);
     }
     out += '}';
+}
+
+std::size_t encodedSize(const Entries& entries)
+{
+    std::size_t size = entries.empty() ? 2 : 1 + entries.size(); // braces and commas
+    for (const auto& [key, value] : entries)
+        size += memberName(key).size() + value->literalSize();
+    return size;
+}
+
+// How many bytes the encodings of two snapshots have in common from their start, found value by
+// value without making either text.
+std::size_t sharedPrefix(const Entries& older, const Entries& newer)
+{
+    std::size_t shared = 1; // {
+    const std::size_t count = std::min(older.size(), newer.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& [oldKey, oldValue] = older[i];
+        const auto& [key, value] = newer[i];
+        if (i > 0)
+            ++shared; // ,
+        if (key != oldKey)
+            return shared;
+        shared += memberName(key).size();
+        const std::size_t oldSize = oldValue->literalSize();
+        const std::size_t newSize = value->literalSize();
+        const std::size_t same = std::min({value->sharedPrefix(*oldValue), oldSize, newSize});
+        if (same < oldSize || same < newSize)
+            return shared + same;
+        shared += same;
+    }
+    return older.size() == newer.size() ? shared + 1 : shared;
+}
+
+// Whether the bytes read from a file are exactly the encoding of what was read from them, each
+// member where encode() would put it. The literals are the file's own bytes, so their places
+// and the names between them tell it without making the text again.
+bool isEncodingOf(const QByteArray& bytes, const Entries& entries,
+                  const std::vector<std::string_view>& literals)
+{
+    const std::string_view file(bytes.constData(), std::size_t(bytes.size()));
+    std::size_t at = 1;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0)
+            ++at;
+        const std::string name = memberName(entries[i].first);
+        if (file.substr(at, name.size()) != name)
+            return false;
+        at += name.size();
+        if (literals[i].data() != file.data() + at)
+            return false;
+        at += literals[i].size();
+    }
+    return at + 1 == file.size();
 }
 
 std::filesystem::path fsPath(const QString& path)
@@ -141,51 +211,110 @@ bool writeWhole(const QString& path, const Entries& entries, QString& error, qin
     return true;
 }
 
-// One write of the store: the main file becomes the backup and the new content the main file.
-// At every moment one of the two names holds a whole store.
-bool writeRotating(const QString& mainPath, const QString& backupPath, const Entries& entries, qint64& bytes)
+// Gives the main file's name to the whole store written as "<main>.next"; the main file becomes
+// the backup. A start between the two renames finds no main file and recovers the backup.
+// `rotated` tells whether the backup is now the previous main file.
+bool promoteNext(const QString& mainPath, const QString& backupPath, QString& error, bool* rotated = nullptr)
 {
-    QString error;
-    const QString temp = mainPath + QStringLiteral(".next");
-    bool ok = writeWhole(temp, entries, error, &bytes);
-    if (ok && QFileInfo::exists(mainPath)) {
+    const QString next = mainPath + QStringLiteral(".next");
+    if (rotated)
+        *rotated = false;
+    if (QFileInfo::exists(mainPath)) {
         std::error_code code;
         std::filesystem::rename(fsPath(mainPath), fsPath(backupPath), code);
         if (code)
             storeLog().warning(QStringLiteral("Store backup not rotated: ") +
                                QString::fromStdString(code.message()));
+        else if (rotated)
+            *rotated = true;
     }
-    if (ok) {
-        std::error_code code;
-        std::filesystem::rename(fsPath(temp), fsPath(mainPath), code);
-        if (code) {
-            error = QString::fromStdString(code.message());
-            ok = false;
-        }
+    std::error_code code;
+    std::filesystem::rename(fsPath(next), fsPath(mainPath), code);
+    if (code)
+        error = QString::fromStdString(code.message());
+    return !code;
+}
+
+// One write of the store: the main file becomes the backup and the new content the main file.
+// At every moment one of the two names holds a whole store.
+bool writeRotating(const QString& mainPath, const QString& backupPath, const Entries& entries, qint64& bytes,
+                   QString& error, bool& rotated)
+{
+    rotated = false;
+    return writeWhole(mainPath + QStringLiteral(".next"), entries, error, &bytes) &&
+           promoteNext(mainPath, backupPath, error, &rotated);
+}
+
+// Rewrites a file that holds an encoding whose first `shared` bytes are those of `entries`' to
+// hold `entries`, from that byte on. `written` receives what was written.
+bool rewriteFrom(const QString& path, std::size_t shared, const Entries& entries, qint64& written,
+                 QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(qint64(shared))) {
+        error = file.errorString();
+        return false;
     }
+    StoreSink sink(file, shared);
+    encode(entries, sink);
+    bool ok = sink.finish() && file.flush() && file.resize(qint64(sink.size()));
+#ifdef Q_OS_UNIX
+    ok = ok && ::fsync(file.handle()) == 0;
+#endif
+    written = qint64(sink.written());
     if (!ok)
-        storeLog().severe(QStringLiteral("Store file write failed"), LogError::fromText(error));
+        error = file.errorString();
     return ok;
 }
 
-// Reads a store file's object into `entries`; false when the text is not a JSON object. A file
-// as the store writes it (every value a string) takes the fast road.
-bool readEntries(const QByteArray& bytes, Entries& entries)
+// Swaps the names of the two files. Where the system cannot do that in one step, the backup goes
+// through "<main>.next" and takes the main file's place as a whole new file would: at every
+// moment the main file is whole, or missing with a whole backup.
+bool exchange(const QString& mainPath, const QString& backupPath, QString& error)
 {
+#ifdef Q_OS_LINUX
+    const QByteArray from = QFile::encodeName(backupPath);
+    const QByteArray to = QFile::encodeName(mainPath);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
+        return true;
+#endif
+    std::error_code code;
+    std::filesystem::rename(fsPath(backupPath), fsPath(mainPath + QStringLiteral(".next")), code);
+    if (code) {
+        error = QString::fromStdString(code.message());
+        return false;
+    }
+    return promoteNext(mainPath, backupPath, error);
+}
+
+// Reads a store file's object into `entries`; false when the text is not a JSON object. A file
+// as the store writes it (every value a string) takes the fast road. `canonical` tells whether
+// the bytes are exactly what encode() makes of the entries.
+bool readEntries(const QByteArray& bytes, Entries& entries, bool* canonical = nullptr)
+{
+    if (canonical)
+        *canonical = false;
     const char* begin = bytes.constData();
     const char* end = begin + bytes.size();
     if (auto members = readStringObjectLiterals(begin, end)) {
-        for (auto& [key, literal] : *members)
+        std::vector<std::string_view> literals;
+        literals.reserve(members->size());
+        for (auto& [key, literal] : *members) {
+            literals.push_back(literal);
             entries.emplace_back(std::move(key), std::make_shared<LiteralValue>(literal, bytes));
+        }
+        if (canonical)
+            *canonical = isEncodingOf(bytes, entries, literals);
         return true;
     }
     const json map = parseBoundedJson(begin, end);
     if (!map.is_object())
         return false;
     for (const auto& [key, value] : map.items())
-        entries.emplace_back(key, value.is_string() ? std::shared_ptr<const StoreValue>(
-                                                          std::make_shared<TextValue>(value.get<std::string>()))
-                                                    : std::make_shared<RawValue>(value.dump()));
+        entries.emplace_back(key, value.is_string()
+                                      ? std::shared_ptr<const StoreValue>(
+                                            std::make_shared<TextValue>(value.get<std::string>()))
+                                      : std::make_shared<RawValue>(value.dump()));
     return true;
 }
 
@@ -277,10 +406,26 @@ void TextValue::appendLiteral(StoreSink& out) const
 void StoreSink::append(const char* data, std::size_t size)
 {
     m_size += size;
+    if (m_skip) {
+        const std::size_t dropped = std::min(m_skip, size);
+        m_skip -= dropped;
+        data += dropped;
+        size -= dropped;
+        if (!size)
+            return;
+    }
     m_buffer.append(data, size);
     // Large enough that a write call costs little, small enough not to hold the store twice.
     if (m_buffer.size() >= (std::size_t(1) << 20))
         drain();
+}
+
+void StoreSink::skip(std::size_t size)
+{
+    Q_ASSERT(size <= m_skip);
+    size = std::min(size, m_skip);
+    m_size += size;
+    m_skip -= size;
 }
 
 void StoreSink::drain()
@@ -312,16 +457,49 @@ void StoreUiWork::reset()
     g_longestUiWork = 0;
 }
 
+// What one of the two files holds, when that is known: the encoding of `entries`. Its size and
+// time of change then tell whether another program has touched it since.
+struct StoreFileState
+{
+    Entries entries;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified;
+    bool known = false;
+
+    // The state of the file at `path` as it is now, holding `held`.
+    static StoreFileState of(const QString& path, Entries held)
+    {
+        StoreFileState state;
+        std::error_code sizeCode, timeCode;
+        state.size = std::filesystem::file_size(fsPath(path), sizeCode);
+        state.modified = std::filesystem::last_write_time(fsPath(path), timeCode);
+        state.known = !sizeCode && !timeCode;
+        if (state.known)
+            state.entries = std::move(held);
+        return state;
+    }
+    bool unchanged(const QString& path) const
+    {
+        const StoreFileState now = of(path, {});
+        return known && now.known && now.size == size && now.modified == modified;
+    }
+};
+
 // Owns the store files while the program runs: writes the newest snapshot it was given, one
 // write at a time; a snapshot that arrives during a write replaces any that still waits.
+//
+// A write goes to the file that holds the oldest store, the backup. When that file holds a known
+// snapshot whose text begins as the new one does, only the rest is written over it, and the two
+// names are then exchanged; otherwise the new store is written whole under a third name and
+// renamed into place. Either way the main file before the write becomes the backup.
 class StoreWriter
 {
 public:
     using Done = std::function<void(quint64 change, bool ok, qint64 bytes)>;
 
-    StoreWriter(QString mainPath, QString backupPath, Done done)
+    StoreWriter(QString mainPath, QString backupPath, StoreFileState main, StoreFileState backup, Done done)
         : m_mainPath(std::move(mainPath)), m_backupPath(std::move(backupPath)), m_done(std::move(done)),
-          m_thread([this] { run(); })
+          m_main(std::move(main)), m_backup(std::move(backup)), m_thread([this] { run(); })
     {
     }
 
@@ -368,19 +546,58 @@ private:
             m_pending.reset();
             lock.unlock();
             qint64 bytes = 0;
-            const bool ok = writeRotating(m_mainPath, m_backupPath, entries, bytes);
-            entries.clear(); // the values may be large: let them go before waiting again
+            const bool ok = write(std::move(entries), bytes);
             lock.lock();
             m_written = change;
-            m_bytesWritten += ok ? bytes : 0;
+            m_bytesWritten += bytes;
             m_wake.notify_all();
             m_done(change, ok, bytes);
         }
     }
 
+    bool write(Entries entries, qint64& bytes)
+    {
+        QString error;
+        if (m_backup.known && m_backup.unchanged(m_backupPath)) {
+            // Writing over the backup leaves the store in one file until the names are exchanged;
+            // a write that fails halfway leaves a damaged backup behind. That is worth it when at
+            // least half of the file is spared.
+            const std::size_t shared = sharedPrefix(m_backup.entries, entries);
+            if (shared * 2 >= encodedSize(entries)) {
+                const bool rewritten = rewriteFrom(m_backupPath, shared, entries, bytes, error);
+                if (rewritten && exchange(m_mainPath, m_backupPath, error)) {
+                    m_backup = std::move(m_main);
+                    m_main = StoreFileState::of(m_mainPath, std::move(entries));
+                    return true;
+                }
+                storeLog().warning(QStringLiteral("Store file not rewritten in place, writing it whole: ") +
+                                   error);
+                // What either name holds now is not known: the whole write puts that right.
+                m_main = {};
+            }
+        }
+        m_backup = {};
+        qint64 whole = 0;
+        bool rotated = false;
+        const bool ok = writeRotating(m_mainPath, m_backupPath, entries, whole, error, rotated);
+        bytes += whole;
+        if (rotated)
+            m_backup = std::move(m_main);
+        if (!ok) {
+            storeLog().severe(QStringLiteral("Store file write failed"), LogError::fromText(error));
+            m_main = {};
+            return false;
+        }
+        m_main = StoreFileState::of(m_mainPath, std::move(entries));
+        return true;
+    }
+
     const QString m_mainPath;
     const QString m_backupPath;
     const Done m_done;
+    // What the files hold; the writer thread's alone.
+    StoreFileState m_main;
+    StoreFileState m_backup;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::optional<std::pair<quint64, Entries>> m_pending;
@@ -419,6 +636,8 @@ void LocalStore::initialize()
     m_failure.reset();
     m_writer.reset();
     m_change = m_submittedChange = m_writtenChange = 0;
+    m_mainRead = std::make_unique<StoreFileState>();
+    m_backupRead = std::make_unique<StoreFileState>();
     if (!QFileInfo::exists(m_folder)) {
         QDir().mkpath(m_folder);
         // Tokens and signed addresses live here: readable by the user only.
@@ -430,20 +649,28 @@ void LocalStore::initialize()
     const bool loaded = loadMain();
     // Before the event loop runs, so no frame waits on it; logged for the benchmark.
     storeLog().info(QStringLiteral("Store file read in %1 us").arg(reading.nsecsElapsed() / 1000));
-    if (!loaded)
+    if (!loaded) {
+        m_mainRead.reset();
+        m_backupRead.reset();
         return;
+    }
     // The writer is joined before this object goes, so `this` outlives every call; events
     // posted to an object being destroyed are dropped.
     m_writer = std::make_unique<StoreWriter>(
-        mainPath(), backupPath(), [this](quint64 change, bool ok, qint64 bytes) {
+        mainPath(), backupPath(), std::move(*m_mainRead), std::move(*m_backupRead),
+        [this](quint64 change, bool ok, qint64 bytes) {
             QMetaObject::invokeMethod(
                 this, [this, change, ok, bytes] { onWritten(change, ok, bytes); }, Qt::QueuedConnection);
         });
+    m_mainRead.reset();
+    m_backupRead.reset();
 }
 
 bool LocalStore::loadMain()
 {
     QFile main(mainPath());
+    // Taken before the file is read: a change while it is read shows as one since.
+    StoreFileState stamp = StoreFileState::of(mainPath(), {});
     if (!main.exists()) {
         if (QFileInfo(backupPath()).size() > 0)
             return recoverFromBackup(QStringLiteral("Store file missing, recovering backup file"));
@@ -468,10 +695,11 @@ bool LocalStore::loadMain()
     bytes.truncate(got);
     bytes += main.readAll(); // grown since its size was taken
     main.close();
-    m_fileBytes = bytes.size();
+    m_lastWriteBytes = bytes.size();
     if (bytes.isEmpty())
         return recoverFromBackup(QStringLiteral("Empty store file, recovering backup file"));
-    if (!readEntries(bytes, m_entries)) {
+    bool canonical = false;
+    if (!readEntries(bytes, m_entries, &canonical)) {
         m_entries.clear();
         storeLog().severe(QStringLiteral("Corrupted box, recovering backup file"));
         if (!moveAside(mainPath()))
@@ -484,6 +712,10 @@ bool LocalStore::loadMain()
     if (!probe.open(QIODevice::ReadWrite) || !QFileInfo(m_folder).isWritable()) {
         setFailure(QStringLiteral("The store file can not be written: ") + mainPath());
         return false;
+    }
+    if (canonical && stamp.known && stamp.size == std::uintmax_t(bytes.size())) {
+        stamp.entries = m_entries;
+        *m_mainRead = std::move(stamp);
     }
     return true;
 }
@@ -510,11 +742,13 @@ bool LocalStore::recoverFromBackup(const QString& why)
     }
     // Both files start from what was recovered, as a first start leaves both holding "{}".
     QString error;
-    if (!writeWhole(mainPath(), m_entries, error, &m_fileBytes) ||
+    if (!writeWhole(mainPath(), m_entries, error, &m_lastWriteBytes) ||
         !writeWhole(backupPath(), m_entries, error)) {
         setFailure(QStringLiteral("The store files can not be written: ") + error);
         return false;
     }
+    *m_mainRead = StoreFileState::of(mainPath(), m_entries);
+    *m_backupRead = StoreFileState::of(backupPath(), m_entries);
     return true;
 }
 
@@ -619,7 +853,7 @@ void LocalStore::changed()
 
 std::chrono::milliseconds LocalStore::writeInterval() const
 {
-    const qint64 bySize = m_fileBytes * defaultWriteInterval.count() / bytesPerInterval;
+    const qint64 bySize = m_lastWriteBytes * defaultWriteInterval.count() / bytesPerInterval;
     return std::max(m_interval, std::chrono::milliseconds(bySize));
 }
 
@@ -639,7 +873,7 @@ void LocalStore::onWritten(quint64 change, bool ok, qint64 bytes)
 {
     // A failed write was logged by the writer; the next change tries again.
     if (ok)
-        m_fileBytes = bytes;
+        m_lastWriteBytes = bytes;
     m_writtenChange = std::max(m_writtenChange, change);
     Q_EMIT flushed();
 }

@@ -21,6 +21,9 @@ class StoreSink
 public:
     StoreSink() = default;
     explicit StoreSink(QFileDevice& file) : m_file(&file) {}
+    // Drops the first `skip` bytes of the text, which the file already holds where it stands:
+    // a write that changes the end of a long store makes and writes only that end.
+    StoreSink(QFileDevice& file, std::size_t skip) : m_file(&file), m_skip(skip), m_skipAtStart(skip) {}
     void append(const char* data, std::size_t size);
     StoreSink& operator+=(std::string_view text)
     {
@@ -32,9 +35,16 @@ public:
         append(&c, 1);
         return *this;
     }
+    // Counts `size` bytes of the skipped part as appended without their text (at most
+    // skipLeft()): a value that lies wholly in it need not be made at all.
+    void skip(std::size_t size);
+    std::size_t skipLeft() const { return m_skip; }
     // Writes what is still buffered: false when a write to the file failed.
     bool finish();
+    // The text's size, skipped part included.
     std::size_t size() const { return m_size; }
+    // What reached the file (or the string).
+    std::size_t written() const { return m_size - (m_skipAtStart - m_skip); }
     // Without a file: the text written.
     const std::string& text() const { return m_buffer; }
 
@@ -44,6 +54,8 @@ private:
     QFileDevice* m_file = nullptr;
     std::string m_buffer;
     std::size_t m_size = 0;
+    std::size_t m_skip = 0;
+    std::size_t m_skipAtStart = 0;
     bool m_ok = true;
 };
 
@@ -102,15 +114,22 @@ private:
 };
 
 class StoreWriter;
+struct StoreFileState;
 
 // The key-value store: one JSON object in "<name>.gs", the store as it was one write earlier in
 // "<name>.bak". Reads come from memory; a write changes memory at once. What reaches the disk is
 // coalesced: a store that has been quiet for the write interval is written in the next turn of
-// the event loop, otherwise at most one interval after the first unsaved change. The interval
-// is one second, or one second per 16 MiB of the last file written when that is longer: each
-// write is the whole file, so a long history is written less often rather than costing a
-// download many times its own size. The files are written by a worker thread from a snapshot
-// of the values, in the order of the changes.
+// the event loop, otherwise at most one interval after the first unsaved change. The files are
+// written by a worker thread from a snapshot of the values, in the order of the changes.
+//
+// A write costs what changed, not the store: the backup, which holds the store two writes back,
+// is rewritten from the first byte in which it differs from the new store, and the two files then
+// swap names. The writer knows what each file holds from what it read and wrote, and falls back to
+// writing the whole store under a new name when it does not (the first write after start-up, a
+// file another program has touched, a main file not laid out as the store writes it). So a long
+// history costs a download only its own albums. The interval is one second, or one second per
+// 8 MiB the last write wrote when that is longer: a store whose every write is whole is written
+// less often.
 class LocalStore : public QObject
 {
     Q_OBJECT
@@ -151,7 +170,7 @@ public:
     QString backupPath() const;
     // Snapshots handed to the writer (each write of the files holds the newest of them).
     int flushCount() const { return m_flushCount; }
-    // Bytes of the main files written so far (the backup is the previous main file renamed).
+    // Bytes written to the files so far (the backup is the previous main file renamed).
     qint64 bytesWritten() const;
     bool hasPendingFlush() const { return m_writtenChange < m_change; }
 
@@ -183,5 +202,8 @@ private:
     quint64 m_submittedChange = 0;
     quint64 m_writtenChange = 0; // every change up to this one is on disk
     int m_flushCount = 0;
-    qint64 m_fileBytes = 0; // the size of the file last read or written
+    qint64 m_lastWriteBytes = 0; // what the last write wrote, or the size of the file read
+    // What the files hold once read, handed to the writer.
+    std::unique_ptr<StoreFileState> m_mainRead;
+    std::unique_ptr<StoreFileState> m_backupRead;
 };
