@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -32,6 +33,7 @@ const Logger& storeLog()
 }
 
 qint64 g_longestUiWork = 0;
+std::atomic<bool> g_exchangeInOneStep = true;
 
 // A value read from the file that is not a string: kept as it was until it is written anew.
 class RawValue : public StoreValue
@@ -115,14 +117,6 @@ void encode(const Entries& entries, StoreSink& out)
     out += '}';
 }
 
-std::size_t encodedSize(const Entries& entries)
-{
-    std::size_t size = entries.empty() ? 2 : 1 + entries.size(); // braces and commas
-    for (const auto& [key, value] : entries)
-        size += memberName(key).size() + value->literalSize();
-    return size;
-}
-
 // How many bytes the encodings of two snapshots have in common from their start, found value by
 // value without making either text.
 std::size_t sharedPrefix(const Entries& older, const Entries& newer)
@@ -137,12 +131,20 @@ std::size_t sharedPrefix(const Entries& older, const Entries& newer)
         if (key != oldKey)
             return shared;
         shared += memberName(key).size();
+        if (value == oldValue) {
+            shared += value->literalSize();
+            continue;
+        }
+        // A value's size may cost a pass over its text: asked only of values that share something.
+        const std::size_t same = value->sharedPrefix(*oldValue);
+        if (same == 0)
+            return shared;
         const std::size_t oldSize = oldValue->literalSize();
         const std::size_t newSize = value->literalSize();
-        const std::size_t same = std::min({value->sharedPrefix(*oldValue), oldSize, newSize});
-        if (same < oldSize || same < newSize)
-            return shared + same;
-        shared += same;
+        const std::size_t whole = std::min(oldSize, newSize);
+        if (same < whole || oldSize != newSize)
+            return shared + std::min(same, whole);
+        shared += whole;
     }
     return older.size() == newer.size() ? shared + 1 : shared;
 }
@@ -275,7 +277,8 @@ bool exchange(const QString& mainPath, const QString& backupPath, QString& error
 #ifdef Q_OS_LINUX
     const QByteArray from = QFile::encodeName(backupPath);
     const QByteArray to = QFile::encodeName(mainPath);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
+    if (g_exchangeInOneStep &&
+        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
         return true;
 #endif
     std::error_code code;
@@ -559,11 +562,11 @@ private:
     {
         QString error;
         if (m_backup.known && m_backup.unchanged(m_backupPath)) {
-            // Writing over the backup leaves the store in one file until the names are exchanged;
-            // a write that fails halfway leaves a damaged backup behind. That is worth it when at
-            // least half of the file is spared.
+            // Writing over the backup leaves the store in one file until the names are exchanged,
+            // and a write that fails halfway leaves a damaged backup behind: worth it when at least
+            // half of the file stays as it is. Below that, a whole new file costs little more.
             const std::size_t shared = sharedPrefix(m_backup.entries, entries);
-            if (shared * 2 >= encodedSize(entries)) {
+            if (shared * 2 >= m_backup.size) {
                 const bool rewritten = rewriteFrom(m_backupPath, shared, entries, bytes, error);
                 if (rewritten && exchange(m_mainPath, m_backupPath, error)) {
                     m_backup = std::move(m_main);
@@ -618,6 +621,11 @@ LocalStore::~LocalStore()
 {
     flushNow();
     m_writer.reset();
+}
+
+void LocalStore::setExchangeInOneStep(bool allowed)
+{
+    g_exchangeInOneStep = allowed;
 }
 
 QString LocalStore::mainPath() const

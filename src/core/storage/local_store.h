@@ -139,6 +139,10 @@ public:
     static constexpr qint64 bytesPerInterval = qint64(8) << 20;
 
     LocalStore(QString folder, QString name = QStringLiteral("downloader"), QObject* parent = nullptr);
+
+    // Whether the two files swap names in one step where the system can; off, they take the
+    // three renames of the systems that cannot, which is how tests here run that order.
+    static void setExchangeInOneStep(bool allowed);
     // Writes what is pending before the store goes.
     ~LocalStore() override;
 
