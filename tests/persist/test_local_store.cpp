@@ -1,13 +1,16 @@
 #include "core/errors.h"
 #include "core/storage/local_store.h"
 #include "model/local/history.h"
+#include "parts_value.h"
 #include "support/test_utils.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <random>
 
 class TestLocalStore : public QObject
 {
@@ -36,6 +39,8 @@ private Q_SLOTS:
     void writesOnlyWhatChanged();
     void mainFileReadAtStart_data();
     void mainFileReadAtStart();
+    void killedWhileWritingLeavesAWholeStore_data();
+    void killedWhileWritingLeavesAWholeStore();
 };
 
 namespace {
@@ -45,45 +50,6 @@ QStringList asideFiles(const QString& folder, const QString& name)
 {
     return QDir(folder).entryList({name + QStringLiteral(".damaged-*")}, QDir::AllEntries | QDir::Hidden);
 }
-
-using Part = std::shared_ptr<const std::string>;
-
-// A value made of parts that the values written after it share while they do not change, as the
-// history shares its albums. Parts hold plain letters, so the literal is the text in quotes.
-class PartsValue : public StoreValue
-{
-public:
-    explicit PartsValue(std::vector<Part> parts) : m_parts(std::move(parts)) {}
-    std::string text() const override
-    {
-        std::string text;
-        for (const auto& part : m_parts)
-            text += *part;
-        return text;
-    }
-    void appendLiteral(StoreSink& out) const override
-    {
-        out += '"';
-        for (const auto& part : m_parts)
-            out += *part;
-        out += '"';
-    }
-    std::size_t literalSize() const override { return text().size() + 2; }
-    std::size_t sharedPrefix(const StoreValue& older) const override
-    {
-        const auto* other = dynamic_cast<const PartsValue*>(&older);
-        if (!other)
-            return 0;
-        std::size_t shared = 1;
-        std::size_t i = 0;
-        for (; i < m_parts.size() && i < other->m_parts.size() && m_parts[i] == other->m_parts[i]; ++i)
-            shared += m_parts[i]->size();
-        return i == m_parts.size() && i == other->m_parts.size() ? shared + 1 : shared;
-    }
-
-private:
-    std::vector<Part> m_parts;
-};
 
 // Parts of `size` bytes, each of its own letter, so that two texts part at a part's first byte.
 std::vector<Part> makeParts(int count, std::size_t size)
@@ -506,16 +472,20 @@ void TestLocalStore::writesOnlyWhatChanged_data()
     QTest::addColumn<QList<int>>("third");
     QTest::addColumn<bool>("touchBackup"); // another program changes the backup before the third
     QTest::addColumn<bool>("inPlace");
-    QTest::newRow("albums added at the end") << range(0, 20) << range(0, 21) << range(0, 22) << false << true;
+    QTest::addColumn<bool>("oneStep"); // the files swap names in one step, or by renames
+    QTest::newRow("albums added at the end")
+        << range(0, 20) << range(0, 21) << range(0, 22) << false << true << true;
+    QTest::newRow("albums added at the end, names swapped by renames")
+        << range(0, 20) << range(0, 21) << range(0, 22) << false << true << false;
     QTest::newRow("last album replaced by a short one")
-        << range(0, 21) << (range(0, 20) << 21) << (range(0, 20) << 25) << false << true;
+        << range(0, 21) << (range(0, 20) << 21) << (range(0, 20) << 25) << false << true << true;
     QTest::newRow("albums removed at the end")
-        << range(0, 22) << range(0, 21) << range(0, 20) << false << true;
+        << range(0, 22) << range(0, 21) << range(0, 20) << false << true << true;
     QTest::newRow("nothing changed since the backup")
-        << range(0, 20) << range(0, 21) << range(0, 20) << false << true;
+        << range(0, 20) << range(0, 21) << range(0, 20) << false << true << true;
     QTest::newRow("first album replaced")
-        << range(0, 20) << range(0, 21) << (QList<int>{23} << range(1, 21)) << false << false;
-    QTest::newRow("backup touched") << range(0, 20) << range(0, 21) << range(0, 22) << true << false;
+        << range(0, 20) << range(0, 21) << (QList<int>{23} << range(1, 21)) << false << false << true;
+    QTest::newRow("backup touched") << range(0, 20) << range(0, 21) << range(0, 22) << true << false << true;
 }
 
 void TestLocalStore::writesOnlyWhatChanged()
@@ -525,6 +495,9 @@ void TestLocalStore::writesOnlyWhatChanged()
     QFETCH(QList<int>, third);
     QFETCH(bool, touchBackup);
     QFETCH(bool, inPlace);
+    QFETCH(bool, oneStep);
+    LocalStore::setExchangeInOneStep(oneStep);
+    const auto restore = qScopeGuard([] { LocalStore::setExchangeInOneStep(true); });
     auto pool = makeParts(25, 50000);
     pool.push_back(std::make_shared<const std::string>("short"));
     const auto settings = std::make_shared<TextValue>("{\"language\":\"fr\"}");
@@ -600,6 +573,78 @@ void TestLocalStore::mainFileReadAtStart()
     QCOMPARE(readFileBytes(store.mainPath()), expected);
     QCOMPARE(readFileBytes(store.backupPath()), second);
     QCOMPARE(written, inPlace ? qint64(strlen("\"3\"}")) : expected.size()); // the new value on
+}
+
+// A process killed at any moment of its writes leaves a whole store behind, the state it last
+// said was on disk or the one it was writing; the next start reads it and goes on from there.
+// The kill points come from a fixed seed; where exactly a kill lands is up to the scheduler, and
+// every place is one the test must pass at.
+void TestLocalStore::killedWhileWritingLeavesAWholeStore_data()
+{
+    QTest::addColumn<QString>("swap");
+    QTest::newRow("names exchanged in one step") << "exchange";
+    QTest::newRow("names exchanged by renames") << "renames";
+}
+
+void TestLocalStore::killedWhileWritingLeavesAWholeStore()
+{
+    QFETCH(QString, swap);
+    // In memory where the system has it: a disk spends most of a write in fsync, where a kill
+    // finds the bytes already written, while here the kills land in the writes themselves.
+    const bool memory = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
+    QTemporaryDir dir(memory ? QStringLiteral("/dev/shm/store-kill-XXXXXX") : QString());
+    QVERIFY(dir.isValid());
+    std::mt19937 random(20261216);
+    KillTestStates states;
+    int inPlace = 0;
+    int writing = 0; // kills that caught a state on its way to the disk
+    int damaged = 0; // kills in the middle of a write over the backup
+    const int kills = 40;
+    for (int kill = 0; kill < kills; ++kill) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(STORE_WRITER_CHILD), {dir.path(), swap});
+        QVERIFY(child.waitForStarted());
+        int said = 0;
+        // "<state> <bytes written> <file size>"
+        auto take = [&] {
+            const QList<QByteArray> fields = child.readLine().trimmed().split(' ');
+            QCOMPARE(fields.size(), 3);
+            said = fields[0].toInt();
+            inPlace += fields[1].toLongLong() * 2 < fields[2].toLongLong() ? 1 : 0;
+        };
+        const int reports = std::uniform_int_distribution(3, 12)(random);
+        for (int seen = 0; seen < reports;) {
+            if (!child.canReadLine()) {
+                QVERIFY(child.waitForReadyRead(30000));
+                continue;
+            }
+            take();
+            ++seen;
+        }
+        // Not a wait for anything: it only moves the kill to another point of the next write.
+        QThread::usleep(std::uniform_int_distribution(0, 3000)(random));
+        child.kill();
+        QVERIFY(child.waitForFinished(30000));
+        while (child.canReadLine())
+            take();
+        damaged +=
+            nlohmann::ordered_json::accept(readFileBytes(dir.filePath(QStringLiteral("downloader.bak")))) ? 0
+                                                                                                          : 1;
+
+        LocalStore store(dir.path());
+        store.initialize();
+        QVERIFY(!store.failure());
+        const int n = std::stoi(store.readText("state").value_or("0"));
+        QVERIFY2(n == said || n == said + 1,
+                 qPrintable(QStringLiteral("state %1 after %2 was on disk").arg(n).arg(said)));
+        writing += n > said ? 1 : 0;
+        QCOMPARE(store.readText("history"), std::optional(states.history(n)->text()));
+    }
+    QVERIFY2(inPlace > 0, "no write went over the backup");
+    qInfo("of %d kills, %d left the backup half written and %d came after a state was on disk but before "
+          "it was said; %d writes went over the backup",
+          kills, damaged, writing, inPlace);
 }
 
 QTEST_GUILESS_MAIN(TestLocalStore)
