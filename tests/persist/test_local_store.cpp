@@ -39,12 +39,21 @@ private Q_SLOTS:
     void writesOnlyWhatChanged();
     void mainFileReadAtStart_data();
     void mainFileReadAtStart();
+    void backupReadAtStart_data();
+    void backupReadAtStart();
     void killedWhileWritingLeavesAWholeStore_data();
     void killedWhileWritingLeavesAWholeStore();
 };
 
 namespace {
 const QByteArray kValidStore = R"({"settings":"{\"language\":\"fr\"}"})";
+
+// Puts the store's files in place before it starts; a backup of "<none>" is not written.
+bool placeFiles(const LocalStore& store, const QByteArray& main, const QByteArray& backup)
+{
+    return writeFileBytes(store.mainPath(), main) &&
+           (backup == "<none>" || writeFileBytes(store.backupPath(), backup));
+}
 
 QStringList asideFiles(const QString& folder, const QString& name)
 {
@@ -147,9 +156,7 @@ void TestLocalStore::recovery()
     QFETCH(bool, unrecoverable);
     QTemporaryDir dir;
     LocalStore store(dir.path());
-    QVERIFY(writeFileBytes(store.mainPath(), main));
-    if (backup != "<none>")
-        QVERIFY(writeFileBytes(store.backupPath(), backup));
+    QVERIFY(placeFiles(store, main, backup));
     auto capture = LogCapture::attach();
     store.initialize();
     LogHub::instance().removeSink(capture);
@@ -573,6 +580,49 @@ void TestLocalStore::mainFileReadAtStart()
     QCOMPARE(readFileBytes(store.mainPath()), expected);
     QCOMPARE(readFileBytes(store.backupPath()), second);
     QCOMPARE(written, inPlace ? qint64(strlen("\"3\"}")) : expected.size()); // the new value on
+}
+
+// The backup is read against the main file at start: as far as the two agree, the first write
+// need not write it again.
+void TestLocalStore::backupReadAtStart_data()
+{
+    QTest::addColumn<QByteArray>("main");
+    QTest::addColumn<QByteArray>("backup"); // "<none>": no backup file
+    QTest::addColumn<qint64>("written");    // by the first write, -1: the whole file
+    const QByteArray history(1 << 20, 'h');
+    const QByteArray main = "{\"history\":\"" + history + "\",\"settings\":\"1\"}";
+    const qint64 settings = qint64(strlen("\"2\"}"));
+    QTest::newRow("the main file's twin") << main << main << settings;
+    QTest::newRow("one write older") << main << "{\"history\":\"" + history + "\",\"settings\":\"0\"}"
+                                     << settings;
+    QTest::newRow("a shorter history")
+        << main << "{\"history\":\"" + history.left(700000) + "\"}" << qint64(history.size() - 700000) + 17;
+    QTest::newRow("agrees for less than half")
+        << main << "{\"history\":\"" + history.left(400000) + QByteArray(700000, 'x') + "\"}" << qint64(-1);
+    QTest::newRow("other names") << main << "{\"settings\":\"1\",\"history\":\"" + history + "\"}"
+                                 << qint64(-1);
+    QTest::newRow("no backup") << main << QByteArray("<none>") << qint64(-1);
+    QTest::newRow("main file with spaces")
+        << "{ \"history\":\"" + history + "\",\"settings\":\"1\"}" << main << qint64(-1);
+}
+
+void TestLocalStore::backupReadAtStart()
+{
+    QFETCH(QByteArray, main);
+    QFETCH(QByteArray, backup);
+    QFETCH(qint64, written);
+    QTemporaryDir dir;
+    LocalStore store(dir.path());
+    QVERIFY(placeFiles(store, main, backup));
+    store.initialize();
+    store.write(QStringLiteral("settings"), QStringLiteral("2"));
+    awaitTask(store.whenFlushed());
+    const QByteArray expected =
+        writtenFromScratch({{"history", std::make_shared<TextValue>(std::string(1 << 20, 'h'))},
+                            {"settings", std::make_shared<TextValue>("2")}});
+    QCOMPARE(readFileBytes(store.mainPath()), expected);
+    QCOMPARE(readFileBytes(store.backupPath()), main);
+    QCOMPARE(store.bytesWritten(), written < 0 ? expected.size() : written);
 }
 
 // A process killed at any moment of its writes leaves a whole store behind, the state it last

@@ -409,6 +409,10 @@ void TextValue::appendLiteral(StoreSink& out) const
 void StoreSink::append(const char* data, std::size_t size)
 {
     m_size += size;
+    if (m_compare) {
+        compare(data, size);
+        return;
+    }
     if (m_skip) {
         const std::size_t dropped = std::min(m_skip, size);
         m_skip -= dropped;
@@ -421,6 +425,21 @@ void StoreSink::append(const char* data, std::size_t size)
     // Large enough that a write call costs little, small enough not to hold the store twice.
     if (m_buffer.size() >= (std::size_t(1) << 20))
         drain();
+}
+
+void StoreSink::compare(const char* data, std::size_t size)
+{
+    // The text is compared where it lies, a chunk of the file at a time.
+    while (size && !m_differs) {
+        const std::size_t chunk = std::min(size, std::size_t(1) << 20);
+        m_buffer.resize(chunk);
+        const qint64 got = std::max<qint64>(0, m_file->read(m_buffer.data(), qint64(chunk)));
+        const std::size_t same = std::size_t(std::mismatch(data, data + got, m_buffer.data()).first - data);
+        m_agreed += same;
+        m_differs = same < chunk;
+        data += chunk;
+        size -= chunk;
+    }
 }
 
 void StoreSink::skip(std::size_t size)
@@ -460,14 +479,19 @@ void StoreUiWork::reset()
     g_longestUiWork = 0;
 }
 
-// What one of the two files holds, when that is known: the encoding of `entries`. Its size and
-// time of change then tell whether another program has touched it since.
+// What one of the two files holds, when that is known: the encoding of `entries`, or that
+// encoding's first bytes. Its size and time of change then tell whether another program has
+// touched it since.
 struct StoreFileState
 {
     Entries entries;
     std::uintmax_t size = 0;
     std::filesystem::file_time_type modified;
+    // How many bytes from the file's start are the encoding's, when not all of them.
+    std::optional<std::size_t> agreedPart;
     bool known = false;
+
+    std::size_t agreed() const { return agreedPart.value_or(size); }
 
     // The state of the file at `path` as it is now, holding `held`.
     static StoreFileState of(const QString& path, Entries held)
@@ -538,8 +562,31 @@ public:
     }
 
 private:
+    // A backup not read at start is most often the main file as it was one write earlier, which
+    // differs from it only at the end. Reading it against the main file's content, while the
+    // program starts, lets the first write of a run go over it too rather than write the whole
+    // store: reading costs less than writing, and is not on the way of a write at the end.
+    void learnBackup()
+    {
+        if (!m_main.known || m_backup.known)
+            return;
+        StoreFileState stamp = StoreFileState::of(m_backupPath, {});
+        QFile file(m_backupPath);
+        if (!stamp.known || !file.open(QIODevice::ReadOnly))
+            return;
+        StoreSink sink = StoreSink::comparing(file);
+        encode(m_main.entries, sink);
+        file.close();
+        if (!stamp.unchanged(m_backupPath))
+            return;
+        stamp.entries = m_main.entries;
+        stamp.agreedPart = std::min<std::size_t>(sink.agreed(), stamp.size);
+        m_backup = std::move(stamp);
+    }
+
     void run()
     {
+        learnBackup();
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [&] { return m_pending || m_stop; });
@@ -565,7 +612,7 @@ private:
             // Writing over the backup leaves the store in one file until the names are exchanged,
             // and a write that fails halfway leaves a damaged backup behind: worth it when at least
             // half of the file stays as it is. Below that, a whole new file costs little more.
-            const std::size_t shared = sharedPrefix(m_backup.entries, entries);
+            const std::size_t shared = std::min(sharedPrefix(m_backup.entries, entries), m_backup.agreed());
             if (shared * 2 >= m_backup.size) {
                 const bool rewritten = rewriteFrom(m_backupPath, shared, entries, bytes, error);
                 if (rewritten && exchange(m_mainPath, m_backupPath, error)) {

@@ -24,6 +24,13 @@ public:
     // Drops the first `skip` bytes of the text, which the file already holds where it stands:
     // a write that changes the end of a long store makes and writes only that end.
     StoreSink(QFileDevice& file, std::size_t skip) : m_file(&file), m_skip(skip), m_skipAtStart(skip) {}
+    // Reads `file` alongside the text instead of writing it, to tell how far the two agree.
+    static StoreSink comparing(QFileDevice& file)
+    {
+        StoreSink sink(file);
+        sink.m_compare = true;
+        return sink;
+    }
     void append(const char* data, std::size_t size);
     StoreSink& operator+=(std::string_view text)
     {
@@ -45,17 +52,23 @@ public:
     std::size_t size() const { return m_size; }
     // What reached the file (or the string).
     std::size_t written() const { return m_size - (m_skipAtStart - m_skip); }
+    // Comparing: how many bytes from the file's start are the text's.
+    std::size_t agreed() const { return m_agreed; }
     // Without a file: the text written.
     const std::string& text() const { return m_buffer; }
 
 private:
     void drain();
+    void compare(const char* data, std::size_t size);
 
     QFileDevice* m_file = nullptr;
     std::string m_buffer;
     std::size_t m_size = 0;
     std::size_t m_skip = 0;
     std::size_t m_skipAtStart = 0;
+    std::size_t m_agreed = 0;
+    bool m_compare = false;
+    bool m_differs = false;
     bool m_ok = true;
 };
 
@@ -124,10 +137,11 @@ struct StoreFileState;
 //
 // A write costs what changed, not the store: the backup, which holds the store two writes back,
 // is rewritten from the first byte in which it differs from the new store, and the two files then
-// swap names. The writer knows what each file holds from what it read and wrote, and falls back to
-// writing the whole store under a new name when it does not (the first write after start-up, a
-// file another program has touched, a main file not laid out as the store writes it). So a long
-// history costs a download only its own albums. The interval is one second, or one second per
+// swap names. The writer knows what each file holds from what it read and wrote (the backup, read
+// against the main file while the program starts), and falls back to writing the whole store
+// under a new name when it does not (a file another program has touched, a main file not laid out
+// as the store writes it, a backup that agrees with it for less than half). So a long history
+// costs a download only its own albums. The interval is one second, or one second per
 // 8 MiB the last write wrote when that is longer: a store whose every write is whole is written
 // less often.
 class LocalStore : public QObject
