@@ -341,12 +341,7 @@ char* readThriceEscapedText(const char* p, const char* end, char* w)
 {
     while (p != end) {
         const char* run = p;
-        while (p != end) {
-            const auto c = static_cast<unsigned char>(*p);
-            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
-                break;
-            ++p;
-        }
+        p = plainRunEnd(p, end);
         std::memcpy(w, run, std::size_t(p - run));
         w += p - run;
         if (p == end)

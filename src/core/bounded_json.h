@@ -38,6 +38,18 @@ void preferLargePages(char* data, std::size_t size);
 // (raw control characters, unknown escapes, lone surrogates, invalid UTF-8).
 const char* readJsonString(const char* p, const char* end, std::string& out);
 
+// The end of the run of bytes from `p` that no escaping of a JSON string touches: printable
+// ASCII other than the quote and the backslash.
+inline const char* plainRunEnd(const char* p, const char* end)
+{
+    while (p != end) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
+            break;
+        ++p;
+    }
+    return p;
+}
 // Unescapes the inside of a literal (without its quotes) into `out`, which has room for
 // end - begin bytes: the end of what it wrote, or nullptr where readJsonString would refuse the
 // literal, or at a quote no escape takes.

@@ -334,12 +334,7 @@ void appendJsonEscaped(std::string& out, const std::string& text)
     const char* end = p + text.size();
     while (p != end) {
         const char* run = p;
-        while (p != end) {
-            const auto c = static_cast<unsigned char>(*p);
-            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
-                break;
-            ++p;
-        }
+        p = plainRunEnd(p, end);
         out.append(run, p);
         if (p == end)
             break;
