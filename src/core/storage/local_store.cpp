@@ -686,8 +686,6 @@ void LocalStore::initialize()
     m_failure.reset();
     m_writer.reset();
     m_change = m_submittedChange = m_writtenChange = 0;
-    m_mainRead = std::make_unique<StoreFileState>();
-    m_backupRead = std::make_unique<StoreFileState>();
     if (!QFileInfo::exists(m_folder)) {
         QDir().mkpath(m_folder);
         // Tokens and signed addresses live here: readable by the user only.
@@ -696,42 +694,40 @@ void LocalStore::initialize()
     }
     QElapsedTimer reading;
     reading.start();
-    const bool loaded = loadMain();
+    // What the files hold once read, for the writer.
+    StoreFileState mainRead, backupRead;
+    const bool loaded = loadMain(mainRead, backupRead);
     // Before the event loop runs, so no frame waits on it; logged for the benchmark.
     storeLog().info(QStringLiteral("Store file read in %1 us").arg(reading.nsecsElapsed() / 1000));
-    if (!loaded) {
-        m_mainRead.reset();
-        m_backupRead.reset();
+    if (!loaded)
         return;
-    }
     // The writer is joined before this object goes, so `this` outlives every call; events
     // posted to an object being destroyed are dropped.
     m_writer = std::make_unique<StoreWriter>(
-        mainPath(), backupPath(), std::move(*m_mainRead), std::move(*m_backupRead),
+        mainPath(), backupPath(), std::move(mainRead), std::move(backupRead),
         [this](quint64 change, bool ok, qint64 bytes) {
             QMetaObject::invokeMethod(
                 this, [this, change, ok, bytes] { onWritten(change, ok, bytes); }, Qt::QueuedConnection);
         });
-    m_mainRead.reset();
-    m_backupRead.reset();
 }
 
-bool LocalStore::loadMain()
+bool LocalStore::loadMain(StoreFileState& read, StoreFileState& backupRead)
 {
     QFile main(mainPath());
     // Taken before the file is read: a change while it is read shows as one since.
     StoreFileState stamp = StoreFileState::of(mainPath(), {});
     if (!main.exists()) {
         if (QFileInfo(backupPath()).size() > 0)
-            return recoverFromBackup(QStringLiteral("Store file missing, recovering backup file"));
-        return recoverFromBackup({});
+            return recoverFromBackup(QStringLiteral("Store file missing, recovering backup file"), read,
+                                     backupRead);
+        return recoverFromBackup({}, read, backupRead);
     }
     if (!main.open(QIODevice::ReadOnly)) {
         storeLog().severe(QStringLiteral("Can not open the store file"),
                           LogError::fromText(main.errorString()));
         if (!moveAside(mainPath()))
             return false;
-        return recoverFromBackup(QStringLiteral("Corrupted box, recovering backup file"));
+        return recoverFromBackup(QStringLiteral("Corrupted box, recovering backup file"), read, backupRead);
     }
     QByteArray bytes(main.size(), Qt::Uninitialized);
     preferLargePages(bytes.data(), std::size_t(bytes.size()));
@@ -747,14 +743,15 @@ bool LocalStore::loadMain()
     main.close();
     m_lastWriteBytes = bytes.size();
     if (bytes.isEmpty())
-        return recoverFromBackup(QStringLiteral("Empty store file, recovering backup file"));
+        return recoverFromBackup(QStringLiteral("Empty store file, recovering backup file"), read,
+                                 backupRead);
     bool canonical = false;
     if (!readEntries(bytes, m_entries, &canonical)) {
         m_entries.clear();
         storeLog().severe(QStringLiteral("Corrupted box, recovering backup file"));
         if (!moveAside(mainPath()))
             return false;
-        return recoverFromBackup({});
+        return recoverFromBackup({}, read, backupRead);
     }
     // Read, but not ours to write (read-only, another owner, held by another program): the
     // program must say so rather than go on with changes it cannot keep.
@@ -765,12 +762,12 @@ bool LocalStore::loadMain()
     }
     if (canonical && stamp.known && stamp.size == std::uintmax_t(bytes.size())) {
         stamp.entries = m_entries;
-        *m_mainRead = std::move(stamp);
+        read = std::move(stamp);
     }
     return true;
 }
 
-bool LocalStore::recoverFromBackup(const QString& why)
+bool LocalStore::recoverFromBackup(const QString& why, StoreFileState& mainRead, StoreFileState& backupRead)
 {
     if (!why.isEmpty())
         storeLog().severe(why);
@@ -797,8 +794,8 @@ bool LocalStore::recoverFromBackup(const QString& why)
         setFailure(QStringLiteral("The store files can not be written: ") + error);
         return false;
     }
-    *m_mainRead = StoreFileState::of(mainPath(), m_entries);
-    *m_backupRead = StoreFileState::of(backupPath(), m_entries);
+    mainRead = StoreFileState::of(mainPath(), m_entries);
+    backupRead = StoreFileState::of(backupPath(), m_entries);
     return true;
 }
 

@@ -199,8 +199,9 @@ Q_SIGNALS:
 private:
     using Entries = std::vector<std::pair<std::string, std::shared_ptr<const StoreValue>>>;
 
-    bool loadMain();
-    bool recoverFromBackup(const QString& why);
+    // Both fill in what the files hold once read, when that is known.
+    bool loadMain(StoreFileState& read, StoreFileState& backupRead);
+    bool recoverFromBackup(const QString& why, StoreFileState& mainRead, StoreFileState& backupRead);
     bool moveAside(const QString& path);
     void setFailure(const QString& why);
     void changed();
@@ -221,7 +222,4 @@ private:
     quint64 m_writtenChange = 0; // every change up to this one is on disk
     int m_flushCount = 0;
     qint64 m_lastWriteBytes = 0; // what the last write wrote, or the size of the file read
-    // What the files hold once read, handed to the writer.
-    std::unique_ptr<StoreFileState> m_mainRead;
-    std::unique_ptr<StoreFileState> m_backupRead;
 };
