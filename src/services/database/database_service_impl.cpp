@@ -80,8 +80,7 @@ struct ReadHistory
 // takes seconds, so its threads give way to that run's work, conversions (nice 10) included.
 // Windows takes the pool's thread priority; Linux ignores it for ordinary threads, so each thread
 // lowers its own nice value once. A read that leaves settled albums stored is a short scan: held
-// back behind the conversions it would end after the run, and the run's one write would then be
-// the whole file, where a write after it only changes the file's end.
+// back behind the conversions it would end only after them, and the run's end waits for it.
 void giveWayToTheRun(bool keepSettled)
 {
     if (keepSettled)
@@ -224,9 +223,8 @@ std::shared_ptr<ReadHistory> readHistory(std::shared_ptr<const StoreValue> store
     history->albums.resize(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i)
         history->albums[i].text = std::move(texts[i]);
-    QtConcurrent::blockingMap(pool, history->albums, [keepSettled](ReadAlbum& read) {
-        readAlbum(read, read.text, keepSettled);
-    });
+    QtConcurrent::blockingMap(pool, history->albums,
+                              [keepSettled](ReadAlbum& read) { readAlbum(read, read.text, keepSettled); });
     return history;
 }
 

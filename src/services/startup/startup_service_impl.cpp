@@ -40,7 +40,8 @@ QCoro::Task<bool> StartupServiceImpl::startupCheck()
     // Thousands of albums take seconds to read; the link the program was started with, and a
     // window, need none of them.
     m_historyRead.reset();
-    startDetached(takeInHistory(), QStringLiteral("StartupService"), QStringLiteral("Reading the history failed"));
+    startDetached(takeInHistory(), QStringLiteral("StartupService"),
+                  QStringLiteral("Reading the history failed"));
     if (!self)
         co_return false;
     if (!m_database->settings)
@@ -90,30 +91,27 @@ QCoro::Task<> StartupServiceImpl::takeInHistory()
         if (album->downloadFolder)
             cleaned.insert(*album->downloadFolder);
     }
-    // The albums left as stored have folders too.
-    for (const QString& folder : m_database->settledAlbumFolders()) {
-        if (!cleaned.contains(folder)) {
-            cleaned.insert(folder);
-            co_await deletePartialFiles(folder);
+    // The history's folders, those of the albums left as stored included. Many albums share a
+    // download folder; listing it once per album made a long history cost start-up one listing
+    // per album.
+    QStringList folders = m_database->settledAlbumFolders();
+    for (const auto& album : history) {
+        if (album->downloadFolder)
+            folders.append(*album->downloadFolder);
+        for (const auto& t : album->tracks) {
+            if (t->currentState == ProductState::downloading)
+                t->currentState = ProductState::pending;
         }
+    }
+    for (const QString& folder : folders) {
+        if (cleaned.contains(folder))
+            continue;
+        cleaned.insert(folder);
+        co_await deletePartialFiles(folder);
     }
     if (!self)
         co_return;
     if (!history.empty()) {
-        // Many albums share a download folder; listing it once per album made a long history
-        // cost start-up one listing per album.
-        for (const auto& album : history) {
-            if (!album->downloadFolder)
-                continue;
-            if (!cleaned.contains(*album->downloadFolder)) {
-                cleaned.insert(*album->downloadFolder);
-                co_await deletePartialFiles(*album->downloadFolder);
-            }
-            for (const auto& t : album->tracks) {
-                if (t->currentState == ProductState::downloading)
-                    t->currentState = ProductState::pending;
-            }
-        }
         co_await m_downloads->resetState(history);
         if (!self)
             co_return;
