@@ -32,6 +32,14 @@ public:
     }
 };
 
+// Process-wide, as the listener slot is: the services that call it live in the registry and may
+// be built, and call it, while no application object exists (before one starts, after one ended).
+AppearanceFollower& follower()
+{
+    static AppearanceFollower instance;
+    return instance;
+}
+
 } // namespace
 
 MyApp::MyApp(std::shared_ptr<DialogService> dialogs, QObject* parent)
@@ -41,16 +49,18 @@ MyApp::MyApp(std::shared_ptr<DialogService> dialogs, QObject* parent)
 
 MyApp::~MyApp()
 {
+    // A locale change that comes later must not reach the catalog that dies with this object.
+    if (follower().localizations == &m_localizations)
+        follower().localizations = nullptr;
     m_engine.clearComponentCache();
     viewServices() = {};
 }
 
 bool MyApp::start()
 {
-    static AppearanceFollower follower;
-    follower.localizations = &m_localizations;
+    follower().localizations = &m_localizations;
     if (!appearanceListener())
-        setAppearanceListener(&follower);
+        setAppearanceListener(&follower());
     ThemeManager::loadFonts();
 
     auto& registry = ServiceRegistry::instance();

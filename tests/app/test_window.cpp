@@ -213,6 +213,12 @@ void TestWindow::languageSwitchRetitlesAtOnce()
 
     appearanceListener()->localeChanged(QStringLiteral("en"), QStringLiteral("US"));
     QCOMPARE(title->property("text").toString(), english);
+
+    // The services outlive the window: a change of their settings after it closed reaches no
+    // catalog (the window's died with it) and installs none.
+    stop();
+    appearanceListener()->localeChanged(QStringLiteral("ja"), QStringLiteral("JP"));
+    QCOMPARE(qtTrId("home_dl_queue_title"), QStringLiteral("home_dl_queue_title"));
 }
 
 void TestWindow::keyboardReachesTheFrame()
