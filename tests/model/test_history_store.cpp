@@ -146,6 +146,18 @@ private Q_SLOTS:
         QVERIFY(awaitTask(s.db->getHistory()).empty());
     }
 
+    // The service goes (the program ends) while a long history is still read: the read's end,
+    // which comes later through the event loop, finds it gone and touches nothing of it.
+    void serviceGoneBeforeTheReadEnds()
+    {
+        QTemporaryDir dir;
+        OpenStore s(dir.path());
+        awaitTask(s.db->saveHistory({storedAlbum(QStringLiteral("alb-7"))}));
+        auto read = s.db->getHistory();
+        s.db.reset();
+        QVERIFY(awaitTask(std::move(read)).empty());
+    }
+
     // One album of a newer version or a damaged one must not keep the program from starting:
     // it is left out, and kept in the store for a version that can read it.
     void unreadableAlbumIsSetAside()

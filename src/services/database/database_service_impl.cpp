@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include <QCoroFuture>
+#include <QPointer>
 #include <QSet>
 #include <QtConcurrent>
 #include <atomic>
@@ -416,8 +417,11 @@ QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> DatabaseServiceImpl::getHi
         co_return albums;
     // Held on failure too: a history that cannot be read stays in the store as it is.
     m_readingHistory = true;
+    QPointer<DatabaseServiceImpl> self(this); // the read's end comes through the event loop
     const auto history =
         co_await QtConcurrent::run(&m_historyReaders, readHistory, stored, &m_historyReaders, m_keepSettled);
+    if (!self)
+        co_return albums;
     StoreUiWork work;
     if (history->error)
         throw FormatError(*history->error);
