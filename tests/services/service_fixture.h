@@ -129,17 +129,19 @@ class BlockedPool
 public:
     explicit BlockedPool(QThreadPool& pool) : m_threads(pool.maxThreadCount())
     {
+        // The gate is the tasks' own: a task woken by the release may still be inside acquire()
+        // when this object is gone.
         for (int i = 0; i < m_threads; ++i)
-            pool.start([this] { m_release.acquire(); });
+            pool.start([gate = m_gate] { gate->acquire(); });
     }
     ~BlockedPool() { release(); }
     void release()
     {
-        m_release.release(m_threads);
+        m_gate->release(m_threads);
         m_threads = 0;
     }
 
 private:
-    QSemaphore m_release;
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
     int m_threads;
 };
