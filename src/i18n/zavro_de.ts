@@ -219,6 +219,10 @@
         <source>Please go back to our shop or application to select content to download.</source>
         <translation>Bitte kehren Sie zu unserem Shop oder unserer App zurück, um Inhalte zum Herunterladen auszuwählen.</translation>
     </message>
+    <message id="home_grid_loading_history">
+        <source>Loading your downloads...</source>
+        <translation>Ihre Downloads werden geladen...</translation>
+    </message>
     <message id="home_grid_empty_no_dl">
         <source>Your download queue is empty.</source>
         <translation>Ihre Download-Warteschlange ist leer.</translation>

@@ -219,6 +219,10 @@
         <source>Please go back to our shop or application to select content to download.</source>
         <translation>Please go back to our shop or application to select content to download.</translation>
     </message>
+    <message id="home_grid_loading_history">
+        <source>Loading your downloads...</source>
+        <translation>Loading your downloads...</translation>
+    </message>
     <message id="home_grid_empty_no_dl">
         <source>Your download queue is empty.</source>
         <translation>Your download queue is empty.</translation>

@@ -219,6 +219,10 @@
         <source>Please go back to our shop or application to select content to download.</source>
         <translation>Vuelva a nuestra tienda o aplicación para seleccionar contenido que descargar.</translation>
     </message>
+    <message id="home_grid_loading_history">
+        <source>Loading your downloads...</source>
+        <translation>Cargando sus descargas...</translation>
+    </message>
     <message id="home_grid_empty_no_dl">
         <source>Your download queue is empty.</source>
         <translation>Su cola de descargas está vacía.</translation>

@@ -219,6 +219,10 @@
         <source>Please go back to our shop or application to select content to download.</source>
         <translation>Retournez sur notre boutique ou notre application pour choisir du contenu à télécharger.</translation>
     </message>
+    <message id="home_grid_loading_history">
+        <source>Loading your downloads...</source>
+        <translation>Chargement de vos téléchargements...</translation>
+    </message>
     <message id="home_grid_empty_no_dl">
         <source>Your download queue is empty.</source>
         <translation>Votre file d'attente est vide.</translation>

@@ -219,6 +219,10 @@
         <source>Please go back to our shop or application to select content to download.</source>
         <translation>Torna al nostro negozio o alla nostra applicazione per selezionare i contenuti da scaricare.</translation>
     </message>
+    <message id="home_grid_loading_history">
+        <source>Loading your downloads...</source>
+        <translation>Caricamento dei tuoi download...</translation>
+    </message>
     <message id="home_grid_empty_no_dl">
         <source>Your download queue is empty.</source>
         <translation>La coda dei download è vuota.</translation>

@@ -219,6 +219,10 @@
         <source>Please go back to our shop or application to select content to download.</source>
         <translation>ショップまたはアプリに戻って、ダウンロードするコンテンツを選択してください。</translation>
     </message>
+    <message id="home_grid_loading_history">
+        <source>Loading your downloads...</source>
+        <translation>ダウンロードを読み込んでいます…</translation>
+    </message>
     <message id="home_grid_empty_no_dl">
         <source>Your download queue is empty.</source>
         <translation>ダウンロードキューは空です。</translation>

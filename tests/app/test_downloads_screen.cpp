@@ -4,6 +4,7 @@
 // the dialog's yes.
 #include "window_fixture.h"
 
+#include "services/database/database_service_impl.h"
 #include "services/download/download_service.h"
 #include "views/common/view_services.h"
 #include "views/theme/theme_manager.h"
@@ -20,6 +21,7 @@ private Q_SLOTS:
     void init();
     void cleanup() { stop(); }
     void emptyQueueShowsThePanel();
+    void historyStillReadIsNoEmptyQueue();
     void rowsFollowTheirAlbums();
     void clearAsksFirst();
     void limitSelectorActsAtOnceAndIsNotSaved();
@@ -91,6 +93,10 @@ void TestDownloadsScreen::emptyQueueShowsThePanel()
 {
     QVERIFY(start());
     QVERIFY(find(QStringLiteral("emptyPanel"))->isVisible());
+    QCOMPARE(find(QStringLiteral("emptyTitle"))->property("text").toString(),
+             qtTrId("home_grid_empty_no_dl"));
+    QCOMPARE(find(QStringLiteral("emptySubtitle"))->property("text").toString(),
+             qtTrId("home_grid_empty_go_to_shop"));
     QVERIFY(!find(QStringLiteral("listHeader"))->isVisible());
     QVERIFY(!find(QStringLiteral("clearQueueButton"))->isEnabled());
     QVERIFY(!find(QStringLiteral("removeFinishedButton"))->isEnabled());
@@ -101,6 +107,32 @@ void TestDownloadsScreen::emptyQueueShowsThePanel()
     QTest::qWait(50);
     QCOMPARE(downloads().inProgressCount(), 0);
     QVERIFY(!downloads().downloadsPaused());
+}
+
+// A long history arrives after the window shows: until it is in, the panel says that the queue is
+// loading, not that it is empty, and sends nobody to the shop.
+void TestDownloadsScreen::historyStillReadIsNoEmptyQueue()
+{
+    std::unique_ptr<BlockedPool> blocked;
+    beforeStart = [&blocked] {
+        auto database = std::dynamic_pointer_cast<DatabaseServiceImpl>(
+            ServiceRegistry::instance().find<DatabaseService>());
+        QVERIFY(database);
+        awaitTask(database->saveHistory({ServiceFixture::finishedAlbum(QStringLiteral("earlier"))}));
+        blocked = std::make_unique<BlockedPool>(database->historyReaders());
+    };
+    QVERIFY(start());
+    QVERIFY(blocked);
+    auto* panel = find(QStringLiteral("emptyPanel"));
+    QVERIFY(panel->isVisible());
+    QCOMPARE(find(QStringLiteral("emptyTitle"))->property("text").toString(),
+             qtTrId("home_grid_loading_history"));
+    QVERIFY(findAll(QStringLiteral("emptySubtitle")).isEmpty());
+
+    blocked->release();
+    QTRY_VERIFY(!panel->isVisible());
+    QCOMPARE(downloads().downloadQueue()->count(), 1);
+    QVERIFY(find(QStringLiteral("listHeader"))->isVisible());
 }
 
 void TestDownloadsScreen::rowsFollowTheirAlbums()

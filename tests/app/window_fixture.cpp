@@ -32,6 +32,8 @@ bool WindowFixture::start(const QString& token, std::optional<nlohmann::ordered_
     store->initialize();
     dialogs = std::make_shared<DialogService>(nullptr);
     ServicesBindings::dependencies(ServiceRegistry::instance(), store, dialogs);
+    if (beforeStart)
+        std::exchange(beforeStart, nullptr)(); // for this start only
     app = std::make_unique<MyApp>(dialogs);
     if (!app->start())
         return false;
@@ -47,6 +49,7 @@ bool WindowFixture::start(const QString& token, std::optional<nlohmann::ordered_
 
 void WindowFixture::stop()
 {
+    beforeStart = nullptr;
     app.reset();
     window = nullptr;
     ServiceRegistry::instance().clear();

@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 struct WindowFixture
@@ -21,6 +22,9 @@ struct WindowFixture
     std::shared_ptr<DialogService> dialogs;
     std::unique_ptr<MyApp> app;
     QQuickWindow* window = nullptr;
+    // Runs once the services are registered, before the window builds and starts them; for the
+    // next start only (stop() drops it too, so a test's captures never reach another test).
+    std::function<void()> beforeStart;
 
     // The purchase the store sells as "win" when none is given: two albums of one track.
     nlohmann::ordered_json defaultPurchase();

@@ -1,7 +1,7 @@
 // zavro-screenshots --store-url URL [--theme-tiles FOLDER] OUTPUT_FOLDER
-// Renders the splash, the main window with an empty queue and the main window with the
-// awaiting overlay (the demo purchase "demo-box", its three discs opened) and the downloads
-// screen in the middle of a run, in light and dark, in English to
+// Renders the splash, the main window with an empty queue, the same while a long history is
+// still being read, the main window with the awaiting overlay (the demo purchase "demo-box", its
+// three discs opened) and the downloads screen in the middle of a run, in light and dark, in English to
 // OUTPUT_FOLDER/<screen>-<theme>.png and in Japanese to OUTPUT_FOLDER/<screen>-<theme>-ja.png; then
 // each section of the settings page and its file naming row in English and German
 // (OUTPUT_FOLDER/settings-<section>-<theme>[-de].png). With --theme-tiles, the settings page's theme tiles
@@ -44,6 +44,19 @@ public:
     QCoro::Task<> deletePartialFiles(QString) override { co_return; }
 };
 
+// A start-up whose reading of a long history does not end while the picture is taken.
+class HistoryStillReadStartup : public StartupService
+{
+public:
+    QCoro::Task<bool> startupCheck() override
+    {
+        m_historyRead.reset();
+        m_ready = true;
+        co_return true;
+    }
+    QCoro::Task<> deletePartialFiles(QString) override { co_return; }
+};
+
 bool waitUntil(const std::function<bool()>& done, int ms = 30000)
 {
     QElapsedTimer clock;
@@ -78,7 +91,7 @@ QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& prefix)
     return found;
 }
 
-enum class Screen { Splash, Home, Awaiting, Downloads, Settings };
+enum class Screen { Splash, Home, HomeLoading, Awaiting, Downloads, Settings };
 
 QUrl g_storeBase; // the demo store's address, for its cover pictures
 
@@ -195,6 +208,8 @@ bool shoot(Screen screen, ThemeMode mode, const QString& language, const QString
     auto endless = std::make_shared<EndlessStartup>();
     if (screen == Screen::Splash)
         registry.put<StartupService>(endless);
+    if (screen == Screen::HomeLoading)
+        registry.put<StartupService>(std::make_shared<HistoryStillReadStartup>());
     bool ok = false;
     {
         MyApp app(dialogs);
@@ -224,7 +239,7 @@ bool shoot(Screen screen, ThemeMode mode, const QString& language, const QString
                 ready = waitUntil([&] { return route() == QStringLiteral("home"); });
                 if (ready)
                     stageDownloads(*registry.find<DownloadService>());
-            } else if (screen == Screen::Home)
+            } else if (screen == Screen::Home || screen == Screen::HomeLoading)
                 ready = waitUntil([&] { return route() == QStringLiteral("home"); });
             else if (screen == Screen::Settings) {
                 ready = waitUntil([&] { return route() == QStringLiteral("home"); });
@@ -304,6 +319,7 @@ int main(int argc, char* argv[])
         const char* name;
     } screens[] = {{Screen::Splash, "splash"},
                    {Screen::Home, "home-empty"},
+                   {Screen::HomeLoading, "home-loading"},
                    {Screen::Awaiting, "awaiting"},
                    {Screen::Downloads, "downloads"}};
     int failures = 0;

@@ -39,12 +39,17 @@ Rectangle {
                     anchors.centerIn: parent
                     spacing: 10
                     AppText {
+                        objectName: "emptyTitle"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: qsTrId("home_grid_empty_no_dl")
+                        // A long history takes a moment to arrive; until then the queue is not empty.
+                        text: controller.historyLoading ? qsTrId("home_grid_loading_history")
+                                                        : qsTrId("home_grid_empty_no_dl")
                         textStyle: "emptyTitle"
                     }
                     AppText {
+                        objectName: "emptySubtitle"
                         anchors.horizontalCenter: parent.horizontalCenter
+                        visible: !controller.historyLoading
                         text: qsTrId("home_grid_empty_go_to_shop")
                         textStyle: "emptySubtitle"
                     }

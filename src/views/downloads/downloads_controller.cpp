@@ -24,6 +24,9 @@ DownloadsController::DownloadsController(QObject* parent) : BaseController(paren
     m_pressLock.setSingleShot(true);
     m_pressLock.setInterval(1000);
     connect(&m_pressLock, &QTimer::timeout, this, &DownloadsController::isPressLockedChanged);
+    if (auto* startup = services().startup.get())
+        connect(startup, &StartupService::historyReadFinished, this,
+                &DownloadsController::historyLoadingChanged);
     if (auto* d = services().downloads.get()) {
         for (auto signal : {&DownloadService::queuedCountChanged, &DownloadService::inProgressCountChanged,
                             &DownloadService::finishedCountChanged, &DownloadService::downloadsPausedChanged})
@@ -63,6 +66,12 @@ void DownloadsController::readSavedLimit()
 {
     const Settings* s = services().database ? services().database->settings.get() : nullptr;
     m_concurrentDownloads = s && s->simultaneousDownload ? int(*s->simultaneousDownload) : 2;
+}
+
+bool DownloadsController::historyLoading() const
+{
+    const auto* startup = services().startup.get();
+    return startup && startup->isReadingHistory();
 }
 
 int DownloadsController::albumCount() const

@@ -31,6 +31,8 @@ class DownloadsController : public BaseController
     Q_PROPERTY(double queueSecondsLeft READ queueSecondsLeft NOTIFY queueProgressChanged)
     // Grows with every change of the queue's albums, so lines read through itemsOf() refresh.
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    // The stored history is still being read: an empty queue is not yet known to be empty.
+    Q_PROPERTY(bool historyLoading READ historyLoading NOTIFY historyLoadingChanged)
 public:
     explicit DownloadsController(QObject* parent = nullptr);
 
@@ -47,6 +49,7 @@ public:
     double queueBytesPerSecond() const;
     double queueSecondsLeft() const;
     int revision() const { return m_revision; }
+    bool historyLoading() const;
 
     // The main button: resume while paused, else pause while something runs, else start what
     // is queued. Presses within a second of the last one are ignored.
@@ -79,6 +82,7 @@ Q_SIGNALS:
     void isPressLockedChanged();
     void revisionChanged();
     void queueProgressChanged();
+    void historyLoadingChanged();
 
 private:
     QCoro::Task<> confirmAndClear();
