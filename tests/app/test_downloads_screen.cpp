@@ -21,6 +21,7 @@ private Q_SLOTS:
     void init();
     void cleanup() { stop(); }
     void emptyQueueShowsThePanel();
+    void historyStillReadIsNoEmptyQueue_data();
     void historyStillReadIsNoEmptyQueue();
     void rowsFollowTheirAlbums();
     void clearAsksFirst();
@@ -109,30 +110,48 @@ void TestDownloadsScreen::emptyQueueShowsThePanel()
     QVERIFY(!downloads().downloadsPaused());
 }
 
+void TestDownloadsScreen::historyStillReadIsNoEmptyQueue_data()
+{
+    QTest::addColumn<int>("storedAlbums");
+    QTest::newRow("an album") << 1;
+    QTest::newRow("none") << 0; // the read still takes its time
+}
+
 // A long history arrives after the window shows: until it is in, the panel says that the queue is
-// loading, not that it is empty, and sends nobody to the shop.
+// loading, not that it is empty, and sends nobody to the shop; once it is in, the panel gives way
+// to its albums, or says that the queue is empty when there were none.
 void TestDownloadsScreen::historyStillReadIsNoEmptyQueue()
 {
+    QFETCH(int, storedAlbums);
     std::unique_ptr<BlockedPool> blocked;
-    beforeStart = [&blocked] {
+    beforeStart = [&blocked, storedAlbums] {
         auto database = std::dynamic_pointer_cast<DatabaseServiceImpl>(
             ServiceRegistry::instance().find<DatabaseService>());
         QVERIFY(database);
-        awaitTask(database->saveHistory({ServiceFixture::finishedAlbum(QStringLiteral("earlier"))}));
+        std::vector<std::shared_ptr<AlbumModel>> history;
+        for (int i = 0; i < storedAlbums; ++i)
+            history.push_back(ServiceFixture::finishedAlbum(QStringLiteral("earlier%1").arg(i)));
+        awaitTask(database->saveHistory(history));
         blocked = std::make_unique<BlockedPool>(database->historyReaders());
     };
     QVERIFY(start());
     QVERIFY(blocked);
     auto* panel = find(QStringLiteral("emptyPanel"));
+    auto* title = find(QStringLiteral("emptyTitle"));
     QVERIFY(panel->isVisible());
-    QCOMPARE(find(QStringLiteral("emptyTitle"))->property("text").toString(),
-             qtTrId("home_grid_loading_history"));
+    QCOMPARE(title->property("text").toString(), qtTrId("home_grid_loading_history"));
     QVERIFY(findAll(QStringLiteral("emptySubtitle")).isEmpty());
 
     blocked->release();
-    QTRY_VERIFY(!panel->isVisible());
-    QCOMPARE(downloads().downloadQueue()->count(), 1);
-    QVERIFY(find(QStringLiteral("listHeader"))->isVisible());
+    if (storedAlbums > 0) {
+        QTRY_VERIFY(!panel->isVisible());
+        QCOMPARE(downloads().downloadQueue()->count(), storedAlbums);
+        QVERIFY(find(QStringLiteral("listHeader"))->isVisible());
+    } else {
+        QTRY_COMPARE(title->property("text").toString(), qtTrId("home_grid_empty_no_dl"));
+        QVERIFY(panel->isVisible());
+        QCOMPARE(findAll(QStringLiteral("emptySubtitle")).size(), 1);
+    }
 }
 
 void TestDownloadsScreen::rowsFollowTheirAlbums()
