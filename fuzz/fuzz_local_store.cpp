@@ -9,6 +9,8 @@
 #include "model/album_model.h"
 #include "model/local/history.h"
 #include "model/local/settings.h"
+#include "services/database/history_value.h"
+#include "services/database/settled_album.h"
 #include "core/storage/local_store.h"
 
 #include <QCoreApplication>
@@ -98,6 +100,24 @@ void readThriceEscaped(const std::string& bytes)
                QStringLiteral("one pass read another text"));
 }
 
+// An album found settled in its part of the file is settled in its text, with the same folder:
+// the bytes taken as an album's text, and as an album's part.
+void settledInPartAsInText(const std::string& bytes)
+{
+    QString inPart, inText;
+    if (isSettledAlbumPart(AlbumText(bytes).fileForm(), inPart))
+        FUZZ_CHECK(isSettledAlbum(bytes, inText) && inText == inPart,
+                   QStringLiteral("settled in the part, not in the text"));
+    std::string text(bytes.size(), '\0');
+    const char* end = readThriceEscapedText(bytes.data(), bytes.data() + bytes.size(), text.data());
+    inPart.clear();
+    inText.clear();
+    if (end && isSettledAlbumPart(bytes, inPart))
+        FUZZ_CHECK(isSettledAlbum(std::string_view(text.data(), std::size_t(end - text.data())), inText) &&
+                       inText == inPart,
+                   QStringLiteral("settled in the part read, not in its text"));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -117,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t mainSize = withBackup ? size_t(static_cast<const char*>(marker) - text) : size;
     const std::string main(text, mainSize);
     readThriceEscaped(main);
+    settledInPartAsInText(main);
     const std::string backup = withBackup ? std::string(text + mainSize + sizeof kBackupMarker - 1,
                                                         size - mainSize - (sizeof kBackupMarker - 1))
                                           : std::string();

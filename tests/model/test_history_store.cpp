@@ -1,6 +1,8 @@
 #include "core/errors.h"
 #include "core/storage/local_store.h"
 #include "services/database/database_service_impl.h"
+#include "services/database/history_value.h"
+#include "services/database/settled_album.h"
 #include "support/test_utils.h"
 
 #include <QtTest>
@@ -377,9 +379,70 @@ private Q_SLOTS:
         awaitTask(again.db->saveHistory({added}));
         QCOMPARE(awaitTask(again.db->getHistoryAlbumTexts()), (QStringList{before[0], before[2], added->toJson()}));
     }
+
+    // A run without a window finds settled albums in their parts of the file, escaped three
+    // times, as it would in their texts; where it cannot tell, it leaves them to be read.
+    void settledFoundInTheFileAsInTheText_data();
+    void settledFoundInTheFileAsInTheText();
 };
 
 // Defined after the class: moc does not read raw string literals before it.
+void TestHistoryStore::settledFoundInTheFileAsInTheText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("settled");
+    QTest::addColumn<bool>("inPart"); // where the part declines, the album is read as any other
+    QTest::addColumn<QString>("folder");
+    const QString folder = QStringLiteral(R"(C:\\Music\\\\\"Caf\u00e9\" \u0001 \u00e9\u00e8)");
+    QTest::newRow("finished, items ended")
+        << QStringLiteral(R"({"id":"a","currentState":"ProductState.finished","downloadFolder":")") + folder +
+               QStringLiteral(R"(","tracks":[{"currentState":"ProductState.finished"},)"
+                              R"({"currentState":"ProductState.canceled"}],)"
+                              R"("goodies":[{"currentState":"ProductState.error","downloadFolder":"x"}]})")
+        << true << true << QString::fromUtf8("C:\\Music\\\\\"Caf\xC3\xA9\" \x01 \xC3\xA9\xC3\xA8");
+    QTest::newRow("a track still to do")
+        << QStringLiteral(R"({"currentState":"ProductState.finished","tracks":[{"currentState":"ProductState.pending"}]})")
+        << false << false << QString();
+    QTest::newRow("the album's own state") // only at the album's level does the state count for it
+        << QStringLiteral(R"({"tracks":[{"currentState":"ProductState.finished"}],"currentState":"ProductState.canceled"})")
+        << false << false << QString();
+    QTest::newRow("states and structure inside strings")
+        << QStringLiteral(R"({"title":"\"currentState\":\"ProductState.pending\" {[ ]]}","n":1,)"
+                          R"("currentState":"ProductState.finished","t":"ends in \\\\","u":"\\\"","x":[]})")
+        << true << true << QString();
+    QTest::newRow("a key inside a value")
+        << QStringLiteral(R"({"currentState":"ProductState.finished","a":"currentState":"ProductState.pending"})")
+        << false << false << QString();
+    QTest::newRow("items' states only")
+        << QStringLiteral(R"({"tracks":[{"currentState":"ProductState.finished"}]})") << false << false << QString();
+    QTest::newRow("a state that is no string")
+        << QStringLiteral(R"({"currentState":"ProductState.finished","tracks":[{"currentState":null}]})") << false
+        << false << QString();
+    QTest::newRow("no state") << QStringLiteral(R"({"downloadFolder":"/m"})") << false << false << QString();
+    QTest::newRow("unbalanced") << QStringLiteral(R"({"currentState":"ProductState.finished")") << false << false
+                                << QString();
+    QTest::newRow("a surrogate pair") // never written by the program; left to the full reading
+        << QStringLiteral(R"({"title":"\ud83c\udfb5","currentState":"ProductState.finished"})") << true << false
+        << QString();
+}
+
+void TestHistoryStore::settledFoundInTheFileAsInTheText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, settled);
+    QFETCH(bool, inPart);
+    QFETCH(QString, folder);
+    const std::string album = text.toStdString();
+    QString fromText, fromPart;
+    QCOMPARE(isSettledAlbum(album, fromText), settled);
+    const AlbumText stored(album);
+    QCOMPARE(isSettledAlbumPart(stored.fileForm(), fromPart), inPart);
+    if (settled)
+        QCOMPARE(fromText, folder);
+    if (inPart)
+        QCOMPARE(fromPart, folder);
+}
+
 void TestHistoryStore::storedEncodingNestsTexts()
 {
     QTemporaryDir dir;

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "model/local/history.h"
 #include "platform/platform.h"
+#include "services/database/settled_album.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -95,63 +96,6 @@ void giveWayToTheRun(bool keepSettled)
 #endif
 }
 
-// Whether an album is finished and every item of it has ended, read from its compact text
-// without building it: nothing in a run changes such an album. `folder` receives its download
-// folder. False for any text the walk does not know; such an album is built as any other.
-bool isSettledAlbum(std::string_view text, QString& folder)
-{
-    constexpr std::string_view stateKey = R"("currentState")";
-    constexpr std::string_view folderKey = R"("downloadFolder")";
-    constexpr std::string_view finished = R"("ProductState.finished")";
-    const char* p = text.data();
-    const char* end = p + text.size();
-    int depth = 0;
-    bool albumFinished = false;
-    while (p != end) {
-        const char c = *p;
-        if (c != '"') {
-            if (c == '{' || c == '[') {
-                if (++depth > kMaxJsonNesting)
-                    return false;
-            } else if (c == '}' || c == ']') {
-                --depth;
-            }
-            ++p;
-            continue;
-        }
-        const char* after = skipJsonString(p, end);
-        if (!after)
-            return false;
-        const std::string_view literal(p, std::size_t(after - p));
-        p = after;
-        if (p == end || *p != ':')
-            continue; // a value, or the text's end
-        ++p;
-        if (literal == stateKey) {
-            const char* valueEnd = skipJsonString(p, end);
-            if (!valueEnd)
-                return false;
-            const std::string_view state(p, std::size_t(valueEnd - p));
-            if (depth == 1) {
-                if (state != finished)
-                    return false;
-                albumFinished = true;
-            } else if (state != finished && state != R"("ProductState.canceled")" &&
-                       state != R"("ProductState.error")") {
-                return false;
-            }
-            p = valueEnd;
-        } else if (literal == folderKey && depth == 1 && p != end && *p == '"') {
-            std::string value;
-            p = readJsonString(p, end, value);
-            if (!p)
-                return false;
-            folder = QString::fromStdString(value);
-        }
-    }
-    return albumFinished && depth == 0;
-}
-
 // Builds one album of the history from its text, or, when settled ones are kept as stored, finds
 // that it is one.
 void readAlbum(ReadAlbum& read, std::string_view text, bool keepSettled)
@@ -190,6 +134,11 @@ bool readStoredParts(const StoreValue& stored, ReadHistory& history, QThreadPool
         history.albums[i].fileForm = (*parts)[i];
     std::atomic<bool> unreadable = false;
     QtConcurrent::blockingMap(pool, history.albums, [&unreadable, keepSettled](ReadAlbum& read) {
+        // Most of a long history is settled albums, found in their parts without unescaping them.
+        if (keepSettled && isSettledAlbumPart(read.fileForm, read.folder)) {
+            read.settled = true;
+            return;
+        }
         thread_local AlbumPartReader reader;
         const auto text = reader.read(read.fileForm);
         if (!text) {
