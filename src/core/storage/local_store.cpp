@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -422,6 +423,21 @@ void StoreSink::append(const char* data, std::size_t size)
         drain();
 }
 
+namespace {
+
+// How many leading bytes of `a` and `b` agree. memcmp finds a difference in a block many times
+// faster than a loop over the bytes, and a store's files mostly agree.
+std::size_t agreeingPrefix(const char* a, const char* b, std::size_t size)
+{
+    constexpr std::size_t block = 4096;
+    std::size_t at = 0;
+    while (at + block <= size && std::memcmp(a + at, b + at, block) == 0)
+        at += block;
+    return std::size_t(std::mismatch(a + at, a + size, b + at).first - a);
+}
+
+} // namespace
+
 void StoreSink::compare(const char* data, std::size_t size)
 {
     // The text is compared where it lies, a chunk of the file at a time.
@@ -429,7 +445,7 @@ void StoreSink::compare(const char* data, std::size_t size)
         const std::size_t chunk = std::min(size, std::size_t(1) << 20);
         m_buffer.resize(chunk);
         const qint64 got = std::max<qint64>(0, m_file->read(m_buffer.data(), qint64(chunk)));
-        const std::size_t same = std::size_t(std::mismatch(data, data + got, m_buffer.data()).first - data);
+        const std::size_t same = agreeingPrefix(data, m_buffer.data(), std::size_t(got));
         m_agreed += same;
         m_differs = same < chunk;
         data += chunk;

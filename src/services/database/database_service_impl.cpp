@@ -117,6 +117,16 @@ void readAlbum(ReadAlbum& read, std::string_view text, bool keepSettled)
     }
 }
 
+// Runs `read` on each album, on the pool the history's reading runs in. That reading waits
+// meanwhile: its thread is given back to the pool, which would otherwise read the albums with
+// one core fewer than the machine has.
+template <class Read> void mapAlbums(QThreadPool* pool, std::vector<ReadAlbum>& albums, Read read)
+{
+    pool->releaseThread();
+    QtConcurrent::blockingMap(pool, albums, read);
+    pool->reserveThread();
+}
+
 // The history as the program writes it is cut into its albums where the file holds them; each
 // album is unescaped on its own, by the pool's threads, and keeps its part of the file for the
 // next write. False when the history has another form, or a part is not text escaped three
@@ -133,7 +143,7 @@ bool readStoredParts(const StoreValue& stored, ReadHistory& history, QThreadPool
     for (std::size_t i = 0; i < parts->size(); ++i)
         history.albums[i].fileForm = (*parts)[i];
     std::atomic<bool> unreadable = false;
-    QtConcurrent::blockingMap(pool, history.albums, [&unreadable, keepSettled](ReadAlbum& read) {
+    mapAlbums(pool, history.albums, [&unreadable, keepSettled](ReadAlbum& read) {
         // Most of a long history is settled albums, found in their parts without unescaping them.
         if (keepSettled && isSettledAlbumPart(read.fileForm, read.folder)) {
             read.settled = true;
@@ -173,8 +183,7 @@ std::shared_ptr<ReadHistory> readHistory(std::shared_ptr<const StoreValue> store
     history->albums.resize(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i)
         history->albums[i].text = std::move(texts[i]);
-    QtConcurrent::blockingMap(pool, history->albums,
-                              [keepSettled](ReadAlbum& read) { readAlbum(read, read.text, keepSettled); });
+    mapAlbums(pool, history->albums, [keepSettled](ReadAlbum& read) { readAlbum(read, read.text, keepSettled); });
     return history;
 }
 
