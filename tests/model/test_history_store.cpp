@@ -380,6 +380,35 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(again.db->getHistoryAlbumTexts()), (QStringList{before[0], before[2], added->toJson()}));
     }
 
+    // A long history is cut by two threads; the parts are those one thread cuts, also where the
+    // place found in the middle is not where an album begins.
+    void longHistoryCutAsByOneThread_data()
+    {
+        QTest::addColumn<QString>("album");
+        QTest::addColumn<int>("count");
+        QTest::newRow("albums") << QString::fromUtf8(R"({"t":"a \"b\" \\ cafÃ© ")") + QString(30000, QLatin1Char('x')) +
+                                       QStringLiteral(R"("})")
+                                << 300;
+        // Every quote of such a history may end an album or begin one.
+        QTest::newRow("albums that are commas") << QStringLiteral(",") << 1500000;
+    }
+
+    void longHistoryCutAsByOneThread()
+    {
+        QFETCH(QString, album);
+        QFETCH(int, count);
+        const auto text = std::make_shared<const AlbumText>(album.toStdString());
+        const HistoryValue history(std::vector<std::shared_ptr<const AlbumText>>(std::size_t(count), text));
+        StoreSink literal;
+        history.appendLiteral(literal);
+        QVERIFY(literal.text().size() > (std::size_t(8) << 20));
+        const auto parts = albumFileForms(literal.text());
+        QVERIFY(parts);
+        QCOMPARE(parts->size(), std::size_t(count));
+        for (const std::string_view part : *parts)
+            QVERIFY(part == text->fileForm());
+    }
+
     // A run without a window finds settled albums in their parts of the file, escaped three
     // times, as it would in their texts; where it cannot tell, it leaves them to be read.
     void settledFoundInTheFileAsInTheText_data();

@@ -3,6 +3,7 @@
 #include "core/bounded_json.h"
 
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -145,17 +146,17 @@ std::size_t HistoryValue::sharedPrefix(const StoreValue& older) const
     return shared;
 }
 
-std::optional<std::vector<std::string_view>> albumFileForms(std::string_view literal)
+namespace {
+
+// Cuts the albums' parts from [p, end), which starts at an album's opening quote (after a comma
+// unless it is the first album): false for anything but the form HistoryValue writes.
+bool cutParts(const char* p, const char* end, bool first, std::vector<std::string_view>& parts)
 {
-    if (literal.size() < kHead.size() + kTail.size() || !literal.starts_with(kHead) || !literal.ends_with(kTail))
-        return std::nullopt;
-    std::vector<std::string_view> parts;
-    const char* p = literal.data() + kHead.size();
-    const char* end = literal.data() + literal.size() - kTail.size();
     while (p != end) {
-        const std::string_view quote = parts.empty() ? kQuote : kNextQuote;
+        const std::string_view quote = first ? kQuote : kNextQuote;
+        first = false;
         if (std::size_t(end - p) < quote.size() || std::string_view(p, quote.size()) != quote)
-            return std::nullopt;
+            return false;
         p += quote.size();
         const char* start = p;
         // Each level of escaping doubles the backslashes before a quote and adds one: a quote of
@@ -164,7 +165,7 @@ std::optional<std::vector<std::string_view>> albumFileForms(std::string_view lit
         for (;;) {
             const auto* q = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
             if (!q)
-                return std::nullopt;
+                return false;
             const char* run = q;
             while (run != start && run[-1] == '\\')
                 --run;
@@ -175,8 +176,58 @@ std::optional<std::vector<std::string_view>> albumFileForms(std::string_view lit
                 break;
             }
             if (backslashes % 8 != 7)
-                return std::nullopt;
+                return false;
         }
     }
+    return true;
+}
+
+// A place after `from` where, in the form HistoryValue writes, one album ends and the next
+// begins: after a quote that 3 + 8n backslashes precede and that a comma and the next album's
+// quote follow. Null when none is found.
+const char* albumBoundaryAfter(const char* from, const char* begin, const char* end)
+{
+    for (const char* p = from;;) {
+        const auto* q = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
+        if (!q)
+            return nullptr;
+        const char* run = q;
+        while (run != begin && run[-1] == '\\')
+            --run;
+        p = q + 1;
+        if (std::size_t(q - run) % 8 == 3 && std::string_view(p, std::size_t(end - p)).starts_with(kNextQuote))
+            return p;
+    }
+}
+
+} // namespace
+
+std::optional<std::vector<std::string_view>> albumFileForms(std::string_view literal)
+{
+    if (literal.size() < kHead.size() + kTail.size() || !literal.starts_with(kHead) || !literal.ends_with(kTail))
+        return std::nullopt;
+    const char* begin = literal.data() + kHead.size();
+    const char* end = literal.data() + literal.size() - kTail.size();
+    std::vector<std::string_view> parts;
+    // A long history is cut by two threads, each from an album's start. The place found in the
+    // middle is taken only when the first half's cutting ends there, exactly as cutting the
+    // whole would pass it; otherwise the whole is cut by one.
+    constexpr std::ptrdiff_t kTwoThreads = std::ptrdiff_t(8) << 20;
+    if (end - begin >= kTwoThreads) {
+        if (const char* middle = albumBoundaryAfter(begin + (end - begin) / 2, begin, end)) {
+            std::vector<std::string_view> second;
+            bool secondCut = false;
+            std::thread other([&] { secondCut = cutParts(middle, end, false, second); });
+            const bool firstCut = cutParts(begin, middle, true, parts);
+            other.join();
+            if (firstCut && secondCut) {
+                parts.insert(parts.end(), second.begin(), second.end());
+                return parts;
+            }
+            parts.clear();
+        }
+    }
+    if (!cutParts(begin, end, true, parts))
+        return std::nullopt;
     return parts;
 }
