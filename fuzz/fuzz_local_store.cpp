@@ -5,13 +5,13 @@
 
 #include "core/bounded_json.h"
 #include "core/errors.h"
+#include "core/storage/local_store.h"
 #include "fuzz_check.h"
 #include "model/album_model.h"
 #include "model/local/history.h"
 #include "model/local/settings.h"
 #include "services/database/history_value.h"
 #include "services/database/settled_album.h"
-#include "core/storage/local_store.h"
 
 #include <QCoreApplication>
 #include <QDir>

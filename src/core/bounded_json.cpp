@@ -150,10 +150,7 @@ const char* closingQuote(const char* text, const char* end)
         const auto* quote = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
         if (!quote)
             return end;
-        const char* run = quote;
-        while (run != text && run[-1] == '\\')
-            --run;
-        if ((quote - run) % 2 == 0)
+        if (backslashesBefore(quote, text) % 2 == 0)
             return quote;
         p = quote + 1;
     }

@@ -50,6 +50,16 @@ inline const char* plainRunEnd(const char* p, const char* end)
     }
     return p;
 }
+// How many backslashes directly precede `at`, looking back no further than `start`: whether a
+// quote is escaped, and at which level of a text escaped several times, is told by their number.
+inline std::size_t backslashesBefore(const char* at, const char* start)
+{
+    const char* run = at;
+    while (run != start && run[-1] == '\\')
+        --run;
+    return std::size_t(at - run);
+}
+
 // Unescapes the inside of a literal (without its quotes) into `out`, which has room for
 // end - begin bytes: the end of what it wrote, or nullptr where readJsonString would refuse the
 // literal, or at a quote no escape takes.

@@ -386,8 +386,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("album");
         QTest::addColumn<int>("count");
-        QTest::newRow("albums") << QString::fromUtf8(R"({"t":"a \"b\" \\ cafÃ© ")") + QString(30000, QLatin1Char('x')) +
-                                       QStringLiteral(R"("})")
+        QTest::newRow("albums") << QString::fromUtf8(R"({"t":"a \"b\" \\ cafÃ© ")") +
+                                       QString(30000, QLatin1Char('x')) + QStringLiteral(R"("})")
                                 << 300;
         // Every quote of such a history may end an album or begin one.
         QTest::newRow("albums that are commas") << QStringLiteral(",") << 1500000;
@@ -430,29 +430,33 @@ void TestHistoryStore::settledFoundInTheFileAsInTheText_data()
                               R"("goodies":[{"currentState":"ProductState.error","downloadFolder":"x"}]})")
         << true << true << QString::fromUtf8("C:\\Music\\\\\"Caf\xC3\xA9\" \x01 \xC3\xA9\xC3\xA8");
     QTest::newRow("a track still to do")
-        << QStringLiteral(R"({"currentState":"ProductState.finished","tracks":[{"currentState":"ProductState.pending"}]})")
+        << QStringLiteral(
+               R"({"currentState":"ProductState.finished","tracks":[{"currentState":"ProductState.pending"}]})")
         << false << false << QString();
     QTest::newRow("the album's own state") // only at the album's level does the state count for it
-        << QStringLiteral(R"({"tracks":[{"currentState":"ProductState.finished"}],"currentState":"ProductState.canceled"})")
+        << QStringLiteral(
+               R"({"tracks":[{"currentState":"ProductState.finished"}],"currentState":"ProductState.canceled"})")
         << false << false << QString();
     QTest::newRow("states and structure inside strings")
         << QStringLiteral(R"({"title":"\"currentState\":\"ProductState.pending\" {[ ]]}","n":1,)"
                           R"("currentState":"ProductState.finished","t":"ends in \\\\","u":"\\\"","x":[]})")
         << true << true << QString();
     QTest::newRow("a key inside a value")
-        << QStringLiteral(R"({"currentState":"ProductState.finished","a":"currentState":"ProductState.pending"})")
+        << QStringLiteral(
+               R"({"currentState":"ProductState.finished","a":"currentState":"ProductState.pending"})")
         << false << false << QString();
     QTest::newRow("items' states only")
-        << QStringLiteral(R"({"tracks":[{"currentState":"ProductState.finished"}]})") << false << false << QString();
-    QTest::newRow("a state that is no string")
-        << QStringLiteral(R"({"currentState":"ProductState.finished","tracks":[{"currentState":null}]})") << false
-        << false << QString();
-    QTest::newRow("no state") << QStringLiteral(R"({"downloadFolder":"/m"})") << false << false << QString();
-    QTest::newRow("unbalanced") << QStringLiteral(R"({"currentState":"ProductState.finished")") << false << false
-                                << QString();
-    QTest::newRow("a surrogate pair") // never written by the program; left to the full reading
-        << QStringLiteral(R"({"title":"\ud83c\udfb5","currentState":"ProductState.finished"})") << true << false
+        << QStringLiteral(R"({"tracks":[{"currentState":"ProductState.finished"}]})") << false << false
         << QString();
+    QTest::newRow("a state that is no string")
+        << QStringLiteral(R"({"currentState":"ProductState.finished","tracks":[{"currentState":null}]})")
+        << false << false << QString();
+    QTest::newRow("no state") << QStringLiteral(R"({"downloadFolder":"/m"})") << false << false << QString();
+    QTest::newRow("unbalanced") << QStringLiteral(R"({"currentState":"ProductState.finished")") << false
+                                << false << QString();
+    QTest::newRow("a surrogate pair") // never written by the program; left to the full reading
+        << QStringLiteral(R"({"title":"\ud83c\udfb5","currentState":"ProductState.finished"})") << true
+        << false << QString();
 }
 
 void TestHistoryStore::settledFoundInTheFileAsInTheText()

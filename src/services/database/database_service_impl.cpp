@@ -183,7 +183,8 @@ std::shared_ptr<ReadHistory> readHistory(std::shared_ptr<const StoreValue> store
     history->albums.resize(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i)
         history->albums[i].text = std::move(texts[i]);
-    mapAlbums(pool, history->albums, [keepSettled](ReadAlbum& read) { readAlbum(read, read.text, keepSettled); });
+    mapAlbums(pool, history->albums,
+              [keepSettled](ReadAlbum& read) { readAlbum(read, read.text, keepSettled); });
     return history;
 }
 

@@ -166,11 +166,8 @@ bool cutParts(const char* p, const char* end, bool first, std::vector<std::strin
             const auto* q = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
             if (!q)
                 return false;
-            const char* run = q;
-            while (run != start && run[-1] == '\\')
-                --run;
             p = q + 1;
-            const std::size_t backslashes = std::size_t(q - run);
+            const std::size_t backslashes = backslashesBefore(q, start);
             if (backslashes % 8 == 3) {
                 parts.emplace_back(start, std::size_t(q - 3 - start));
                 break;
@@ -191,11 +188,9 @@ const char* albumBoundaryAfter(const char* from, const char* begin, const char* 
         const auto* q = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
         if (!q)
             return nullptr;
-        const char* run = q;
-        while (run != begin && run[-1] == '\\')
-            --run;
         p = q + 1;
-        if (std::size_t(q - run) % 8 == 3 && std::string_view(p, std::size_t(end - p)).starts_with(kNextQuote))
+        if (backslashesBefore(q, begin) % 8 == 3 &&
+            std::string_view(p, std::size_t(end - p)).starts_with(kNextQuote))
             return p;
     }
 }
@@ -204,7 +199,8 @@ const char* albumBoundaryAfter(const char* from, const char* begin, const char* 
 
 std::optional<std::vector<std::string_view>> albumFileForms(std::string_view literal)
 {
-    if (literal.size() < kHead.size() + kTail.size() || !literal.starts_with(kHead) || !literal.ends_with(kTail))
+    if (literal.size() < kHead.size() + kTail.size() || !literal.starts_with(kHead) ||
+        !literal.ends_with(kTail))
         return std::nullopt;
     const char* begin = literal.data() + kHead.size();
     const char* end = literal.data() + literal.size() - kTail.size();

@@ -23,14 +23,6 @@ bool hasEnded(std::string_view state)
 // even n delimits one of its strings; after an odd n it is a quote inside one.
 constexpr std::size_t kDelimiter = 7;
 
-std::size_t backslashesBefore(const char* at, const char* start)
-{
-    const char* run = at;
-    while (run != start && run[-1] == '\\')
-        --run;
-    return std::size_t(at - run);
-}
-
 bool isHex(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -57,7 +49,12 @@ bool escapesValid(const char* p, const char* end)
         if (p == end)
             return false;
         switch (*p) {
-        case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
             break;
         case 'u':
             if (end - p < 5 || !isHex(p[1]) || !isHex(p[2]) || !isHex(p[3]) || !isHex(p[4]) ||
@@ -138,7 +135,8 @@ bool isSettledAlbumPart(std::string_view part, QString& folder)
     for (;;) {
         // Outside the text's strings: its structure, and no backslash but a delimiter's.
         const auto* quote = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
-        const char* segmentEnd = quote ? quote - std::min<std::size_t>(kDelimiter, std::size_t(quote - p)) : end;
+        const char* segmentEnd =
+            quote ? quote - std::min<std::size_t>(kDelimiter, std::size_t(quote - p)) : end;
         for (; p != segmentEnd; ++p) {
             const char c = *p;
             if (c == '{' || c == '[') {
