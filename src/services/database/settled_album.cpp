@@ -153,6 +153,8 @@ bool isSettledAlbumPart(std::string_view part, QString& folder)
         if (std::size_t(quote - p) != kDelimiter || backslashesBefore(quote, part.data()) != kDelimiter)
             return false;
         // A string of the text: up to the next quote after an even number of its backslashes.
+        // The run before each of its quotes stands for whole backslashes of the text, the last
+        // escaping the quote when they are odd; what lies between the runs is checked on the way.
         const char* start = quote + 1;
         const char* close = nullptr;
         for (const char* from = start; !close;) {
@@ -160,19 +162,10 @@ bool isSettledAlbumPart(std::string_view part, QString& folder)
             if (!q)
                 return false;
             const std::size_t count = backslashesBefore(q, start);
-            if (count % 8 != kDelimiter)
+            if (count % 8 != kDelimiter || !escapesValid(from, q - count))
                 return false;
             if ((count / 8) % 2 == 0)
                 close = q - kDelimiter;
-            from = q + 1;
-        }
-        // Its quotes are checked; what lies between them is checked here.
-        for (const char* from = start;;) {
-            const auto* q = static_cast<const char*>(std::memchr(from, '"', std::size_t(close - from)));
-            if (!escapesValid(from, q ? q - backslashesBefore(q, from) : close))
-                return false;
-            if (!q)
-                break;
             from = q + 1;
         }
         const std::string_view string(start, std::size_t(close - start));
