@@ -41,6 +41,8 @@ private Q_SLOTS:
     void mainFileReadAtStart();
     void backupReadAtStart_data();
     void backupReadAtStart();
+    void longValueReadInTheBackground_data();
+    void longValueReadInTheBackground();
     void killedWhileWritingLeavesAWholeStore_data();
     void killedWhileWritingLeavesAWholeStore();
 };
@@ -95,6 +97,28 @@ QByteArray writtenFromScratch(const std::vector<std::pair<std::string, std::shar
         store.writeValue(key, value);
     awaitTask(store.whenFlushed());
     return readFileBytes(store.mainPath());
+}
+
+// Every store file of more than a few bytes has its long value read in the background while
+// one lives (when `on`), so that short files show what long ones do.
+class BackgroundReads
+{
+public:
+    explicit BackgroundReads(bool on)
+    {
+        LocalStore::setBackgroundReadFrom(on ? 64 : LocalStore::defaultBackgroundReadFrom);
+    }
+    ~BackgroundReads() { LocalStore::setBackgroundReadFrom(LocalStore::defaultBackgroundReadFrom); }
+};
+
+// Adds each row twice: the file read whole at start, and its long value read in the background
+// (the first column, "background").
+template <class Rows> void inBothReads(Rows rows)
+{
+    for (const bool background : {false, true})
+        rows([background](const char* name) -> QTestData& {
+            return QTest::addRow("%s%s", name, background ? " (long value read later)" : "") << background;
+        });
 }
 
 qsizetype commonPrefix(const QByteArray& a, const QByteArray& b)
@@ -549,19 +573,24 @@ void TestLocalStore::writesOnlyWhatChanged()
 // change only. Any other layout is written whole first.
 void TestLocalStore::mainFileReadAtStart_data()
 {
+    QTest::addColumn<bool>("background");
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("inPlace");
     const QByteArray history(1 << 20, 'h');
-    QTest::newRow("as the store writes it") << "{\"history\":\"" + history + "\",\"settings\":\"1\"}" << true;
-    QTest::newRow("spaces") << "{ \"history\": \"" + history + "\", \"settings\": \"1\" }" << false;
-    QTest::newRow("name escaped") << "{\"\\u0068istory\":\"" + history + "\",\"settings\":\"1\"}" << false;
-    QTest::newRow("value escaped") << "{\"history\":\"\\u0068" + history + "\",\"settings\":\"1\"}" << true;
+    inBothReads([&](auto row) {
+        row("as the store writes it") << "{\"history\":\"" + history + "\",\"settings\":\"1\"}" << true;
+        row("spaces") << "{ \"history\": \"" + history + "\", \"settings\": \"1\" }" << false;
+        row("name escaped") << "{\"\\u0068istory\":\"" + history + "\",\"settings\":\"1\"}" << false;
+        row("value escaped") << "{\"history\":\"\\u0068" + history + "\",\"settings\":\"1\"}" << true;
+    });
 }
 
 void TestLocalStore::mainFileReadAtStart()
 {
+    QFETCH(bool, background);
     QFETCH(QByteArray, file);
     QFETCH(bool, inPlace);
+    BackgroundReads reads(background);
     QTemporaryDir dir;
     LocalStore store(dir.path());
     QVERIFY(writeFileBytes(store.mainPath(), file));
@@ -586,31 +615,35 @@ void TestLocalStore::mainFileReadAtStart()
 // need not write it again.
 void TestLocalStore::backupReadAtStart_data()
 {
+    QTest::addColumn<bool>("background");
     QTest::addColumn<QByteArray>("main");
     QTest::addColumn<QByteArray>("backup"); // "<none>": no backup file
     QTest::addColumn<qint64>("written");    // by the first write, -1: the whole file
     const QByteArray history(1 << 20, 'h');
     const QByteArray main = "{\"history\":\"" + history + "\",\"settings\":\"1\"}";
     const qint64 settings = qint64(strlen("\"2\"}"));
-    QTest::newRow("the main file's twin") << main << main << settings;
-    QTest::newRow("one write older") << main << "{\"history\":\"" + history + "\",\"settings\":\"0\"}"
-                                     << settings;
-    QTest::newRow("a shorter history")
-        << main << "{\"history\":\"" + history.left(700000) + "\"}" << qint64(history.size() - 700000) + 17;
-    QTest::newRow("agrees for less than half")
-        << main << "{\"history\":\"" + history.left(400000) + QByteArray(700000, 'x') + "\"}" << qint64(-1);
-    QTest::newRow("other names") << main << "{\"settings\":\"1\",\"history\":\"" + history + "\"}"
-                                 << qint64(-1);
-    QTest::newRow("no backup") << main << QByteArray("<none>") << qint64(-1);
-    QTest::newRow("main file with spaces")
-        << "{ \"history\":\"" + history + "\",\"settings\":\"1\"}" << main << qint64(-1);
+    inBothReads([&](auto row) {
+        row("the main file's twin") << main << main << settings;
+        row("one write older") << main << "{\"history\":\"" + history + "\",\"settings\":\"0\"}" << settings;
+        row("a shorter history") << main << "{\"history\":\"" + history.left(700000) + "\"}"
+                                 << qint64(history.size() - 700000) + 17;
+        row("agrees for less than half")
+            << main << "{\"history\":\"" + history.left(400000) + QByteArray(700000, 'x') + "\"}"
+            << qint64(-1);
+        row("other names") << main << "{\"settings\":\"1\",\"history\":\"" + history + "\"}" << qint64(-1);
+        row("no backup") << main << QByteArray("<none>") << qint64(-1);
+        row("main file with spaces") << "{ \"history\":\"" + history + "\",\"settings\":\"1\"}" << main
+                                     << qint64(-1);
+    });
 }
 
 void TestLocalStore::backupReadAtStart()
 {
+    QFETCH(bool, background);
     QFETCH(QByteArray, main);
     QFETCH(QByteArray, backup);
     QFETCH(qint64, written);
+    BackgroundReads reads(background);
     QTemporaryDir dir;
     LocalStore store(dir.path());
     QVERIFY(placeFiles(store, main, backup));
@@ -623,6 +656,89 @@ void TestLocalStore::backupReadAtStart()
     QCOMPARE(readFileBytes(store.mainPath()), expected);
     QCOMPARE(readFileBytes(store.backupPath()), main);
     QCOMPARE(store.bytesWritten(), written < 0 ? expected.size() : written);
+}
+
+// A long file's members are read from its edges, and its long value by a thread of its own. The
+// values are those of the file read whole; a file that turns out damaged there gives the backup's
+// long value, goes aside, and the store is written anew, as when the damage is found at start.
+void TestLocalStore::longValueReadInTheBackground_data()
+{
+    QTest::addColumn<QByteArray>("main");
+    QTest::addColumn<QByteArray>("backup"); // "<none>": no backup file
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QList<QByteArray>>("literals"); // what each key holds, "<none>": nothing
+    QTest::addColumn<bool>("aside");
+    // Escaped quotes and backslashes everywhere, the edges of the file's reads included.
+    const QByteArray longOne = R"(")" + QByteArray(R"(ab\"c\\\"d\\)").repeated(30000) + R"(")";
+    const QByteArray longTwo = R"(")" + QByteArray(R"(\\\\x\")").repeated(40000) + R"(")";
+    QByteArray damaged = longOne;
+    damaged.insert(damaged.size() / 2, R"(\q)");
+    const QStringList two{QStringLiteral("settings"), QStringLiteral("history")};
+    QTest::newRow("long value last") << R"({"settings":"S","history":)" + longOne + "}"
+                                     << QByteArray("<none>") << two << QList<QByteArray>{R"("S")", longOne}
+                                     << false;
+    QTest::newRow("members after it")
+        << R"({"settings":"S","history":)" + longOne + R"(,"a":"x","b":"\"q\\\"")" + "}"
+        << QByteArray("<none>") << QStringList{"settings", "history", "a", "b"}
+        << QList<QByteArray>{R"("S")", longOne, R"("x")", R"("\"q\\\"")"} << false;
+    QTest::newRow("two long values") << R"({"settings":"S","h1":)" + longOne + R"(,"mid":"m","h2":)" +
+                                            longTwo + R"(,"b":"y"})"
+                                     << QByteArray("<none>")
+                                     << QStringList{"settings", "h1", "mid", "h2", "b"}
+                                     << QList<QByteArray>{R"("S")", longOne, R"("m")", longTwo, R"("y")"}
+                                     << false;
+    QTest::newRow("damaged, the backup holds it")
+        << R"({"settings":"S","history":)" + damaged + R"(,"a":"x"})"
+        << R"({"settings":"old","history":)" + longTwo + "}" << QStringList{"settings", "history", "a"}
+        << QList<QByteArray>{R"("S")", longTwo, R"("x")"} << true;
+    QTest::newRow("damaged, neither holds it")
+        << R"({"settings":"S","history":)" + damaged + "}" << QByteArray(R"({"settings":"old"})") << two
+        << QList<QByteArray>{R"("S")", "<none>"} << true;
+}
+
+void TestLocalStore::longValueReadInTheBackground()
+{
+    QFETCH(QByteArray, main);
+    QFETCH(QByteArray, backup);
+    QFETCH(QStringList, keys);
+    QFETCH(QList<QByteArray>, literals);
+    QFETCH(bool, aside);
+    BackgroundReads reads(true);
+    // A key the edges did not show (between two long values) comes through the event loop.
+    auto expect = [&](const LocalStore& store) {
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const auto expected = literals[i] == "<none>"
+                                      ? std::optional<std::string>()
+                                      : std::optional(nlohmann::json::parse(literals[i]).get<std::string>());
+            QTRY_VERIFY2(store.readText(keys[i].toStdString()) == expected, qPrintable(keys[i]));
+        }
+    };
+    QTemporaryDir dir;
+    {
+        LocalStore store(dir.path());
+        QVERIFY(placeFiles(store, main, backup));
+        auto capture = LogCapture::attach();
+        store.initialize();
+        // What the background read finds besides the long value comes through the event loop.
+        QTRY_VERIFY(capture->contains(QStringLiteral("Store file's long value read in")));
+        LogHub::instance().removeSink(capture);
+        expect(store);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList mains = asideFiles(dir.path(), QStringLiteral("downloader.gs"));
+        QCOMPARE(mains.size(), aside ? 1 : 0);
+        if (aside)
+            QCOMPARE(readFileBytes(dir.filePath(mains.first())), main);
+        awaitTask(store.whenFlushed());
+        // A recovered store is written anew; the backup stays as it was until the next write.
+        QCOMPARE(QFileInfo::exists(store.mainPath()), true);
+        if (backup != "<none>")
+            QCOMPARE(readFileBytes(store.backupPath()), backup);
+    }
+    // The next start reads what this one left.
+    LocalStore again(dir.path());
+    again.initialize();
+    expect(again);
 }
 
 // A process killed at any moment of its writes leaves a whole store behind, the state it last

@@ -26,6 +26,36 @@
 
 using json = nlohmann::ordered_json;
 
+// The background read of a long store file's long value: what it found, once it has ended.
+struct LateRead
+{
+    void finish(std::shared_ptr<const StoreValue> found, bool mainKnown, bool leaveFiles)
+    {
+        {
+            std::lock_guard lock(mutex);
+            value = std::move(found);
+            this->mainKnown = mainKnown;
+            this->leaveFiles = leaveFiles;
+            finished = true;
+        }
+        ended.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [this] { return finished; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    std::shared_ptr<const StoreValue> value;
+    // The main file holds exactly the store as read: the writer may go on from it.
+    bool mainKnown = false;
+    // The main file was damaged and could not be moved aside: the files are not to be written.
+    bool leaveFiles = false;
+};
+
 namespace {
 
 const Logger& storeLog()
@@ -35,6 +65,7 @@ const Logger& storeLog()
 
 qint64 g_longestUiWork = 0;
 std::atomic<bool> g_exchangeInOneStep = true;
+std::atomic<qint64> g_backgroundReadFrom = LocalStore::defaultBackgroundReadFrom;
 
 // A value read from the file that is not a string: kept as it was until it is written anew.
 class RawValue : public StoreValue
@@ -44,6 +75,7 @@ public:
     std::string text() const override { return m_dumped; }
     void appendLiteral(StoreSink& out) const override { out += m_dumped; }
     std::size_t literalSize() const override { return m_dumped.size(); }
+    bool isNull() const override { return m_dumped == "null"; }
 
 private:
     std::string m_dumped;
@@ -89,6 +121,32 @@ private:
 };
 
 using Entries = std::vector<std::pair<std::string, std::shared_ptr<const StoreValue>>>;
+
+// A long value while the background read of the file is under way: it answers for the value
+// that read finds, and whoever asks for its text waits for it.
+class LateValue : public StoreValue
+{
+public:
+    explicit LateValue(std::shared_ptr<LateRead> read) : m_read(std::move(read)) {}
+    std::string text() const override { return value().text(); }
+    void appendLiteral(StoreSink& out) const override { value().appendLiteral(out); }
+    std::size_t literalSize() const override { return value().literalSize(); }
+    std::size_t sharedPrefix(const StoreValue& older) const override
+    {
+        return this == &older ? literalSize() : value().sharedPrefix(older);
+    }
+    std::optional<std::string_view> storedLiteral() const override { return value().storedLiteral(); }
+    bool isNull() const override { return value().isNull(); }
+
+private:
+    const StoreValue& value() const
+    {
+        m_read->wait();
+        return *m_read->value;
+    }
+
+    std::shared_ptr<LateRead> m_read;
+};
 
 // A member's name as the file holds it: "key":
 std::string memberName(const std::string& key)
@@ -322,6 +380,177 @@ bool readEntries(const QByteArray& bytes, Entries& entries, bool* canonical = nu
     return true;
 }
 
+// What the first and last bytes of a long store file tell of it: every member but the one long
+// value between them, whose literal starts at `longAt` and, unless the file is damaged, ends at
+// `longEnd` (offsets in the file).
+struct Edges
+{
+    Entries before;
+    std::string longKey;
+    std::size_t longAt = 0;
+    std::size_t longEnd = 0;
+    Entries after;
+};
+
+enum class Quote { found, notHere, unclear };
+
+// The opening quote of the literal whose closing quote is at `close`, looking back no further
+// than `begin`. Within a literal every quote is escaped, and an opening quote follows a colon, a
+// comma or a brace, never a backslash: the first quote back that no backslash precedes is it. In
+// a damaged file it may be another, which the read of the whole file then finds out. `unclear`
+// when what precedes a quote lies before `begin`.
+Quote openingQuote(const char* begin, const char* close, const char*& found)
+{
+    if (close == begin || *close != '"')
+        return Quote::unclear;
+    const std::size_t closing = backslashesBefore(close, begin);
+    if (closing % 2 == 1 || closing == std::size_t(close - begin))
+        return Quote::unclear;
+    for (const char* p = close; p != begin;) {
+        --p;
+        if (*p != '"' || (p != begin && p[-1] == '\\'))
+            continue;
+        if (p == begin)
+            return Quote::unclear;
+        found = p;
+        return Quote::found;
+    }
+    return Quote::notHere;
+}
+
+// The key of the member whose value starts at `value`, when the literal before it is one.
+std::optional<std::string> keyBefore(const char* begin, const char* value, const char*& keyAt)
+{
+    if (value - begin < 3 || value[-1] != ':' || openingQuote(begin, value - 2, keyAt) != Quote::found ||
+        skipJsonString(keyAt, value - 1) != value - 1)
+        return std::nullopt;
+    std::string key;
+    readJsonString(keyAt, value - 1, key);
+    return key;
+}
+
+// Reads the members of a store file of `size` bytes from its first bytes (`head`) forward and its
+// last (`tail`) backward, up to a value that lies across the middle. None when the file is not
+// laid out as the store writes it (compact, every value a string) with one such value; it is then
+// read whole. A long value whose literal is damaged is taken for one here, and found out by the
+// read of the whole file.
+std::optional<Edges> readEdges(const QByteArray& head, const QByteArray& tail, std::size_t size)
+{
+    Edges edges;
+    const char* p = head.constData();
+    const char* end = p + head.size();
+    if (p == end || *p++ != '{')
+        return std::nullopt;
+    for (;;) {
+        const char* keyEnd = skipJsonString(p, end);
+        if (!keyEnd || keyEnd == end || *keyEnd != ':')
+            return std::nullopt;
+        std::string key;
+        readJsonString(p, keyEnd, key);
+        const char* value = keyEnd + 1;
+        const char* valueEnd = skipJsonString(value, end);
+        if (!valueEnd) {
+            if (value == end || *value != '"')
+                return std::nullopt;
+            edges.longKey = std::move(key);
+            edges.longAt = std::size_t(value - head.constData());
+            break;
+        }
+        // A store whose last member ends in the head is no long store.
+        if (valueEnd == end || *valueEnd != ',')
+            return std::nullopt;
+        edges.before.emplace_back(
+            std::move(key),
+            std::make_shared<LiteralValue>(std::string_view(value, std::size_t(valueEnd - value)), head));
+        p = valueEnd + 1;
+    }
+    const char* begin = tail.constData();
+    const char* q = begin + tail.size(); // after the value read next, backward
+    if (q == begin || *--q != '}')
+        return std::nullopt;
+    for (;;) {
+        const char* value = nullptr;
+        const Quote quote = openingQuote(begin, q - 1, value);
+        if (quote == Quote::unclear)
+            return std::nullopt;
+        if (quote == Quote::notHere) {
+            edges.longEnd = size - tail.size() + std::size_t(q - begin);
+            break;
+        }
+        const char* keyAt = nullptr;
+        auto key = skipJsonString(value, q) == q ? keyBefore(begin, value, keyAt) : std::nullopt;
+        if (!key || keyAt == begin || keyAt[-1] != ',')
+            return std::nullopt;
+        edges.after.emplace_back(std::move(*key), std::make_shared<LiteralValue>(
+                                                      std::string_view(value, std::size_t(q - value)), tail));
+        q = keyAt - 1;
+    }
+    std::reverse(edges.after.begin(), edges.after.end());
+    if (edges.longEnd <= std::size_t(head.size()) || edges.longAt >= size - std::size_t(tail.size()))
+        return std::nullopt;
+    // A repeated key is for the parser to settle, as in a file read whole.
+    std::vector<std::string_view> keys{edges.longKey};
+    for (const auto* side : {&edges.before, &edges.after})
+        for (const auto& [key, value] : *side)
+            keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    if (std::adjacent_find(keys.begin(), keys.end()) != keys.end())
+        return std::nullopt;
+    return edges;
+}
+
+// Whether the entries read from a whole file are those its edges told, in the same order, the
+// long value's literal where the edges put it.
+bool sameAsEdges(const Edges& edges, const Entries& whole, const QByteArray& bytes)
+{
+    if (whole.size() != edges.before.size() + 1 + edges.after.size())
+        return false;
+    auto sameShort = [](const auto& told, const auto& read) {
+        return told.first == read.first && told.second->storedLiteral() == read.second->storedLiteral();
+    };
+    if (!std::equal(edges.before.begin(), edges.before.end(), whole.begin(), sameShort) ||
+        !std::equal(edges.after.begin(), edges.after.end(), whole.end() - std::ptrdiff_t(edges.after.size()),
+                    sameShort))
+        return false;
+    const auto& [key, value] = whole[edges.before.size()];
+    const auto literal = value->storedLiteral();
+    return key == edges.longKey && literal && literal->data() == bytes.constData() + edges.longAt &&
+           literal->size() == edges.longEnd - edges.longAt;
+}
+
+// Renames an unreadable file beside itself, never over another: the target, or why it could not.
+std::optional<QString> moveFileAside(const QString& path, QString& error)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    std::error_code code;
+    std::filesystem::rename(fsPath(path), fsPath(target), code);
+    if (code) {
+        error = QString::fromStdString(code.message());
+        return std::nullopt;
+    }
+    return target;
+}
+
+// Reads a file whole into a buffer that asks for large pages, with whatever it grew by meanwhile.
+QByteArray readWhole(QFile& file)
+{
+    QByteArray bytes(file.size(), Qt::Uninitialized);
+    preferLargePages(bytes.data(), std::size_t(bytes.size()));
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    bytes += file.readAll();
+    return bytes;
+}
+
 } // namespace
 
 void appendJsonEscaped(std::string& out, const std::string& text)
@@ -535,9 +764,11 @@ class StoreWriter
 public:
     using Done = std::function<void(quint64 change, bool ok, qint64 bytes)>;
 
-    StoreWriter(QString mainPath, QString backupPath, StoreFileState main, StoreFileState backup, Done done)
+    StoreWriter(QString mainPath, QString backupPath, StoreFileState main, StoreFileState backup,
+                std::shared_ptr<LateRead> late, Done done)
         : m_mainPath(std::move(mainPath)), m_backupPath(std::move(backupPath)), m_done(std::move(done)),
-          m_main(std::move(main)), m_backup(std::move(backup)), m_thread([this] { run(); })
+          m_main(std::move(main)), m_backup(std::move(backup)), m_late(std::move(late)),
+          m_thread([this] { run(); })
     {
     }
 
@@ -597,6 +828,14 @@ private:
 
     void run()
     {
+        // Until a long value read in the background is in, what the main file holds is not
+        // known, and a damaged one is still to be moved aside: no file is touched before.
+        if (m_late) {
+            m_late->wait();
+            if (!m_late->mainKnown)
+                m_main = {};
+            m_leaveFiles = m_late->leaveFiles;
+        }
         learnBackup();
         std::unique_lock lock(m_mutex);
         for (;;) {
@@ -618,6 +857,8 @@ private:
 
     bool write(Entries entries, qint64& bytes)
     {
+        if (m_leaveFiles)
+            return false;
         QString error;
         if (m_backup.known && m_backup.unchanged(m_backupPath)) {
             // Writing over the backup leaves the store in one file until the names are exchanged,
@@ -659,6 +900,8 @@ private:
     // What the files hold; the writer thread's alone.
     StoreFileState m_main;
     StoreFileState m_backup;
+    const std::shared_ptr<LateRead> m_late;
+    bool m_leaveFiles = false;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::optional<std::pair<quint64, Entries>> m_pending;
@@ -679,11 +922,18 @@ LocalStore::~LocalStore()
 {
     flushNow();
     m_writer.reset();
+    if (m_lateReader.joinable())
+        m_lateReader.join();
 }
 
 void LocalStore::setExchangeInOneStep(bool allowed)
 {
     g_exchangeInOneStep = allowed;
+}
+
+void LocalStore::setBackgroundReadFrom(qint64 bytes)
+{
+    g_backgroundReadFrom = bytes;
 }
 
 QString LocalStore::mainPath() const
@@ -701,6 +951,9 @@ void LocalStore::initialize()
     m_entries.clear();
     m_failure.reset();
     m_writer.reset();
+    if (m_lateReader.joinable())
+        m_lateReader.join();
+    m_late.reset();
     m_change = m_submittedChange = m_writtenChange = 0;
     if (!QFileInfo::exists(m_folder)) {
         QDir().mkpath(m_folder);
@@ -720,7 +973,7 @@ void LocalStore::initialize()
     // The writer is joined before this object goes, so `this` outlives every call; events
     // posted to an object being destroyed are dropped.
     m_writer = std::make_unique<StoreWriter>(
-        mainPath(), backupPath(), std::move(mainRead), std::move(backupRead),
+        mainPath(), backupPath(), std::move(mainRead), std::move(backupRead), m_late,
         [this](quint64 change, bool ok, qint64 bytes) {
             QMetaObject::invokeMethod(
                 this, [this, change, ok, bytes] { onWritten(change, ok, bytes); }, Qt::QueuedConnection);
@@ -745,17 +998,20 @@ bool LocalStore::loadMain(StoreFileState& read, StoreFileState& backupRead)
             return false;
         return recoverFromBackup(QStringLiteral("Corrupted box, recovering backup file"), read, backupRead);
     }
-    QByteArray bytes(main.size(), Qt::Uninitialized);
-    preferLargePages(bytes.data(), std::size_t(bytes.size()));
-    qint64 got = 0;
-    while (got < bytes.size()) {
-        const qint64 n = main.read(bytes.data() + got, bytes.size() - got);
-        if (n <= 0)
-            break;
-        got += n;
+    // Read, but not ours to write (read-only, another owner, held by another program): the
+    // program must say so rather than go on with changes it cannot keep.
+    auto writable = [this] {
+        QFile probe(mainPath());
+        return probe.open(QIODevice::ReadWrite) && QFileInfo(m_folder).isWritable();
+    };
+    if (stamp.known && stamp.size >= std::uintmax_t(g_backgroundReadFrom.load()) && writable() &&
+        startLateRead(main, stamp)) {
+        // As read, unless the background read finds otherwise (the writer waits for it).
+        stamp.entries = m_entries;
+        read = std::move(stamp);
+        return true;
     }
-    bytes.truncate(got);
-    bytes += main.readAll(); // grown since its size was taken
+    QByteArray bytes = readWhole(main);
     main.close();
     m_lastWriteBytes = bytes.size();
     if (bytes.isEmpty())
@@ -769,10 +1025,7 @@ bool LocalStore::loadMain(StoreFileState& read, StoreFileState& backupRead)
             return false;
         return recoverFromBackup({}, read, backupRead);
     }
-    // Read, but not ours to write (read-only, another owner, held by another program): the
-    // program must say so rather than go on with changes it cannot keep.
-    QFile probe(mainPath());
-    if (!probe.open(QIODevice::ReadWrite) || !QFileInfo(m_folder).isWritable()) {
+    if (!writable()) {
         setFailure(QStringLiteral("The store file can not be written: ") + mainPath());
         return false;
     }
@@ -817,19 +1070,119 @@ bool LocalStore::recoverFromBackup(const QString& why, StoreFileState& mainRead,
 
 bool LocalStore::moveAside(const QString& path)
 {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = path + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
-    std::error_code code;
-    std::filesystem::rename(fsPath(path), fsPath(target), code);
-    if (code) {
+    QString error;
+    const auto target = moveFileAside(path, error);
+    if (!target) {
         setFailure(QStringLiteral("An unreadable store file can not be moved aside: ") + path +
-                   QStringLiteral(": ") + QString::fromStdString(code.message()));
+                   QStringLiteral(": ") + error);
         return false;
     }
-    storeLog().severe(QStringLiteral("Unreadable store file moved aside to ") + target);
+    storeLog().severe(QStringLiteral("Unreadable store file moved aside to ") + *target);
     return true;
+}
+
+bool LocalStore::startLateRead(QFile& main, const StoreFileState& stamp)
+{
+    // Large enough for any store's other members, small against the long value.
+    const auto size = std::size_t(stamp.size);
+    const auto edge = qint64(std::min<std::size_t>(std::size_t(256) << 10, size / 4));
+    const QByteArray head = main.read(edge);
+    const QByteArray tail = main.seek(qint64(size) - edge) ? main.read(edge) : QByteArray();
+    auto edges = head.size() == edge && tail.size() == edge ? readEdges(head, tail, size) : std::nullopt;
+    if (!edges) {
+        main.seek(0);
+        return false;
+    }
+    main.close();
+    auto late = std::make_shared<LateRead>();
+    m_entries = edges->before;
+    m_entries.emplace_back(edges->longKey, std::make_shared<LateValue>(late));
+    m_entries.insert(m_entries.end(), edges->after.begin(), edges->after.end());
+    m_late = late;
+    m_lastWriteBytes = qint64(size);
+    // Joined before this object goes; what it finds for the UI thread comes through the event
+    // loop, and events posted to an object being destroyed are dropped.
+    m_lateReader =
+        std::thread([this, late, edges = std::move(*edges), stamp, main = mainPath(), backup = backupPath()] {
+            QElapsedTimer reading;
+            reading.start();
+            QFile file(main);
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? readWhole(file) : QByteArray();
+            file.close();
+            Entries whole;
+            bool canonical = false;
+            if (!bytes.isEmpty() && readEntries(bytes, whole, &canonical)) {
+                // Not as its edges told when it changed meanwhile, or held a value they missed.
+                const bool same = sameAsEdges(edges, whole, bytes);
+                std::shared_ptr<const StoreValue> value = std::make_shared<RawValue>("null");
+                Entries missing;
+                for (auto& [key, found] : whole) {
+                    auto told = [&key](const auto& entry) { return entry.first == key; };
+                    if (key == edges.longKey)
+                        value = found;
+                    else if (std::none_of(edges.before.begin(), edges.before.end(), told) &&
+                             std::none_of(edges.after.begin(), edges.after.end(), told))
+                        missing.emplace_back(key, found);
+                }
+                late->finish(value,
+                             same && canonical && stamp.unchanged(main) &&
+                                 stamp.size == std::uintmax_t(bytes.size()),
+                             false);
+                LateReadEnd end{reading.nsecsElapsed() / 1000};
+                QMetaObject::invokeMethod(
+                    this, [this, missing, end] { lateReadFound(missing, end); }, Qt::QueuedConnection);
+                return;
+            }
+            // Damaged: the long value is the backup's, and the file goes aside as at start.
+            LateReadEnd end{reading.nsecsElapsed() / 1000, true};
+            QString error;
+            end.aside = moveFileAside(main, error);
+            if (!end.aside)
+                end.failure = QStringLiteral("An unreadable store file can not be moved aside: ") + main +
+                              QStringLiteral(": ") + error;
+            std::shared_ptr<const StoreValue> value = std::make_shared<RawValue>("null");
+            QFile saved(backup);
+            const QByteArray text =
+                saved.open(QIODevice::ReadOnly) ? saved.readAll().trimmed() : QByteArray();
+            Entries recovered;
+            if (!text.isEmpty() && readEntries(text, recovered)) {
+                for (auto& [key, found] : recovered)
+                    if (key == edges.longKey)
+                        value = found;
+            }
+            if (value->isNull())
+                end.gone = edges.longKey;
+            late->finish(value, false, !end.aside);
+            QMetaObject::invokeMethod(
+                this, [this, end] { lateReadFound({}, end); }, Qt::QueuedConnection);
+        });
+    return true;
+}
+
+void LocalStore::lateReadFound(Entries missing, const LateReadEnd& end)
+{
+    // Logged here: the log's file is the UI thread's.
+    storeLog().info(
+        QStringLiteral("Store file's long value read in %1 us, in the background").arg(end.micros));
+    // A file changed since its edges were read: what it holds besides is kept as well.
+    for (auto& entry : missing) {
+        if (!find(entry.first))
+            m_entries.push_back(std::move(entry));
+    }
+    if (!end.damaged)
+        return;
+    storeLog().severe(QStringLiteral("Corrupted box, its long value recovered from the backup file"));
+    if (end.failure) {
+        setFailure(*end.failure);
+        return;
+    }
+    storeLog().severe(QStringLiteral("Unreadable store file moved aside to ") + *end.aside);
+    // Neither file held the value: it is no longer in the store, unless written since.
+    std::erase_if(m_entries, [&end](const auto& entry) {
+        return entry.first == end.gone && dynamic_cast<const LateValue*>(entry.second.get());
+    });
+    // The files are written anew from what was recovered, as at start.
+    changed();
 }
 
 void LocalStore::setFailure(const QString& why)
@@ -863,7 +1216,7 @@ std::shared_ptr<const StoreValue> LocalStore::value(const std::string& key) cons
 std::optional<std::string> LocalStore::readText(const std::string& key) const
 {
     const auto stored = value(key);
-    if (!stored)
+    if (!stored || stored->isNull())
         return std::nullopt;
     return stored->text();
 }

@@ -10,8 +10,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+class QFile;
 class QFileDevice;
 
 // Where the store's text goes: a file, a piece at a time, so that a store of tens of megabytes
@@ -94,6 +96,9 @@ public:
     }
     // The literal itself when the value holds it as the file does (a value read from the file).
     virtual std::optional<std::string_view> storedLiteral() const { return std::nullopt; }
+    // A null in the file, which stands for no value. A value still being read (see LocalStore)
+    // may turn out to be one, when the file that held it was damaged and the backup had none.
+    virtual bool isNull() const { return false; }
 };
 
 // A value that is plain text, escaped when written.
@@ -128,6 +133,7 @@ private:
 
 class StoreWriter;
 struct StoreFileState;
+struct LateRead;
 
 // The key-value store: one JSON object in "<name>.gs", the store as it was one write earlier in
 // "<name>.bak". Reads come from memory; a write changes memory at once. What reaches the disk is
@@ -144,6 +150,14 @@ struct StoreFileState;
 // costs a download only its own albums. The interval is one second, or one second per
 // 8 MiB the last write wrote when that is longer: a store whose every write is whole is written
 // less often.
+//
+// A long store file (a history of thousands of albums is tens of megabytes) is not read whole
+// before the program can start: its members are read from its first and last bytes, and its one
+// long value, the history, is read and checked by a thread of its own while the program starts.
+// That value answers at once, and blocks whoever asks for its text until it is in, which only the
+// history's own readers do, off the UI thread. Should the file turn out damaged there, the value
+// comes from the backup, the damaged file is moved aside as at start, and the store is written
+// anew; the writer touches no file before that read has ended.
 class LocalStore : public QObject
 {
     Q_OBJECT
@@ -157,6 +171,9 @@ public:
     // Whether the two files swap names in one step where the system can; off, they take the
     // three renames of the systems that cannot, which is how tests here run that order.
     static void setExchangeInOneStep(bool allowed);
+    // The size from which a store file's long value is read in the background (see above).
+    static constexpr qint64 defaultBackgroundReadFrom = qint64(4) << 20;
+    static void setBackgroundReadFrom(qint64 bytes);
     // Writes what is pending before the store goes.
     ~LocalStore() override;
 
@@ -201,6 +218,19 @@ private:
 
     // Both fill in what the files hold once read, when that is known.
     bool loadMain(StoreFileState& read, StoreFileState& backupRead);
+    // Starts a long file's background read when its edges tell its members; false when the file
+    // is to be read whole now.
+    bool startLateRead(QFile& main, const StoreFileState& stamp);
+    struct LateReadEnd
+    {
+        qint64 micros = 0;
+        bool damaged = false;
+        std::optional<QString> aside; // where a damaged file went
+        std::optional<QString> failure;
+        std::string gone; // a damaged file's long value the backup did not hold either
+    };
+    void lateReadFound(std::vector<std::pair<std::string, std::shared_ptr<const StoreValue>>> missing,
+                       const LateReadEnd& end);
     bool recoverFromBackup(const QString& why, StoreFileState& mainRead, StoreFileState& backupRead);
     bool moveAside(const QString& path);
     void setFailure(const QString& why);
@@ -213,6 +243,8 @@ private:
     QString m_name;
     Entries m_entries;
     std::unique_ptr<StoreWriter> m_writer;
+    std::shared_ptr<LateRead> m_late;
+    std::thread m_lateReader;
     std::optional<QString> m_failure;
     std::chrono::milliseconds m_interval = defaultWriteInterval;
     QTimer m_timer;

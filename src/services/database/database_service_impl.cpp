@@ -171,6 +171,10 @@ std::shared_ptr<ReadHistory> readHistory(std::shared_ptr<const StoreValue> store
 {
     giveWayToTheRun(keepSettled);
     auto history = std::make_shared<ReadHistory>();
+    // Known only now when the store read it in the background: a damaged file's history that
+    // the backup did not hold either.
+    if (stored->isNull())
+        return history;
     if (readStoredParts(*stored, *history, pool, keepSettled))
         return history;
     std::vector<std::string> texts;
