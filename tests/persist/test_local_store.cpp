@@ -661,6 +661,7 @@ void TestLocalStore::backupReadAtStart()
 // A long file's members are read from its edges, and its long value by a thread of its own. The
 // values are those of the file read whole; a file that turns out damaged there gives the backup's
 // long value, goes aside, and the store is written anew, as when the damage is found at start.
+// The file's "settings" is "S"; the test writes "T" at once.
 void TestLocalStore::longValueReadInTheBackground_data()
 {
     QTest::addColumn<QByteArray>("main");
@@ -675,25 +676,25 @@ void TestLocalStore::longValueReadInTheBackground_data()
     damaged.insert(damaged.size() / 2, R"(\q)");
     const QStringList two{QStringLiteral("settings"), QStringLiteral("history")};
     QTest::newRow("long value last") << R"({"settings":"S","history":)" + longOne + "}"
-                                     << QByteArray("<none>") << two << QList<QByteArray>{R"("S")", longOne}
+                                     << QByteArray("<none>") << two << QList<QByteArray>{R"("T")", longOne}
                                      << false;
     QTest::newRow("members after it")
         << R"({"settings":"S","history":)" + longOne + R"(,"a":"x","b":"\"q\\\"")" + "}"
         << QByteArray("<none>") << QStringList{"settings", "history", "a", "b"}
-        << QList<QByteArray>{R"("S")", longOne, R"("x")", R"("\"q\\\"")"} << false;
+        << QList<QByteArray>{R"("T")", longOne, R"("x")", R"("\"q\\\"")"} << false;
     QTest::newRow("two long values") << R"({"settings":"S","h1":)" + longOne + R"(,"mid":"m","h2":)" +
                                             longTwo + R"(,"b":"y"})"
                                      << QByteArray("<none>")
                                      << QStringList{"settings", "h1", "mid", "h2", "b"}
-                                     << QList<QByteArray>{R"("S")", longOne, R"("m")", longTwo, R"("y")"}
+                                     << QList<QByteArray>{R"("T")", longOne, R"("m")", longTwo, R"("y")"}
                                      << false;
     QTest::newRow("damaged, the backup holds it")
         << R"({"settings":"S","history":)" + damaged + R"(,"a":"x"})"
         << R"({"settings":"old","history":)" + longTwo + "}" << QStringList{"settings", "history", "a"}
-        << QList<QByteArray>{R"("S")", longTwo, R"("x")"} << true;
+        << QList<QByteArray>{R"("T")", longTwo, R"("x")"} << true;
     QTest::newRow("damaged, neither holds it")
         << R"({"settings":"S","history":)" + damaged + "}" << QByteArray(R"({"settings":"old"})") << two
-        << QList<QByteArray>{R"("S")", "<none>"} << true;
+        << QList<QByteArray>{R"("T")", "<none>"} << true;
 }
 
 void TestLocalStore::longValueReadInTheBackground()
@@ -704,13 +705,14 @@ void TestLocalStore::longValueReadInTheBackground()
     QFETCH(QList<QByteArray>, literals);
     QFETCH(bool, aside);
     BackgroundReads reads(true);
-    // A key the edges did not show (between two long values) comes through the event loop.
+    // Right after the start too: a key the edges did not show (between two long values) is
+    // waited for, never answered as missing.
     auto expect = [&](const LocalStore& store) {
         for (qsizetype i = 0; i < keys.size(); ++i) {
             const auto expected = literals[i] == "<none>"
                                       ? std::optional<std::string>()
                                       : std::optional(nlohmann::json::parse(literals[i]).get<std::string>());
-            QTRY_VERIFY2(store.readText(keys[i].toStdString()) == expected, qPrintable(keys[i]));
+            QVERIFY2(store.readText(keys[i].toStdString()) == expected, qPrintable(keys[i]));
         }
     };
     QTemporaryDir dir;
@@ -719,21 +721,21 @@ void TestLocalStore::longValueReadInTheBackground()
         QVERIFY(placeFiles(store, main, backup));
         auto capture = LogCapture::attach();
         store.initialize();
-        // What the background read finds besides the long value comes through the event loop.
-        QTRY_VERIFY(capture->contains(QStringLiteral("Store file's long value read in")));
-        LogHub::instance().removeSink(capture);
+        // A write at once, before the read has ended, keeps what the edges did not show.
+        store.write(QStringLiteral("settings"), QStringLiteral("T"));
+        awaitTask(store.whenFlushed());
         expect(store);
         if (QTest::currentTestFailed())
             return;
+        // The rest of what the background read found comes through the event loop.
+        QTRY_VERIFY(capture->contains(QStringLiteral("Store file's long value read in")));
+        LogHub::instance().removeSink(capture);
         const QStringList mains = asideFiles(dir.path(), QStringLiteral("downloader.gs"));
         QCOMPARE(mains.size(), aside ? 1 : 0);
         if (aside)
             QCOMPARE(readFileBytes(dir.filePath(mains.first())), main);
+        // A recovered store is written anew.
         awaitTask(store.whenFlushed());
-        // A recovered store is written anew; the backup stays as it was until the next write.
-        QCOMPARE(QFileInfo::exists(store.mainPath()), true);
-        if (backup != "<none>")
-            QCOMPARE(readFileBytes(store.backupPath()), backup);
     }
     // The next start reads what this one left.
     LocalStore again(dir.path());

@@ -29,11 +29,14 @@ using json = nlohmann::ordered_json;
 // The background read of a long store file's long value: what it found, once it has ended.
 struct LateRead
 {
-    void finish(std::shared_ptr<const StoreValue> found, bool mainKnown, bool leaveFiles)
+    using Entries = std::vector<std::pair<std::string, std::shared_ptr<const StoreValue>>>;
+
+    void finish(std::shared_ptr<const StoreValue> found, bool mainKnown, bool leaveFiles, Entries missed = {})
     {
         {
             std::lock_guard lock(mutex);
             value = std::move(found);
+            missing = std::move(missed);
             this->mainKnown = mainKnown;
             this->leaveFiles = leaveFiles;
             finished = true;
@@ -54,6 +57,9 @@ struct LateRead
     bool mainKnown = false;
     // The main file was damaged and could not be moved aside: the files are not to be written.
     bool leaveFiles = false;
+    // Members of the file that its edges did not show (it held a second long value, or changed
+    // since they were read).
+    Entries missing;
 };
 
 namespace {
@@ -398,7 +404,7 @@ enum class Quote { found, notHere, unclear };
 // than `begin`. Within a literal every quote is escaped, and an opening quote follows a colon, a
 // comma or a brace, never a backslash: the first quote back that no backslash precedes is it. In
 // a damaged file it may be another, which the read of the whole file then finds out. `unclear`
-// when what precedes a quote lies before `begin`.
+// when the closing quote's own backslashes reach `begin`.
 Quote openingQuote(const char* begin, const char* close, const char*& found)
 {
     if (close == begin || *close != '"')
@@ -406,14 +412,14 @@ Quote openingQuote(const char* begin, const char* close, const char*& found)
     const std::size_t closing = backslashesBefore(close, begin);
     if (closing % 2 == 1 || closing == std::size_t(close - begin))
         return Quote::unclear;
-    for (const char* p = close; p != begin;) {
-        --p;
-        if (*p != '"' || (p != begin && p[-1] == '\\'))
-            continue;
-        if (p == begin)
-            return Quote::unclear;
-        found = p;
-        return Quote::found;
+    // A quote at `begin` itself is not looked at: what precedes it is not known. Should it open a
+    // short value, that value is taken for the long one, and the read of the whole file finds
+    // the member that is.
+    for (const char* p = close - 1; p > begin; --p) {
+        if (*p == '"' && p[-1] != '\\') {
+            found = p;
+            return Quote::found;
+        }
     }
     return Quote::notHere;
 }
@@ -954,6 +960,7 @@ void LocalStore::initialize()
     if (m_lateReader.joinable())
         m_lateReader.join();
     m_late.reset();
+    m_lateMerged = false;
     m_change = m_submittedChange = m_writtenChange = 0;
     if (!QFileInfo::exists(m_folder)) {
         QDir().mkpath(m_folder);
@@ -1083,12 +1090,18 @@ bool LocalStore::moveAside(const QString& path)
 
 bool LocalStore::startLateRead(QFile& main, const StoreFileState& stamp)
 {
-    // Large enough for any store's other members, small against the long value.
+    // Many times what the store's other members take, small against the long value, and below
+    // the size from which a buffer gets fresh pages of its own: on this path each page the
+    // kernel hands out costs more than reading the page.
     const auto size = std::size_t(stamp.size);
-    const auto edge = qint64(std::min<std::size_t>(std::size_t(256) << 10, size / 4));
-    const QByteArray head = main.read(edge);
-    const QByteArray tail = main.seek(qint64(size) - edge) ? main.read(edge) : QByteArray();
-    auto edges = head.size() == edge && tail.size() == edge ? readEdges(head, tail, size) : std::nullopt;
+    const auto edge = qint64(std::min<std::size_t>(std::size_t(64) << 10, size / 4));
+    auto readAt = [&main, edge](qint64 at) {
+        QByteArray bytes(edge, Qt::Uninitialized);
+        return main.seek(at) && main.read(bytes.data(), edge) == edge ? bytes : QByteArray();
+    };
+    const QByteArray head = readAt(0);
+    const QByteArray tail = readAt(qint64(size) - edge);
+    auto edges = !head.isEmpty() && !tail.isEmpty() ? readEdges(head, tail, size) : std::nullopt;
     if (!edges) {
         main.seek(0);
         return false;
@@ -1127,10 +1140,10 @@ bool LocalStore::startLateRead(QFile& main, const StoreFileState& stamp)
                 late->finish(value,
                              same && canonical && stamp.unchanged(main) &&
                                  stamp.size == std::uintmax_t(bytes.size()),
-                             false);
+                             false, std::move(missing));
                 LateReadEnd end{reading.nsecsElapsed() / 1000};
                 QMetaObject::invokeMethod(
-                    this, [this, missing, end] { lateReadFound(missing, end); }, Qt::QueuedConnection);
+                    this, [this, end] { lateReadFound(end); }, Qt::QueuedConnection);
                 return;
             }
             // Damaged: the long value is the backup's, and the file goes aside as at start.
@@ -1154,21 +1167,17 @@ bool LocalStore::startLateRead(QFile& main, const StoreFileState& stamp)
                 end.gone = edges.longKey;
             late->finish(value, false, !end.aside);
             QMetaObject::invokeMethod(
-                this, [this, end] { lateReadFound({}, end); }, Qt::QueuedConnection);
+                this, [this, end] { lateReadFound(end); }, Qt::QueuedConnection);
         });
     return true;
 }
 
-void LocalStore::lateReadFound(Entries missing, const LateReadEnd& end)
+void LocalStore::lateReadFound(const LateReadEnd& end)
 {
     // Logged here: the log's file is the UI thread's.
     storeLog().info(
         QStringLiteral("Store file's long value read in %1 us, in the background").arg(end.micros));
-    // A file changed since its edges were read: what it holds besides is kept as well.
-    for (auto& entry : missing) {
-        if (!find(entry.first))
-            m_entries.push_back(std::move(entry));
-    }
+    mergeLate();
     if (!end.damaged)
         return;
     storeLog().severe(QStringLiteral("Corrupted box, its long value recovered from the backup file"));
@@ -1191,26 +1200,49 @@ void LocalStore::setFailure(const QString& why)
     m_failure = why;
 }
 
-const StoreValue* LocalStore::find(const std::string& key) const
+void LocalStore::mergeLate() const
 {
-    for (const auto& [name, value] : m_entries) {
-        if (name == key)
-            return value.get();
+    if (!m_late || m_lateMerged)
+        return;
+    m_late->wait();
+    m_lateMerged = true;
+    for (const auto& found : m_late->missing) {
+        if (std::none_of(m_entries.begin(), m_entries.end(),
+                         [&](const auto& e) { return e.first == found.first; }))
+            m_entries.push_back(found);
+    }
+}
+
+const std::shared_ptr<const StoreValue>* LocalStore::entry(const std::string& key) const
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& [name, value] : m_entries) {
+            if (name == key)
+                return &value;
+        }
+        // A key the file's edges did not show may be in the rest of it.
+        if (!m_late || m_lateMerged)
+            break;
+        mergeLate();
     }
     return nullptr;
 }
 
+const StoreValue* LocalStore::find(const std::string& key) const
+{
+    const auto* found = entry(key);
+    return found ? found->get() : nullptr;
+}
+
 std::shared_ptr<const StoreValue> LocalStore::value(const std::string& key) const
 {
-    for (const auto& [name, value] : m_entries) {
-        if (name != key)
-            continue;
-        // A null in the file is no value, as for a key that is missing.
-        if (const auto* raw = dynamic_cast<const RawValue*>(value.get()); raw && raw->text() == "null")
-            return nullptr;
-        return value;
-    }
-    return nullptr;
+    const auto* found = entry(key);
+    if (!found)
+        return nullptr;
+    // A null in the file is no value, as for a key that is missing.
+    if (const auto* raw = dynamic_cast<const RawValue*>(found->get()); raw && raw->text() == "null")
+        return nullptr;
+    return *found;
 }
 
 std::optional<std::string> LocalStore::readText(const std::string& key) const
@@ -1279,6 +1311,8 @@ void LocalStore::submit()
     if (!m_writer || m_submittedChange == m_change)
         return;
     StoreUiWork work;
+    // What a background read found besides the file's edges is part of every snapshot.
+    mergeLate();
     m_submittedChange = m_change;
     m_sinceSubmit.restart();
     ++m_flushCount;

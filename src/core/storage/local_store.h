@@ -229,8 +229,11 @@ private:
         std::optional<QString> failure;
         std::string gone; // a damaged file's long value the backup did not hold either
     };
-    void lateReadFound(std::vector<std::pair<std::string, std::shared_ptr<const StoreValue>>> missing,
-                       const LateReadEnd& end);
+    void lateReadFound(const LateReadEnd& end);
+    // Adds what the background read found besides its edges, once it has ended (waiting for
+    // it): before a key is found missing, and before a write, which must not leave it out.
+    void mergeLate() const;
+    const std::shared_ptr<const StoreValue>* entry(const std::string& key) const;
     bool recoverFromBackup(const QString& why, StoreFileState& mainRead, StoreFileState& backupRead);
     bool moveAside(const QString& path);
     void setFailure(const QString& why);
@@ -241,9 +244,11 @@ private:
 
     QString m_folder;
     QString m_name;
-    Entries m_entries;
+    // Mutable for what a background read adds when a lookup waits for it (see mergeLate()).
+    mutable Entries m_entries;
     std::unique_ptr<StoreWriter> m_writer;
     std::shared_ptr<LateRead> m_late;
+    mutable bool m_lateMerged = false;
     std::thread m_lateReader;
     std::optional<QString> m_failure;
     std::chrono::milliseconds m_interval = defaultWriteInterval;
