@@ -23,6 +23,8 @@ private Q_SLOTS:
     void emptyQueueShowsThePanel();
     void historyStillReadIsNoEmptyQueue_data();
     void historyStillReadIsNoEmptyQueue();
+    void queueActionsWaitForTheHistory_data();
+    void queueActionsWaitForTheHistory();
     void rowsFollowTheirAlbums();
     void clearAsksFirst();
     void limitSelectorActsAtOnceAndIsNotSaved();
@@ -152,6 +154,40 @@ void TestDownloadsScreen::historyStillReadIsNoEmptyQueue()
         QVERIFY(panel->isVisible());
         QCOMPARE(findAll(QStringLiteral("emptySubtitle")).size(), 1);
     }
+}
+
+void TestDownloadsScreen::queueActionsWaitForTheHistory_data()
+{
+    QTest::addColumn<QString>("button");
+    for (const char* name : {"removeFinishedButton", "clearQueueButton", "mainButton", "sortButton"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Albums a link queued while the history is read are shown before it; what acts on the whole
+// queue waits for the rest of it, then follows its own conditions again (the staged queue meets
+// them all).
+void TestDownloadsScreen::queueActionsWaitForTheHistory()
+{
+    QFETCH(QString, button);
+    std::unique_ptr<BlockedPool> blocked;
+    beforeStart = [&blocked] {
+        auto database = std::dynamic_pointer_cast<DatabaseServiceImpl>(
+            ServiceRegistry::instance().find<DatabaseService>());
+        QVERIFY(database);
+        awaitTask(database->saveHistory({ServiceFixture::finishedAlbum(QStringLiteral("earlier"))}));
+        blocked = std::make_unique<BlockedPool>(database->historyReaders());
+    };
+    QVERIFY(start());
+    QVERIFY(blocked);
+    stageQueue();
+    QTRY_VERIFY(row(QStringLiteral("failed")));
+    auto* item = find(button);
+    QVERIFY(item->isVisible());
+    QVERIFY(!item->isEnabled());
+
+    blocked->release();
+    QTRY_VERIFY(item->isEnabled());
+    QCOMPARE(downloads().downloadQueue()->count(), 4);
 }
 
 void TestDownloadsScreen::rowsFollowTheirAlbums()

@@ -11,6 +11,9 @@ Rectangle {
     color: Theme.colors.pageBackground
 
     readonly property DownloadsController downloads: controller
+    // While the stored history is still being read, the list is not yet the user's queue: what
+    // acts on the queue as a whole waits for it.
+    readonly property bool queueSettled: !controller.historyLoading
 
     DownloadsController {
         id: controller
@@ -88,6 +91,7 @@ Rectangle {
                             iconSize: 16
                             iconColor: Theme.colors.secondaryText
                             Accessible.name: qsTrId("a11y_sort_by_title")
+                            enabled: page.queueSettled
                             onClicked: controller.sortByTitle()
                         }
                     }
@@ -257,7 +261,7 @@ Rectangle {
                             outlined: true
                             iconName: "close"
                             text: qsTrId("btn_remove_finished")
-                            enabled: controller.finishedCount > 0
+                            enabled: page.queueSettled && controller.finishedCount > 0
                             onClicked: controller.clearFinished()
                         }
                         AppButton {
@@ -266,7 +270,7 @@ Rectangle {
                             outlined: true
                             iconName: "delete_forever"
                             text: qsTrId("btn_clear_queue")
-                            enabled: list.count > 0
+                            enabled: page.queueSettled && list.count > 0
                             onClicked: controller.clearQueue()
                         }
                         AppButton {
@@ -276,6 +280,7 @@ Rectangle {
                             text: controller.downloadsPaused ? qsTrId("btn_resume_download")
                                   : controller.inProgressCount > 0 ? qsTrId("btn_pause_download")
                                                                    : qsTrId("btn_start_download")
+                            enabled: page.queueSettled
                             onClicked: controller.pressDownloadButton()
                         }
                     }
