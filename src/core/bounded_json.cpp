@@ -7,6 +7,9 @@
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 bool jsonNestingWithin(const char* begin, const char* end, int limit)
 {
@@ -181,9 +184,16 @@ char* putUtf8(char* w, unsigned code)
 // wrote; without, it only checks. ToQuote stops at the first quote no escape takes, leaving p
 // there (false when there is none before close); otherwise the text ends at close. False where
 // the parser would refuse the text.
-template <bool Write, bool ToQuote = false> bool unescape(const char*& p, const char* close, char*& w)
+// With `stop`, it also returns true at the first place from `stop` on where no escape or UTF-8
+// sequence is open (p then points there, at a quote or not), so that a caller can go on from it.
+template <bool Write, bool ToQuote = false, bool Stops = false>
+bool unescape(const char*& p, const char* close, char*& w, const char* stop = nullptr)
 {
     while (p != close) {
+        if constexpr (Stops) {
+            if (p >= stop)
+                return true;
+        }
         const auto c = static_cast<unsigned char>(*p);
         if (c == '"')
             return ToQuote; // without ToQuote the text between close and p is a literal's inside
@@ -376,17 +386,127 @@ char* readThriceEscapedText(const char* p, const char* end, char* w)
     return w;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+
+// One bit per byte of 64 bytes at `p`, for the bytes equal to `c`.
+std::uint64_t bytesEqual(const char* p, char c)
+{
+    const __m128i wanted = _mm_set1_epi8(c);
+    std::uint64_t out = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        out |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)))) << (16 * i);
+    }
+    return out;
+}
+
+// What the check of a literal needs of 64 bytes, in one pass over them: the backslashes, the
+// quotes, and the bytes that are control characters or beyond ASCII (negative as signed bytes).
+struct BlockMasks
+{
+    explicit BlockMasks(const char* p)
+    {
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i space = _mm_set1_epi8(0x20);
+        for (int i = 0; i < 4; ++i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            const int shift = 16 * i;
+            backslashes |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, backslash))))
+                           << shift;
+            quotes |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)))) << shift;
+            special |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmplt_epi8(v, space)))) << shift;
+        }
+    }
+    std::uint64_t backslashes = 0;
+    std::uint64_t quotes = 0;
+    std::uint64_t special = 0;
+};
+
+// The bytes of a block that a backslash escapes, from its backslashes, with `carry` telling
+// whether the block's first byte is escaped by a run that ended the previous block (updated for
+// the next one). A run starting at an even place escapes the byte after it when its end is at an
+// odd place, and one starting at an odd place when its end is at an even one: adding the runs'
+// starts to the runs carries each start to the run's end, which tells the two apart.
+std::uint64_t escapedBytes(std::uint64_t backslashes, std::uint64_t& carry)
+{
+    constexpr std::uint64_t even = 0x5555555555555555ULL;
+    backslashes &= ~carry; // a backslash escaped by the previous block's run escapes nothing
+    const std::uint64_t followsBackslash = (backslashes << 1) | carry;
+    const std::uint64_t oddStarts = backslashes & ~even & ~followsBackslash;
+    std::uint64_t evenStartsEnds = 0;
+    carry = __builtin_add_overflow(oddStarts, backslashes, &evenStartsEnds) ? 1 : 0;
+    const std::uint64_t invert = evenStartsEnds << 1;
+    return (even ^ invert) & followsBackslash;
+}
+
+// The check of a literal's inside from `p` (after its opening quote) 64 bytes at a time: a long
+// history is tens of megabytes, nearly half of it backslashes, and a byte at a time its check
+// took tens of milliseconds. Blocks with bytes beyond ASCII or a \u escape, and the last bytes,
+// go through the byte-wise check from a place where no escape is open.
+const char* skipStringInside(const char* p, const char* close)
+{
+    std::uint64_t carry = 0;
+    char* none = nullptr;
+    while (close - p >= 64) {
+        const BlockMasks block(p);
+        const std::uint64_t escaped = escapedBytes(block.backslashes, carry);
+        const std::uint64_t quotes = block.quotes & ~escaped;
+        // Only what lies before the closing quote counts.
+        const std::uint64_t inside = quotes ? (quotes & (0 - quotes)) - 1 : ~std::uint64_t(0);
+        // Escapes other than of backslashes and quotes are few in a history.
+        const std::uint64_t otherEscapes = escaped & ~(block.backslashes | block.quotes) & inside;
+        if ((block.special & inside) || (otherEscapes && (otherEscapes & bytesEqual(p, 'u')))) {
+            // Bytes beyond ASCII, control characters and \u escapes byte by byte to the block's
+            // end, from the backslash of an escape still open.
+            const char* stop = p + 64;
+            if (escaped & 1)
+                --p;
+            carry = 0;
+            if (!unescape<false, true, true>(p, close, none, stop))
+                return nullptr;
+            if (*p == '"')
+                return p + 1;
+            continue;
+        }
+        if (otherEscapes && (otherEscapes & ~(bytesEqual(p, '/') | bytesEqual(p, 'b') | bytesEqual(p, 'f') |
+                                              bytesEqual(p, 'n') | bytesEqual(p, 'r') | bytesEqual(p, 't'))))
+            return nullptr;
+        if (quotes)
+            return p + __builtin_ctzll(quotes) + 1;
+        p += 64;
+    }
+    // The rest byte by byte, from the backslash of an escape the last block left open.
+    if (carry)
+        --p;
+    if (!unescape<false, true>(p, close, none))
+        return nullptr;
+    return p + 1;
+}
+
+#else
+
+const char* skipStringInside(const char* p, const char* close)
+{
+    char* none = nullptr;
+    if (!unescape<false, true>(p, close, none))
+        return nullptr;
+    return p + 1;
+}
+
+#endif
+
+} // namespace
+
 const char* skipJsonString(const char* p, const char* end)
 {
     if (p == end || *p != '"')
         return nullptr;
-    ++p;
     // One pass forward, which the check of a text escaped three times needs: finding the closing
     // quote first meant a backward look at the seven backslashes before each of its quotes.
-    char* none = nullptr;
-    if (!unescape<false, true>(p, end, none))
-        return nullptr;
-    return p + 1;
+    return skipStringInside(p + 1, end);
 }
 
 std::optional<std::vector<std::pair<std::string, std::string>>> readStringObject(const char* begin,

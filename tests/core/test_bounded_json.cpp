@@ -33,8 +33,10 @@ void TestBoundedJson::stringReadsAsTheParserReadsIt_data()
     row("nested text", R"("{\"a\":\"b \\\"c\\\" \\\\ d\"}")");
     row("unicode escapes", R"("\u00e9\u00E9\u20ac \u0000 \u001f")");
     row("surrogate pair", R"("\ud83c\udfb5")");
-    row("raw UTF-8 of every length", "\"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5 \xEF\xBF\xBF \xF4\x8F\xBF\xBF\"");
-    row("raw DEL", "\"a\x7F" "b\"");
+    row("raw UTF-8 of every length",
+        "\"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5 \xEF\xBF\xBF \xF4\x8F\xBF\xBF\"");
+    row("raw DEL", "\"a\x7F"
+                   "b\"");
     row("lone high surrogate", R"("\ud83c x")");
     row("high surrogate before another escape", R"("\ud83c\n")");
     row("high surrogate before a high one", R"("\ud83c\ud83c")");
@@ -66,8 +68,17 @@ void TestBoundedJson::stringReadsAsTheParserReadsIt()
     std::string read = "kept:";
     const char* end = literal.data() + literal.size();
     const char* after = readJsonString(literal.data(), end, read);
-    // Checking without unescaping takes and refuses exactly what reading does.
+    // Checking without unescaping takes and refuses exactly what reading does, wherever the
+    // literal's bytes fall in the blocks the check takes at a time.
     QCOMPARE(skipJsonString(literal.data(), end), after);
+    for (std::size_t shift = 1; shift < 140; ++shift) {
+        const std::string shifted = '"' + std::string(shift, 'a') + literal.substr(1) + std::string(150, 'z');
+        const char* shiftedEnd = shifted.data() + shifted.size();
+        const char* expected = after ? shifted.data() + (after - literal.data()) + shift : nullptr;
+        std::string ignored;
+        QCOMPARE(readJsonString(shifted.data(), shiftedEnd, ignored), expected);
+        QCOMPARE(skipJsonString(shifted.data(), shiftedEnd), expected);
+    }
     if (parsed.is_discarded()) {
         QVERIFY2(after == nullptr, "accepted what the parser refuses");
         return;
