@@ -1129,13 +1129,13 @@ bool LocalStore::startLateRead(QFile& main, const StoreFileState& stamp)
                 const bool same = sameAsEdges(edges, whole, bytes);
                 std::shared_ptr<const StoreValue> value = std::make_shared<RawValue>("null");
                 Entries missing;
-                for (auto& [key, found] : whole) {
-                    auto told = [&key](const auto& entry) { return entry.first == key; };
-                    if (key == edges.longKey)
-                        value = found;
+                for (const auto& member : whole) {
+                    auto told = [&member](const auto& entry) { return entry.first == member.first; };
+                    if (member.first == edges.longKey)
+                        value = member.second;
                     else if (std::none_of(edges.before.begin(), edges.before.end(), told) &&
                              std::none_of(edges.after.begin(), edges.after.end(), told))
-                        missing.emplace_back(key, found);
+                        missing.push_back(member);
                 }
                 late->finish(value,
                              same && canonical && stamp.unchanged(main) &&
