@@ -71,7 +71,8 @@ void readRecords(const LocalStore& store)
         // The fast reader of compact texts builds exactly the parser's document, or leaves it.
         const std::string bytes = text.toStdString();
         if (const auto fast = readCompactJson(bytes.data(), bytes.data() + bytes.size()))
-            FUZZ_CHECK(*fast == parseBoundedJson(bytes) && fast->dump() == parseBoundedJson(bytes).dump(), text);
+            FUZZ_CHECK(*fast == parseBoundedJson(bytes) && fast->dump() == parseBoundedJson(bytes).dump(),
+                       text);
         try {
             const QString stored = AlbumModel::fromJson(text).toJson();
             FUZZ_CHECK(AlbumModel::fromJson(stored).toJson() == stored, stored);
@@ -100,6 +101,19 @@ void readThriceEscaped(const std::string& bytes)
                QStringLiteral("one pass read another text"));
 }
 
+// A literal's check ends where reading it does, or refuses it as reading does, wherever its bytes
+// fall in the blocks the check takes at a time.
+void checkedAsRead(const std::string& bytes)
+{
+    for (const std::size_t shift : {0, 1, 31, 63}) {
+        const std::string literal = '"' + std::string(shift, 'a') + bytes;
+        const char* end = literal.data() + literal.size();
+        std::string ignored;
+        FUZZ_CHECK(skipJsonString(literal.data(), end) == readJsonString(literal.data(), end, ignored),
+                   QStringLiteral("checked otherwise than read"));
+    }
+}
+
 // An album found settled in its part of the file is settled in its text, with the same folder:
 // the bytes taken as an album's text, and as an album's part.
 void settledInPartAsInText(const std::string& bytes)
@@ -116,6 +130,41 @@ void settledInPartAsInText(const std::string& bytes)
         FUZZ_CHECK(isSettledAlbum(std::string_view(text.data(), std::size_t(end - text.data())), inText) &&
                        inText == inPart,
                    QStringLiteral("settled in the part read, not in its text"));
+}
+
+// The same files with the long value read in the background (every file counts as long): a main
+// file the parser reads gives the values the store read whole gave, and what the store writes back
+// loads again with what it read.
+void backgroundReadAsWhole(const std::string& main, const std::optional<std::string>& backup,
+                           const std::optional<QString>& settings, const std::optional<QString>& history)
+{
+    QDir(g_folder).removeRecursively();
+    QDir().mkpath(g_folder);
+    LocalStore::setBackgroundReadFrom(1);
+    std::optional<QString> lateSettings, lateHistory;
+    {
+        LocalStore store(g_folder);
+        writeFile(store.mainPath(), main);
+        if (backup)
+            writeFile(store.backupPath(), *backup);
+        store.initialize();
+        lateSettings = store.read(QStringLiteral("settings"));
+        lateHistory = store.read(QStringLiteral("history"));
+        if (objectIn(main)) {
+            FUZZ_CHECK(lateSettings == settings, QStringLiteral("settings read otherwise in the background"));
+            FUZZ_CHECK(lateHistory == history, QStringLiteral("history read otherwise in the background"));
+        }
+        store.write(QStringLiteral("fuzz"), QStringLiteral("written"));
+    }
+    LocalStore::setBackgroundReadFrom(LocalStore::defaultBackgroundReadFrom);
+    LocalStore reloaded(g_folder);
+    reloaded.initialize();
+    FUZZ_CHECK(reloaded.read(QStringLiteral("fuzz")) == QStringLiteral("written"),
+               QStringLiteral("the store written after a background read does not load"));
+    FUZZ_CHECK(reloaded.read(QStringLiteral("settings")) == lateSettings,
+               QStringLiteral("settings changed after a background read"));
+    FUZZ_CHECK(reloaded.read(QStringLiteral("history")) == lateHistory,
+               QStringLiteral("history changed after a background read"));
 }
 
 } // namespace
@@ -138,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string main(text, mainSize);
     readThriceEscaped(main);
     settledInPartAsInText(main);
+    checkedAsRead(main);
     const std::string backup = withBackup ? std::string(text + mainSize + sizeof kBackupMarker - 1,
                                                         size - mainSize - (sizeof kBackupMarker - 1))
                                           : std::string();
@@ -173,5 +223,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                QStringLiteral("the written store does not load"));
     FUZZ_CHECK(reloaded.read(QStringLiteral("settings")) == settings, QStringLiteral("settings changed"));
     FUZZ_CHECK(reloaded.read(QStringLiteral("history")) == history, QStringLiteral("history changed"));
+    backgroundReadAsWhole(main, withBackup ? std::optional(backup) : std::nullopt, settings, history);
     return 0;
 }
