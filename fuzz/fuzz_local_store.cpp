@@ -119,7 +119,14 @@ void checkedAsRead(const std::string& bytes)
 void settledInPartAsInText(const std::string& bytes)
 {
     QString inPart, inText;
-    if (isSettledAlbumPart(AlbumText(bytes).fileForm(), inPart))
+    // Text that is not UTF-8 is escaped with its faults replaced: its part stands for another text.
+    const AlbumText album(bytes);
+    const std::string_view part = album.fileForm();
+    std::string back(part.size(), '\0');
+    const char* backEnd = readThriceEscapedText(part.data(), part.data() + part.size(), back.data());
+    const bool sameText =
+        backEnd && std::string_view(back.data(), std::size_t(backEnd - back.data())) == bytes;
+    if (sameText && isSettledAlbumPart(part, inPart))
         FUZZ_CHECK(isSettledAlbum(bytes, inText) && inText == inPart,
                    QStringLiteral("settled in the part, not in the text"));
     std::string text(bytes.size(), '\0');
