@@ -150,7 +150,7 @@ const char* closingQuote(const char* text, const char* end)
 {
     const char* p = text;
     for (;;) {
-        const auto* quote = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
+        const auto* quote = findQuote(p, end);
         if (!quote)
             return end;
         if (backslashesBefore(quote, text) % 2 == 0)

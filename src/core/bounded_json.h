@@ -1,5 +1,8 @@
 #pragma once
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -50,6 +53,25 @@ inline const char* plainRunEnd(const char* p, const char* end)
     }
     return p;
 }
+// The first quote in [p, end), or nullptr. The texts escaped several times that the history is
+// made of hold one every few bytes, where a call of memchr costs more than the search itself.
+inline const char* findQuote(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)))
+            return p + __builtin_ctz(unsigned(found));
+    }
+#endif
+    for (; p != end; ++p) {
+        if (*p == '"')
+            return p;
+    }
+    return nullptr;
+}
+
 // How many backslashes directly precede `at`, looking back no further than `start`: whether a
 // quote is escaped, and at which level of a text escaped several times, is told by their number.
 inline std::size_t backslashesBefore(const char* at, const char* start)

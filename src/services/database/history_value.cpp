@@ -163,7 +163,7 @@ bool cutParts(const char* p, const char* end, bool first, std::vector<std::strin
         // the album's text comes after 7 + 8n of them, the one that closes the album after
         // 3 + 8n (n backslashes of the text before it). Anything else is another form.
         for (;;) {
-            const auto* q = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
+            const auto* q = findQuote(p, end);
             if (!q)
                 return false;
             p = q + 1;
@@ -185,7 +185,7 @@ bool cutParts(const char* p, const char* end, bool first, std::vector<std::strin
 const char* albumBoundaryAfter(const char* from, const char* begin, const char* end)
 {
     for (const char* p = from;;) {
-        const auto* q = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
+        const auto* q = findQuote(p, end);
         if (!q)
             return nullptr;
         p = q + 1;

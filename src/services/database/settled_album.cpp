@@ -134,7 +134,7 @@ bool isSettledAlbumPart(std::string_view part, QString& folder)
     enum class Pending { none, state, folder } pending = Pending::none;
     for (;;) {
         // Outside the text's strings: its structure, and no backslash but a delimiter's.
-        const auto* quote = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
+        const auto* quote = findQuote(p, end);
         const char* segmentEnd =
             quote ? quote - std::min<std::size_t>(kDelimiter, std::size_t(quote - p)) : end;
         for (; p != segmentEnd; ++p) {
@@ -158,7 +158,7 @@ bool isSettledAlbumPart(std::string_view part, QString& folder)
         const char* start = quote + 1;
         const char* close = nullptr;
         for (const char* from = start; !close;) {
-            const auto* q = static_cast<const char*>(std::memchr(from, '"', std::size_t(end - from)));
+            const auto* q = findQuote(from, end);
             if (!q)
                 return false;
             const std::size_t count = backslashesBefore(q, start);
