@@ -1,15 +1,17 @@
 // The downloads screen on the real window, driven with the mouse: the empty panel, rows that
 // follow their albums' states (discs, actions, the converting step), the main button's press
-// lock against a real transfer, the limit selector, and the clear button that clears only on
-// the dialog's yes.
+// lock against a real transfer, the limit selector, the clear button that clears only on the
+// dialog's yes, and the bar: whole in every language, its queue actions waiting for the history.
 #include "window_fixture.h"
 
+#include "model/local/settings.h"
 #include "services/database/database_service_impl.h"
 #include "services/download/download_service.h"
 #include "views/common/view_services.h"
 #include "views/theme/theme_manager.h"
 
 #include <QRegularExpression>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest>
 
 using json = nlohmann::ordered_json;
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void historyStillReadIsNoEmptyQueue();
     void queueActionsWaitForTheHistory_data();
     void queueActionsWaitForTheHistory();
+    void barShowsEveryButtonWhole_data();
+    void barShowsEveryButtonWhole();
     void rowsFollowTheirAlbums();
     void clearAsksFirst();
     void limitSelectorActsAtOnceAndIsNotSaved();
@@ -188,6 +192,54 @@ void TestDownloadsScreen::queueActionsWaitForTheHistory()
     blocked->release();
     QTRY_VERIFY(item->isEnabled());
     QCOMPARE(downloads().downloadQueue()->count(), 4);
+}
+
+void TestDownloadsScreen::barShowsEveryButtonWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("country");
+    for (const char* locale : {"en_US", "de_DE", "es_ES", "fr_FR", "fr_CA", "it_IT", "ja_JP", "pt_BR"}) {
+        const QStringList parts = QString::fromLatin1(locale).split(QLatin1Char('_'));
+        QTest::newRow(locale) << parts[0] << parts[1];
+    }
+}
+
+// At the window's smallest (and first) width, the bar's buttons keep to the bar, clear of the
+// limit selector and of each other, with every label whole (wrapped at most), whatever the main
+// button says; English labels stay on one line.
+void TestDownloadsScreen::barShowsEveryButtonWhole()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, country);
+    QVERIFY(start());
+    appearanceListener()->localeChanged(language, country);
+    QCOMPARE(window->width(), 1200);
+    auto* bar = find(QStringLiteral("downloadsBar"));
+    auto* selector = find(QStringLiteral("limitSelector"));
+    auto* main = find(QStringLiteral("mainButton"));
+    auto rect = [](QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    for (const char* id : {"btn_start_download", "btn_pause_download", "btn_resume_download"}) {
+        main->setProperty("text", qtTrId(id));
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        qreal left = rect(selector).right();
+        for (const char* name : {"removeFinishedButton", "clearQueueButton", "mainButton"}) {
+            auto* button = find(QString::fromLatin1(name));
+            const QRectF r = rect(button);
+            const QString what = QStringLiteral("%1 (%2)").arg(QLatin1String(name), QLatin1String(id));
+            QVERIFY2(r.left() > left && rect(bar).contains(r), qPrintable(what));
+            left = r.right();
+            // The label, its icon in its left padding.
+            auto* text = button->property("contentItem").value<QQuickItem*>();
+            QVERIFY2(text && !text->property("text").toString().isEmpty(), qPrintable(what));
+            QVERIFY2(!text->property("truncated").toBool(), qPrintable(what));
+            const qreal used = text->property("leftPadding").toReal() + text->property("contentWidth").toReal();
+            QVERIFY2(used <= text->width() + 0.5 && rect(button).contains(rect(text)), qPrintable(what));
+            if (language == QLatin1String("en"))
+                QVERIFY2(text->property("lineCount").toInt() == 1, qPrintable(what));
+        }
+    }
 }
 
 void TestDownloadsScreen::rowsFollowTheirAlbums()

@@ -18,18 +18,46 @@ Button {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
-    contentItem: Row {
-        spacing: 8
+    // The button's width for its label on one line. Given less, the label wraps (two lines at
+    // most, then elides) rather than running past the button's edges.
+    readonly property real naturalWidth: leftPadding + rightPadding + implicitContentWidth
+    // Its width for its label on two lines, broken where the longer line is shortest: at a space,
+    // or in Japanese between any two characters, though never before one that may not begin a
+    // line.
+    readonly property real compactWidth: {
+        const byCharacter = /[\u3000-\u9fff\uff00-\uffef]/.test(text);
+        const units = byCharacter ? Array.from(text) : text.split(" ");
+        const glue = byCharacter ? "" : " ";
+        let longer = implicitContentWidth - iconSpace;
+        for (let k = 1; k < units.length; ++k) {
+            if (byCharacter && "ーッャュョァィゥェォっゃゅょぁぃぅぇぉ、。」）・".includes(units[k]))
+                continue;
+            longer = Math.min(longer, Math.max(metrics.advanceWidth(units.slice(0, k).join(glue)),
+                                               metrics.advanceWidth(units.slice(k).join(glue))));
+        }
+        // A pixel of slack, as the label's own layout rounds its lines' widths.
+        return leftPadding + rightPadding + iconSpace + Math.ceil(longer) + 1;
+    }
+    readonly property real iconSpace: iconName !== "" ? 20 + 8 : 0
+
+    FontMetrics {
+        id: metrics
+        font: (control.contentItem as AppText).font
+    }
+
+    // The label, with the icon in its left padding.
+    contentItem: AppText {
+        leftPadding: control.iconSpace
+        text: control.text
+        textStyle: control.outlined ? "btnText" : "btnSelectedText"
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
         AppIcon {
             visible: control.iconName !== ""
             glyph: control.iconName
             size: 20
             color: control.outlined ? Theme.colors.primaryText : Theme.colors.btnIcon
-            anchors.verticalCenter: parent.verticalCenter
-        }
-        AppText {
-            text: control.text
-            textStyle: control.outlined ? "btnText" : "btnSelectedText"
             anchors.verticalCenter: parent.verticalCenter
         }
     }

@@ -15,6 +15,33 @@ Rectangle {
     // acts on the queue as a whole waits for it.
     readonly property bool queueSettled: !controller.historyLoading
 
+    // Widths for a row of buttons in `room`: each at least its floor where all fit so; else each
+    // as wide as its label on one line where all fit so; else the widest buttons' labels wrap to
+    // two lines, one after the other until the row fits; else (a label too long even so) the
+    // widest narrow to one common width, their labels elided.
+    function fitWidths(natural, compact, floors, room) {
+        const total = widths => widths.reduce((sum, w) => sum + w, 0);
+        const wanted = natural.map((w, i) => Math.max(w, floors[i]));
+        if (total(wanted) <= room)
+            return wanted;
+        const widths = natural.slice();
+        const widestFirst = widths.map((w, i) => i).sort((a, b) => natural[b] - natural[a]);
+        for (const i of widestFirst) {
+            if (total(widths) <= room)
+                return widths;
+            widths[i] = compact[i];
+        }
+        const ascending = widths.slice().sort((a, b) => a - b);
+        let before = 0;
+        for (let i = 0; i < ascending.length; ++i) {
+            const cap = (room - before) / (ascending.length - i);
+            if (cap < ascending[i])
+                return widths.map(w => Math.max(0, Math.min(w, cap)));
+            before += ascending[i];
+        }
+        return widths;
+    }
+
     DownloadsController {
         id: controller
         objectName: "downloadsController"
@@ -173,6 +200,7 @@ Rectangle {
 
         // The bar: how many downloads run at once, and the buttons that drive the queue.
         Rectangle {
+            objectName: "downloadsBar"
             Layout.fillWidth: true
             Layout.preferredHeight: 100
             color: Theme.colors.bottomAppBar
@@ -237,27 +265,33 @@ Rectangle {
                     Layout.preferredHeight: 50
                     color: Theme.colors.border
                 }
-                Flickable {
-                    id: flick
+                // The buttons keep to the bar's right end. Where a language's labels need more
+                // room than the bar has, the widest buttons narrow first and wrap their labels,
+                // so every button stays whole on screen.
+                Item {
+                    id: buttonArea
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 44
-                    contentWidth: buttons.implicitWidth
-                    contentHeight: height
-                    clip: true
-                    flickableDirection: Flickable.HorizontalFlick
-                    boundsBehavior: Flickable.StopAtBounds
-                    interactive: contentWidth > width
-                    // When the row is wider than the bar, its right end (the main button) shows
-                    // and the rest scrolls into view.
-                    contentX: Math.max(0, contentWidth - width)
+                    Layout.fillHeight: true
                     Row {
                         id: buttons
-                        x: Math.max(0, flick.width - implicitWidth)
-                        height: parent.height
+                        // The English bar's buttons are at least this wide; where room is short,
+                        // these floors give way before any label wraps.
+                        readonly property var floors: [260, 190, 160]
+                        readonly property var widths: page.fitWidths(
+                            [removeFinished.naturalWidth, clearQueue.naturalWidth, mainButton.naturalWidth],
+                            [removeFinished.compactWidth, clearQueue.compactWidth, mainButton.compactWidth],
+                            floors, buttonArea.width - spacing * 2)
+                        readonly property real buttonHeight: Math.max(removeFinished.implicitHeight,
+                                                                      clearQueue.implicitHeight,
+                                                                      mainButton.implicitHeight)
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
                         spacing: 12
                         AppButton {
+                            id: removeFinished
                             objectName: "removeFinishedButton"
-                            width: Math.max(260, implicitWidth)
+                            width: buttons.widths[0]
+                            height: buttons.buttonHeight
                             outlined: true
                             iconName: "close"
                             text: qsTrId("btn_remove_finished")
@@ -265,8 +299,10 @@ Rectangle {
                             onClicked: controller.clearFinished()
                         }
                         AppButton {
+                            id: clearQueue
                             objectName: "clearQueueButton"
-                            width: Math.max(190, implicitWidth)
+                            width: buttons.widths[1]
+                            height: buttons.buttonHeight
                             outlined: true
                             iconName: "delete_forever"
                             text: qsTrId("btn_clear_queue")
@@ -274,8 +310,10 @@ Rectangle {
                             onClicked: controller.clearQueue()
                         }
                         AppButton {
+                            id: mainButton
                             objectName: "mainButton"
-                            width: Math.max(160, implicitWidth)
+                            width: buttons.widths[2]
+                            height: buttons.buttonHeight
                             iconName: controller.inProgressCount > 0 && !controller.downloadsPaused ? "pause" : "play"
                             text: controller.downloadsPaused ? qsTrId("btn_resume_download")
                                   : controller.inProgressCount > 0 ? qsTrId("btn_pause_download")
