@@ -2,7 +2,8 @@
 // Renders the splash, the main window with an empty queue, the same while a long history is
 // still being read, the main window with the awaiting overlay (the demo purchase "demo-box", its
 // three discs opened) and the downloads screen in the middle of a run, in light and dark, in English to
-// OUTPUT_FOLDER/<screen>-<theme>.png and in Japanese to OUTPUT_FOLDER/<screen>-<theme>-ja.png; then
+// OUTPUT_FOLDER/<screen>-<theme>.png and in Japanese to OUTPUT_FOLDER/<screen>-<theme>-ja.png (the
+// downloads screen also in German, OUTPUT_FOLDER/downloads-<theme>-de.png); then
 // each section of the settings page and its file naming row in English and German
 // (OUTPUT_FOLDER/settings-<section>-<theme>[-de].png). With --theme-tiles, the settings page's theme tiles
 // are made from the empty window's pictures.
@@ -323,9 +324,12 @@ int main(int argc, char* argv[])
                    {Screen::Awaiting, "awaiting"},
                    {Screen::Downloads, "downloads"}};
     int failures = 0;
-    // Every screen in both themes in English; the Japanese set shows that the glyphs render.
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("ja")}) {
+    // Every screen in both themes in English; the Japanese set shows that the glyphs render, and
+    // the German downloads screen that the bar's long labels fit.
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("ja"), QStringLiteral("de")}) {
         for (const auto& s : screens) {
+            if (language == QLatin1String("de") && s.screen != Screen::Downloads)
+                continue;
             for (const auto& [mode, theme] :
                  {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
                 if (s.screen == Screen::Splash && mode == ThemeMode::Dark)
