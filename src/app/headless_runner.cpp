@@ -3,9 +3,9 @@
 #include "core/config/app_config.h"
 #include "model/product_state_groups.h"
 #include "services/database/database_service.h"
-#include "services/startup/startup_service.h"
 #include "services/download/awaiting_editor.h"
 #include "services/download/download_service_impl.h"
+#include "services/startup/startup_service.h"
 
 #include <QDir>
 #include <cstdio>
@@ -55,8 +55,10 @@ QCoro::Task<> HeadlessRunner::run()
             [this](const std::shared_ptr<AlbumModel>& album) {
                 m_changed.insert(album.get());
                 printChanges(album);
+                checkSoon();
             });
-    connect(m_downloads->progress(), &DownloadProgress::queueProgressChanged, this, &HeadlessRunner::showProgress);
+    connect(m_downloads->progress(), &DownloadProgress::queueProgressChanged, this,
+            &HeadlessRunner::showProgress);
     // Nothing shows the history's finished albums here: they stay in the store unread.
     if ((m_database = registry.find<DatabaseService>()))
         m_database->keepSettledAlbumsStored(true);
@@ -104,6 +106,8 @@ QCoro::Task<> HeadlessRunner::run()
     co_await m_downloads->downloadProducts();
     m_running = true;
     m_poll.start();
+    // A run with nothing to do ends now, not at the poll's first turn.
+    checkSoon();
 }
 
 QCoro::Task<bool> HeadlessRunner::takeInAwaiting()
@@ -122,9 +126,9 @@ QCoro::Task<bool> HeadlessRunner::takeInAwaiting()
         for (const auto& t : album->tracks)
             t->selectedFormat = format;
         m_status.printLine(QStringLiteral("album %1: %2 track(s) as %3")
-                .arg(album->title)
-                .arg(album->tracks.size())
-                .arg(format));
+                               .arg(album->title)
+                               .arg(album->tracks.size())
+                               .arg(format));
     }
     QDir().mkpath(dest);
     awaiting.setSelectedFolder(dest);
@@ -180,6 +184,20 @@ bool HeadlessRunner::isIdle() const
     return true;
 }
 
+void HeadlessRunner::checkSoon()
+{
+    // The last item's change ends the run in the next turn of the loop; the poll stays for work
+    // that ends without one. One check waits at a time, however many changes come meanwhile.
+    if (!m_running || m_checkQueued)
+        return;
+    m_checkQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_checkQueued = false;
+        if (m_poll.isActive())
+            checkDone();
+    });
+}
+
 void HeadlessRunner::checkDone()
 {
     // Everything that can still start work counts as busy: an item in an active state, a retry
@@ -231,8 +249,8 @@ int HeadlessRunner::summarize()
     if (earlier > 0)
         m_status.printLine(QStringLiteral("earlier: %1 album(s) finished in earlier runs").arg(earlier));
     m_status.printLine(QStringLiteral("summary: %1 finished, %2 failed, %3 not started")
-            .arg(finished)
-            .arg(failed)
-            .arg(other));
+                           .arg(finished)
+                           .arg(failed)
+                           .arg(other));
     return failed == 0 && other == 0 ? 0 : 1;
 }

@@ -43,6 +43,7 @@ private:
     void showProgress();
     bool isIdle() const;
     void checkDone();
+    void checkSoon();
     int summarize();
     void end(int status);
 
@@ -57,4 +58,5 @@ private:
     QSet<const AlbumModel*> m_changed;      // albums that changed in this run
     QTimer m_poll;
     bool m_running = false;
+    bool m_checkQueued = false;
 };
