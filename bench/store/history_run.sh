@@ -61,6 +61,9 @@ measure() {
     rm -rf "$run"
     mkdir -p "$run/music"
     cp -r "$tmp/hist-$n" "$run/data"
+    # A user's store has long been on disk; a copy still waiting to be written back would make
+    # the program's first fsync write the whole copy.
+    sync "$run/data"/*
     local args=(--headless --data-dir "$run/data" --dest "$run/music" "${common[@]}")
     [ "$kind" = download ] && args+=(zvrdl://demo-album/)
     local status=0 launched
