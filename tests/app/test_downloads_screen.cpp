@@ -1,7 +1,8 @@
 // The downloads screen on the real window, driven with the mouse: the empty panel, rows that
 // follow their albums' states (discs, actions, the converting step), the main button's press
 // lock against a real transfer, the limit selector, the clear button that clears only on the
-// dialog's yes, and the bar: whole in every language, its queue actions waiting for the history.
+// dialog's yes, the bar and the status column: whole in every language, the bar's queue actions
+// waiting for the history.
 #include "window_fixture.h"
 
 #include "model/local/settings.h"
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void queueActionsWaitForTheHistory();
     void barShowsEveryButtonWhole_data();
     void barShowsEveryButtonWhole();
+    void statusShowsEveryStateWhole_data() { addLanguages(); }
+    void statusShowsEveryStateWhole();
     void rowsFollowTheirAlbums();
     void clearAsksFirst();
     void limitSelectorActsAtOnceAndIsNotSaved();
@@ -42,6 +45,11 @@ private:
     QQuickItem* row(const QString& albumId) const { return find(QStringLiteral("downloadAlbum_") + albumId); }
     int count(const QString& name, QQuickItem* under) const { return int(findAll(name, under).size()); }
     void openPage(const char* button);
+    static void addLanguages();
+    static QRectF rect(QQuickItem* item)
+    {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
 };
 
 void TestDownloadsScreen::init()
@@ -194,7 +202,7 @@ void TestDownloadsScreen::queueActionsWaitForTheHistory()
     QCOMPARE(downloads().downloadQueue()->count(), 4);
 }
 
-void TestDownloadsScreen::barShowsEveryButtonWhole_data()
+void TestDownloadsScreen::addLanguages()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("country");
@@ -202,6 +210,11 @@ void TestDownloadsScreen::barShowsEveryButtonWhole_data()
         const QStringList parts = QString::fromLatin1(locale).split(QLatin1Char('_'));
         QTest::newRow(locale) << parts[0] << parts[1];
     }
+}
+
+void TestDownloadsScreen::barShowsEveryButtonWhole_data()
+{
+    addLanguages();
 }
 
 // At the window's smallest (and first) width, the bar's buttons keep to the bar, clear of the
@@ -217,9 +230,6 @@ void TestDownloadsScreen::barShowsEveryButtonWhole()
     auto* bar = find(QStringLiteral("downloadsBar"));
     auto* selector = find(QStringLiteral("limitSelector"));
     auto* main = find(QStringLiteral("mainButton"));
-    auto rect = [](QQuickItem* item) {
-        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    };
     for (const char* id : {"btn_start_download", "btn_pause_download", "btn_resume_download"}) {
         main->setProperty("text", qtTrId(id));
         QVERIFY(QQuickTest::qWaitForPolish(window));
@@ -240,6 +250,51 @@ void TestDownloadsScreen::barShowsEveryButtonWhole()
                 QVERIFY2(text->property("lineCount").toInt() == 1, qPrintable(what));
         }
     }
+}
+
+// At the window's first width, an album's state reads whole on one line in each of its states, as
+// do its tracks' states below it, clear of the size column and under the column's title; the
+// English column keeps its width.
+void TestDownloadsScreen::statusShowsEveryStateWhole()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, country);
+    QVERIFY(start());
+    appearanceListener()->localeChanged(language, country);
+    QCOMPARE(window->width(), 1200);
+    stageQueue();
+    QTRY_VERIFY(row(QStringLiteral("box")));
+    auto* box = row(QStringLiteral("box"));
+    QTRY_COMPARE(count(QStringLiteral("trackLine"), box), 4);
+    QTRY_COMPARE(box->scale(), 1.0); // grown in
+    auto* title = find(QStringLiteral("statusTitle"));
+    if (language == QLatin1String("en"))
+        QCOMPARE(title->width(), 100.0);
+    // What keeps a state's label from reading whole in its column, if anything.
+    auto fault = [this](QQuickItem* text, QQuickItem* line) -> QString {
+        const QString label = text->property("text").toString();
+        if (!text->isVisible() || label.isEmpty())
+            return QStringLiteral("no label");
+        if (text->property("truncated").toBool() || text->property("lineCount").toInt() != 1 ||
+            text->property("contentWidth").toReal() > text->width() + 0.5)
+            return QStringLiteral("cut: ") + label;
+        const QRectF r = rect(text);
+        if (!rect(line).contains(r) || r.left() <= rect(find(QStringLiteral("sizeText"), line)).right())
+            return QStringLiteral("out of its column: ") + label;
+        return {};
+    };
+    auto* badge = find(QStringLiteral("albumState"), box);
+    const QStringList states = badge->property("looks").value<QJSValue>().toVariant().toMap().keys();
+    QVERIFY(states.size() > 5);
+    for (const QString& state : states) {
+        badge->setProperty("state_", state);
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        QVERIFY2(qAbs(rect(badge).left() - rect(title).left()) < 0.5 && badge->width() == title->width(),
+                 qPrintable(state));
+        QCOMPARE(fault(find(QStringLiteral("stateText"), badge), box), QString());
+    }
+    for (auto* line : findAll(QStringLiteral("trackLine"), box))
+        QCOMPARE(fault(find(QStringLiteral("stateText"), line), line), QString());
 }
 
 void TestDownloadsScreen::rowsFollowTheirAlbums()

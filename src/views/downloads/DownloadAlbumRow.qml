@@ -24,6 +24,7 @@ Rectangle {
     required property double secondsLeft
     required property var trackProgress
     property DownloadsController controller
+    property real stateColumnWidth: 100
 
     readonly property bool running: state === "downloading" || state === "inprogress" || state === "paused"
                                     || state === "pending" && bytesDone > 0
@@ -69,7 +70,7 @@ Rectangle {
             AppText { Layout.preferredWidth: 90; text: row.format; textStyle: "subtitleFour"; elide: Text.ElideRight }
             AppText { Layout.preferredWidth: 130; text: row.quality; textStyle: "subtitle"; elide: Text.ElideRight }
             AppText { objectName: "sizeText"; Layout.preferredWidth: 90; text: row.controller.sizeText(row.size); textStyle: "subtitle" }
-            StateBadge { objectName: "albumState"; state_: row.state }
+            StateBadge { objectName: "albumState"; state_: row.state; columnWidth: row.stateColumnWidth }
             Item {
                 Layout.preferredWidth: 30
                 Layout.preferredHeight: 30
@@ -226,7 +227,7 @@ Rectangle {
                             text: trackLine.modelData.size
                             textStyle: "subtitle"
                         }
-                        StateBadge { state_: trackLine.modelData.state }
+                        StateBadge { state_: trackLine.modelData.state; columnWidth: row.stateColumnWidth }
                         Item { Layout.preferredWidth: 30 }
                     }
                 }
@@ -241,7 +242,7 @@ Rectangle {
                         title: modelData.label
                         Item { Layout.preferredWidth: 232 }
                         AppText { Layout.preferredWidth: 90; text: goodieLine.modelData.size; textStyle: "subtitle" }
-                        StateBadge { state_: goodieLine.modelData.state }
+                        StateBadge { state_: goodieLine.modelData.state; columnWidth: row.stateColumnWidth }
                         Item { Layout.preferredWidth: 30 }
                     }
                 }

@@ -42,6 +42,23 @@ Rectangle {
         return widths;
     }
 
+    // The status column shows every state label of the language whole on one line: it is as wide
+    // as the longest of them, and as the column's title, where that is wider than English needs.
+    readonly property real stateColumnWidth: {
+        let widest = 0;
+        for (const look of Object.values(stateSample.looks))
+            widest = Math.max(widest, stateMetrics.advanceWidth(qsTrId(look[0]).toLocaleUpperCase()));
+        return Math.max(100, stateSample.labelLeft + Math.ceil(widest) + 1, statusTitle.implicitWidth);
+    }
+    StateBadge {
+        id: stateSample
+        visible: false
+    }
+    FontMetrics {
+        id: stateMetrics
+        font: stateSample.labelFont
+    }
+
     DownloadsController {
         id: controller
         objectName: "downloadsController"
@@ -125,7 +142,13 @@ Rectangle {
                     AppText { Layout.preferredWidth: 90; text: qsTrId("home_grid_format"); textStyle: "columnHeader" }
                     AppText { Layout.preferredWidth: 130; text: qsTrId("home_grid_quality"); textStyle: "columnHeader" }
                     AppText { Layout.preferredWidth: 90; text: qsTrId("home_grid_size"); textStyle: "columnHeader" }
-                    AppText { Layout.preferredWidth: 100; text: qsTrId("home_grid_status"); textStyle: "columnHeader" }
+                    AppText {
+                        id: statusTitle
+                        objectName: "statusTitle"
+                        Layout.preferredWidth: page.stateColumnWidth
+                        text: qsTrId("home_grid_status")
+                        textStyle: "columnHeader"
+                    }
                     Item { Layout.preferredWidth: 30 }
                 }
 
@@ -156,6 +179,7 @@ Rectangle {
                     delegate: DownloadAlbumRow {
                         width: ListView.view.width
                         controller: page.downloads
+                        stateColumnWidth: page.stateColumnWidth
                     }
                     // qmllint enable unqualified
                 }

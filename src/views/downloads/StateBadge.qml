@@ -1,11 +1,16 @@
 import QtQuick
+import QtQuick.Layouts
 import Zavro
 
 // A state of an album, track or goodie: a small filled circle and the state's text in capitals,
-// in a column 100 wide; nothing for the states that need no word.
+// in a column `columnWidth` wide; nothing for the states that need no word.
 Row {
     id: badge
     property string state_: ""
+    property real columnWidth: 100
+    // For the page that fits the column to the language's longest label.
+    readonly property alias labelFont: stateText.font
+    readonly property real labelLeft: dot.width + spacing
 
     // The catalog's word and the circle's colour per state; idle and converted show nothing.
     readonly property var looks: ({
@@ -21,10 +26,11 @@ Row {
     })
     readonly property var look: looks[state_] || null
 
-    width: 100
+    Layout.preferredWidth: columnWidth
     spacing: 6
     // Black circles would vanish on the dark pages: they take the text's colour there.
     Rectangle {
+        id: dot
         visible: badge.look !== null
         anchors.verticalCenter: parent.verticalCenter
         width: 10
@@ -33,9 +39,10 @@ Row {
         color: badge.look && badge.look[1] ? badge.look[1] : Theme.colors.primaryText
     }
     AppText {
+        id: stateText
         objectName: "stateText"
         visible: badge.look !== null
-        width: 84
+        width: badge.columnWidth - badge.labelLeft
         anchors.verticalCenter: parent.verticalCenter
         text: badge.look ? qsTrId(badge.look[0]).toLocaleUpperCase() : ""
         textStyle: "state"
