@@ -1091,8 +1091,8 @@ bool LocalStore::moveAside(const QString& path)
 bool LocalStore::startLateRead(QFile& main, const StoreFileState& stamp)
 {
     // Many times what the store's other members take, small against the long value, and below
-    // the size from which a buffer gets fresh pages of its own: on this path each page the
-    // kernel hands out costs more than reading the page.
+    // the size from which a buffer gets fresh pages of its own, each of which the kernel must
+    // clear before it is read into.
     const auto size = std::size_t(stamp.size);
     const auto edge = qint64(std::min<std::size_t>(std::size_t(64) << 10, size / 4));
     auto readAt = [&main, edge](qint64 at) {
