@@ -71,13 +71,17 @@ void TestBoundedJson::stringReadsAsTheParserReadsIt()
     // Checking without unescaping takes and refuses exactly what reading does, wherever the
     // literal's bytes fall in the blocks the check takes at a time.
     QCOMPARE(skipJsonString(literal.data(), end), after);
-    for (std::size_t shift = 1; shift < 140; ++shift) {
-        const std::string shifted = '"' + std::string(shift, 'a') + literal.substr(1) + std::string(150, 'z');
-        const char* shiftedEnd = shifted.data() + shifted.size();
-        const char* expected = after ? shifted.data() + (after - literal.data()) + shift : nullptr;
-        std::string ignored;
-        QCOMPARE(readJsonString(shifted.data(), shiftedEnd, ignored), expected);
-        QCOMPARE(skipJsonString(shifted.data(), shiftedEnd), expected);
+    // With text after it, and ending where the text ends (its last bytes fewer than a block).
+    for (const std::size_t padding : {150, 0}) {
+        for (std::size_t shift = 1; shift < 140; ++shift) {
+            const std::string shifted =
+                '"' + std::string(shift, 'a') + literal.substr(1) + std::string(padding, 'z');
+            const char* shiftedEnd = shifted.data() + shifted.size();
+            const char* expected = after ? shifted.data() + (after - literal.data()) + shift : nullptr;
+            std::string ignored;
+            QCOMPARE(readJsonString(shifted.data(), shiftedEnd, ignored), expected);
+            QCOMPARE(skipJsonString(shifted.data(), shiftedEnd), expected);
+        }
     }
     if (parsed.is_discarded()) {
         QVERIFY2(after == nullptr, "accepted what the parser refuses");
