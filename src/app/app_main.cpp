@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 
@@ -134,6 +135,10 @@ int appMain(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", e.what());
     }
     auto store = std::make_shared<LocalStore>(appState().storeFolder);
+    // A window's loading is what its user waits for; its history may come after it. A headless
+    // run waits for its history itself.
+    LocalStore::setBackgroundReadHeld(options.headless ? std::chrono::milliseconds(0)
+                                                       : std::chrono::milliseconds(2000));
     store->initialize();
 #ifdef Q_OS_UNIX
     const auto endSignals = endOnSignals();
@@ -165,6 +170,8 @@ int appMain(int argc, char* argv[])
         MyApp myApp(dialogs);
         if (!myApp.start())
             return 1;
+        // The window is loaded once the event loop turns.
+        QTimer::singleShot(0, store.get(), [&store] { store->releaseBackgroundRead(); });
         QObject::connect(&instance, &SingleInstance::activationRequested, &myApp,
                          [&dialogs] { dialogs->showDownloadsPage(); });
         const int status = runToEnd(*store, registry.find<StartupService>().get());

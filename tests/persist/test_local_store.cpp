@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <future>
 #include <random>
 
 class TestLocalStore : public QObject
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void backupReadAtStart();
     void longValueReadInTheBackground_data();
     void longValueReadInTheBackground();
+    void heldReadStartsWhenReleasedOrAsked_data();
+    void heldReadStartsWhenReleasedOrAsked();
     void killedWhileWritingLeavesAWholeStore_data();
     void killedWhileWritingLeavesAWholeStore();
 };
@@ -741,6 +744,40 @@ void TestLocalStore::longValueReadInTheBackground()
     LocalStore again(dir.path());
     again.initialize();
     expect(again);
+}
+
+// A window holds the background read back while it loads: the read starts when released, or at
+// once when the UI thread asks for the value. Held for an hour here, so that only those start it.
+void TestLocalStore::heldReadStartsWhenReleasedOrAsked_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::newRow("released") << "release";
+    QTest::newRow("asked on the UI thread") << "ask";
+}
+
+void TestLocalStore::heldReadStartsWhenReleasedOrAsked()
+{
+    QFETCH(QString, start);
+    BackgroundReads reads(true);
+    LocalStore::setBackgroundReadHeld(std::chrono::hours(1));
+    const QByteArray history = R"(")" + QByteArray("h").repeated(300000) + R"(")";
+    QTemporaryDir dir;
+    LocalStore store(dir.path());
+    QVERIFY(placeFiles(store, R"({"settings":"S","history":)" + history + "}", "<none>"));
+    store.initialize();
+    LocalStore::setBackgroundReadHeld(std::chrono::milliseconds(0));
+    QCOMPARE(store.readText("settings"), std::optional<std::string>("S"));
+    std::optional<std::string> read;
+    if (start == "release") {
+        store.releaseBackgroundRead();
+        // Off the UI thread, as the history's readers ask.
+        auto off = std::async(std::launch::async, [&store] { return store.readText("history"); });
+        QTRY_VERIFY(off.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+        read = off.get();
+    } else {
+        read = store.readText("history");
+    }
+    QCOMPARE(read, std::optional<std::string>(std::string(300000, 'h')));
 }
 
 // A process killed at any moment of its writes leaves a whole store behind, the state it last

@@ -3,12 +3,14 @@
 #include "core/bounded_json.h"
 #include "core/logging/logger.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -48,10 +50,25 @@ struct LateRead
         std::unique_lock lock(mutex);
         ended.wait(lock, [this] { return finished; });
     }
+    // Lets a held read start (see LocalStore::setBackgroundReadHeld()).
+    void release()
+    {
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        ended.notify_all();
+    }
+    void awaitRelease(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(mutex);
+        ended.wait_for(lock, limit, [this] { return released; });
+    }
 
     std::mutex mutex;
     std::condition_variable ended;
     bool finished = false;
+    bool released = false;
     std::shared_ptr<const StoreValue> value;
     // The main file holds exactly the store as read: the writer may go on from it.
     bool mainKnown = false;
@@ -72,6 +89,7 @@ const Logger& storeLog()
 qint64 g_longestUiWork = 0;
 std::atomic<bool> g_exchangeInOneStep = true;
 std::atomic<qint64> g_backgroundReadFrom = LocalStore::defaultBackgroundReadFrom;
+std::atomic<qint64> g_backgroundReadHeldMs = 0;
 
 // A value read from the file that is not a string: kept as it was until it is written anew.
 class RawValue : public StoreValue
@@ -147,6 +165,9 @@ public:
 private:
     const StoreValue& value() const
     {
+        // The UI thread never waits out a hold.
+        if (const auto* app = QCoreApplication::instance(); app && QThread::currentThread() == app->thread())
+            m_read->release();
         m_read->wait();
         return *m_read->value;
     }
@@ -926,6 +947,7 @@ LocalStore::LocalStore(QString folder, QString name, QObject* parent)
 
 LocalStore::~LocalStore()
 {
+    releaseBackgroundRead();
     flushNow();
     m_writer.reset();
     if (m_lateReader.joinable())
@@ -942,6 +964,17 @@ void LocalStore::setBackgroundReadFrom(qint64 bytes)
     g_backgroundReadFrom = bytes;
 }
 
+void LocalStore::setBackgroundReadHeld(std::chrono::milliseconds longest)
+{
+    g_backgroundReadHeldMs = longest.count();
+}
+
+void LocalStore::releaseBackgroundRead()
+{
+    if (m_late)
+        m_late->release();
+}
+
 QString LocalStore::mainPath() const
 {
     return QDir(m_folder).filePath(m_name + QStringLiteral(".gs"));
@@ -956,6 +989,7 @@ void LocalStore::initialize()
 {
     m_entries.clear();
     m_failure.reset();
+    releaseBackgroundRead();
     m_writer.reset();
     if (m_lateReader.joinable())
         m_lateReader.join();
@@ -1115,60 +1149,62 @@ bool LocalStore::startLateRead(QFile& main, const StoreFileState& stamp)
     m_lastWriteBytes = qint64(size);
     // Joined before this object goes; what it finds for the UI thread comes through the event
     // loop, and events posted to an object being destroyed are dropped.
-    m_lateReader =
-        std::thread([this, late, edges = std::move(*edges), stamp, main = mainPath(), backup = backupPath()] {
-            QElapsedTimer reading;
-            reading.start();
-            QFile file(main);
-            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? readWhole(file) : QByteArray();
-            file.close();
-            Entries whole;
-            bool canonical = false;
-            if (!bytes.isEmpty() && readEntries(bytes, whole, &canonical)) {
-                // Not as its edges told when it changed meanwhile, or held a value they missed.
-                const bool same = sameAsEdges(edges, whole, bytes);
-                std::shared_ptr<const StoreValue> value = std::make_shared<RawValue>("null");
-                Entries missing;
-                for (const auto& member : whole) {
-                    auto told = [&member](const auto& entry) { return entry.first == member.first; };
-                    if (member.first == edges.longKey)
-                        value = member.second;
-                    else if (std::none_of(edges.before.begin(), edges.before.end(), told) &&
-                             std::none_of(edges.after.begin(), edges.after.end(), told))
-                        missing.push_back(member);
-                }
-                late->finish(value,
-                             same && canonical && stamp.unchanged(main) &&
-                                 stamp.size == std::uintmax_t(bytes.size()),
-                             false, std::move(missing));
-                LateReadEnd end{reading.nsecsElapsed() / 1000};
-                QMetaObject::invokeMethod(
-                    this, [this, end] { lateReadFound(end); }, Qt::QueuedConnection);
-                return;
-            }
-            // Damaged: the long value is the backup's, and the file goes aside as at start.
-            LateReadEnd end{reading.nsecsElapsed() / 1000, true};
-            QString error;
-            end.aside = moveFileAside(main, error);
-            if (!end.aside)
-                end.failure = QStringLiteral("An unreadable store file can not be moved aside: ") + main +
-                              QStringLiteral(": ") + error;
+    m_lateReader = std::thread([this, late, edges = std::move(*edges), stamp, main = mainPath(),
+                                backup = backupPath(),
+                                held = std::chrono::milliseconds(g_backgroundReadHeldMs.load())] {
+        if (held.count() > 0)
+            late->awaitRelease(held);
+        QElapsedTimer reading;
+        reading.start();
+        QFile file(main);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? readWhole(file) : QByteArray();
+        file.close();
+        Entries whole;
+        bool canonical = false;
+        if (!bytes.isEmpty() && readEntries(bytes, whole, &canonical)) {
+            // Not as its edges told when it changed meanwhile, or held a value they missed.
+            const bool same = sameAsEdges(edges, whole, bytes);
             std::shared_ptr<const StoreValue> value = std::make_shared<RawValue>("null");
-            QFile saved(backup);
-            const QByteArray text =
-                saved.open(QIODevice::ReadOnly) ? saved.readAll().trimmed() : QByteArray();
-            Entries recovered;
-            if (!text.isEmpty() && readEntries(text, recovered)) {
-                for (auto& [key, found] : recovered)
-                    if (key == edges.longKey)
-                        value = found;
+            Entries missing;
+            for (const auto& member : whole) {
+                auto told = [&member](const auto& entry) { return entry.first == member.first; };
+                if (member.first == edges.longKey)
+                    value = member.second;
+                else if (std::none_of(edges.before.begin(), edges.before.end(), told) &&
+                         std::none_of(edges.after.begin(), edges.after.end(), told))
+                    missing.push_back(member);
             }
-            if (value->isNull())
-                end.gone = edges.longKey;
-            late->finish(value, false, !end.aside);
+            late->finish(value,
+                         same && canonical && stamp.unchanged(main) &&
+                             stamp.size == std::uintmax_t(bytes.size()),
+                         false, std::move(missing));
+            LateReadEnd end{reading.nsecsElapsed() / 1000};
             QMetaObject::invokeMethod(
                 this, [this, end] { lateReadFound(end); }, Qt::QueuedConnection);
-        });
+            return;
+        }
+        // Damaged: the long value is the backup's, and the file goes aside as at start.
+        LateReadEnd end{reading.nsecsElapsed() / 1000, true};
+        QString error;
+        end.aside = moveFileAside(main, error);
+        if (!end.aside)
+            end.failure = QStringLiteral("An unreadable store file can not be moved aside: ") + main +
+                          QStringLiteral(": ") + error;
+        std::shared_ptr<const StoreValue> value = std::make_shared<RawValue>("null");
+        QFile saved(backup);
+        const QByteArray text = saved.open(QIODevice::ReadOnly) ? saved.readAll().trimmed() : QByteArray();
+        Entries recovered;
+        if (!text.isEmpty() && readEntries(text, recovered)) {
+            for (auto& [key, found] : recovered)
+                if (key == edges.longKey)
+                    value = found;
+        }
+        if (value->isNull())
+            end.gone = edges.longKey;
+        late->finish(value, false, !end.aside);
+        QMetaObject::invokeMethod(
+            this, [this, end] { lateReadFound(end); }, Qt::QueuedConnection);
+    });
     return true;
 }
 
@@ -1204,6 +1240,8 @@ void LocalStore::mergeLate() const
 {
     if (!m_late || m_lateMerged)
         return;
+    // The UI thread never waits out a hold.
+    m_late->release();
     m_late->wait();
     m_lateMerged = true;
     for (const auto& found : m_late->missing) {

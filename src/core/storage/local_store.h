@@ -174,6 +174,11 @@ public:
     // The size from which a store file's long value is read in the background (see above).
     static constexpr qint64 defaultBackgroundReadFrom = qint64(4) << 20;
     static void setBackgroundReadFrom(qint64 bytes);
+    // Holds that read back at most `longest` (none: 0), until releaseBackgroundRead() or a lookup
+    // on this thread that needs it: a window's own loading is what its user waits for, and the
+    // read beside it slowed that loading by half.
+    static void setBackgroundReadHeld(std::chrono::milliseconds longest);
+    void releaseBackgroundRead();
     // Writes what is pending before the store goes.
     ~LocalStore() override;
 
