@@ -1041,9 +1041,14 @@ bool LocalStore::loadMain(StoreFileState& read, StoreFileState& backupRead)
     }
     // Read, but not ours to write (read-only, another owner, held by another program): the
     // program must say so rather than go on with changes it cannot keep.
-    auto writable = [this] {
-        QFile probe(mainPath());
-        return probe.open(QIODevice::ReadWrite) && QFileInfo(m_folder).isWritable();
+    // Probed once: a long file whose edges do not tell its members asks twice.
+    std::optional<bool> probed;
+    auto writable = [this, &probed] {
+        if (!probed) {
+            QFile probe(mainPath());
+            probed = probe.open(QIODevice::ReadWrite) && QFileInfo(m_folder).isWritable();
+        }
+        return *probed;
     };
     if (stamp.known && stamp.size >= std::uintmax_t(g_backgroundReadFrom.load()) && writable() &&
         startLateRead(main, stamp)) {
