@@ -451,6 +451,8 @@ const char* skipStringInside(const char* p, const char* close)
     std::uint64_t carry = 0;
     char* none = nullptr;
     while (close - p >= 64) {
+        // Asked for ahead: the processor's own look-ahead left this loop waiting on memory.
+        __builtin_prefetch(p + 2048);
         const BlockMasks block(p);
         const std::uint64_t escaped = escapedBytes(block.backslashes, carry);
         const std::uint64_t quotes = block.quotes & ~escaped;

@@ -3,6 +3,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <cstdint>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -58,6 +60,10 @@ inline const char* plainRunEnd(const char* p, const char* end)
 inline const char* findQuote(const char* p, const char* end)
 {
 #if defined(__SSE2__)
+    // The walks over a long history find quotes every few bytes through tens of megabytes, and
+    // the processor's own look-ahead did not keep up with them: they waited on memory three
+    // quarters of the time.
+    __builtin_prefetch(p + 2048);
     const __m128i quote = _mm_set1_epi8('"');
     for (; end - p >= 16; p += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -76,10 +82,21 @@ inline const char* findQuote(const char* p, const char* end)
 // quote is escaped, and at which level of a text escaped several times, is told by their number.
 inline std::size_t backslashesBefore(const char* at, const char* start)
 {
+    std::size_t count = 0;
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight bytes at a time: in a text escaped three times most quotes follow seven of them.
+    for (; at - start >= 8; at -= 8, count += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at - 8, 8);
+        // Zero bytes where the backslashes are; the byte right before `at` is the highest.
+        if (const std::uint64_t others = word ^ 0x5c5c5c5c5c5c5c5cULL)
+            return count + std::size_t(__builtin_clzll(others)) / 8;
+    }
+#endif
     const char* run = at;
     while (run != start && run[-1] == '\\')
         --run;
-    return std::size_t(at - run);
+    return count + std::size_t(at - run);
 }
 
 // Unescapes the inside of a literal (without its quotes) into `out`, which has room for

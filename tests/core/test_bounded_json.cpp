@@ -20,6 +20,8 @@ private Q_SLOTS:
     void compactDocumentsAreTheParsers();
     void thriceEscapedTextInOnePass_data();
     void thriceEscapedTextInOnePass();
+    void backslashesCountedBeforeAPlace_data();
+    void backslashesCountedBeforeAPlace();
 };
 
 void TestBoundedJson::stringReadsAsTheParserReadsIt_data()
@@ -228,6 +230,33 @@ void TestBoundedJson::thriceEscapedTextInOnePass()
     // What is not of the program's form is refused, as a reading level by level refuses it.
     for (const std::string bad : {std::string(R"(\\\")"), std::string(R"(a\\\\\\\)"), std::string("a\"b")})
         QVERIFY(!readThriceEscapedText(bad.data(), bad.data() + bad.size(), out.data()));
+}
+
+// Counted eight bytes at a time: runs shorter and longer than a word, ending at every place in
+// one, and cut off by where the count may look back to.
+void TestBoundedJson::backslashesCountedBeforeAPlace_data()
+{
+    QTest::addColumn<int>("lead");   // other bytes before the run
+    QTest::addColumn<int>("run");    // backslashes right before the place
+    QTest::addColumn<int>("behind"); // how far back the count may look (-1: to the text's start)
+    for (const int run : {0, 1, 3, 7, 8, 9, 15, 16, 17, 23, 31})
+        for (const int lead : {0, 1, 5, 8, 13})
+            QTest::addRow("%d after %d", run, lead) << lead << run << -1;
+    QTest::newRow("stop inside the run") << 4 << 19 << 11;
+    QTest::newRow("stop at the run's start") << 6 << 16 << 16;
+    QTest::newRow("stop at the place") << 3 << 9 << 0;
+}
+
+void TestBoundedJson::backslashesCountedBeforeAPlace()
+{
+    QFETCH(int, lead);
+    QFETCH(int, run);
+    QFETCH(int, behind);
+    // A backslash before the lead too, which only a count that runs past the lead would take.
+    const std::string text = "\\\\" + std::string(std::size_t(lead), 'x') + std::string(std::size_t(run), '\\') + "\"";
+    const char* at = text.data() + text.size() - 1;
+    const char* start = behind < 0 ? text.data() : at - behind;
+    QCOMPARE(backslashesBefore(at, start), std::size_t(behind < 0 ? (lead == 0 ? run + 2 : run) : std::min(run, behind)));
 }
 
 #include "test_bounded_json.moc"

@@ -1,5 +1,6 @@
 #include "core/errors.h"
 #include "core/storage/local_store.h"
+#include "core/storage/mapped_file.h"
 #include "model/local/history.h"
 #include "parts_value.h"
 #include "support/test_utils.h"
@@ -46,6 +47,10 @@ private Q_SLOTS:
     void longValueReadInTheBackground();
     void heldReadStartsWhenReleasedOrAsked_data();
     void heldReadStartsWhenReleasedOrAsked();
+    void readValuesOutliveWritesInPlace_data();
+    void readValuesOutliveWritesInPlace();
+    void mappedBytesStayOnceKept_data();
+    void mappedBytesStayOnceKept();
     void killedWhileWritingLeavesAWholeStore_data();
     void killedWhileWritingLeavesAWholeStore();
 };
@@ -778,6 +783,148 @@ void TestLocalStore::heldReadStartsWhenReleasedOrAsked()
         read = store.readText("history");
     }
     QCOMPARE(read, std::optional<std::string>(std::string(300000, 'h')));
+}
+
+// A value made of slices of a long value read from the file, left where they lie in it, and of
+// new text, as the history is made of its albums: it shares its start with the value read up to
+// the first slice that is not at its place there.
+class SlicesValue : public StoreValue
+{
+public:
+    SlicesValue(std::shared_ptr<const StoreValue> read, std::vector<std::string_view> slices,
+                std::shared_ptr<const std::string> added = {})
+        : m_read(std::move(read)), m_slices(std::move(slices)), m_added(std::move(added))
+    {
+    }
+    std::string text() const override
+    {
+        std::string text;
+        for (const auto slice : m_slices)
+            text += slice;
+        return text;
+    }
+    void appendLiteral(StoreSink& out) const override
+    {
+        out += '"';
+        for (const auto slice : m_slices)
+            out += slice;
+        out += '"';
+    }
+    std::size_t sharedPrefix(const StoreValue& older) const override
+    {
+        const auto literal = older.storedLiteral();
+        if (!literal)
+            return 0;
+        std::size_t shared = 1;
+        for (const auto slice : m_slices) {
+            if (slice.data() != literal->data() + shared)
+                break;
+            shared += slice.size();
+        }
+        return shared;
+    }
+
+private:
+    std::shared_ptr<const StoreValue> m_read;
+    std::vector<std::string_view> m_slices;
+    std::shared_ptr<const std::string> m_added;
+};
+
+// A long value read in the background lies in the file's bytes as mapped. Two writes later the
+// writer writes that same file in place from the middle of the value: what it writes there must
+// not change what the value's slices still to be written hold, nor a value read before, and
+// cutting the file shorter must not take their bytes away.
+void TestLocalStore::readValuesOutliveWritesInPlace_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("written over") << false;
+    QTest::newRow("cut shorter") << true;
+}
+
+void TestLocalStore::readValuesOutliveWritesInPlace()
+{
+    QFETCH(bool, cut);
+    BackgroundReads reads(true);
+    // Parts long enough that the value stays in the file's bytes rather than be copied out.
+    const std::size_t part = 500000;
+    const std::string original = std::string(part, 'A') + std::string(part, 'B') + std::string(part, 'C');
+    QTemporaryDir dir;
+    std::string expected;
+    {
+        LocalStore store(dir.path());
+        // No backup: the first write is whole, and the file read becomes the backup.
+        QVERIFY(placeFiles(store, QByteArray::fromStdString(R"({"settings":"S","history":")" + original + "\"}"),
+                           "<none>"));
+        store.initialize();
+        const auto held = store.value("history");
+        const auto literal = held->storedLiteral();
+        QVERIFY(literal && literal->size() == original.size() + 2);
+        const auto slice = [&](int i) { return literal->substr(1 + std::size_t(i) * part, part); };
+        auto added = std::make_shared<const std::string>(std::size_t(1200000), 'D');
+        store.writeValue("history", std::make_shared<SlicesValue>(
+                                        held, std::vector{slice(0), slice(1), slice(2), std::string_view(*added)},
+                                        added));
+        awaitTask(store.whenFlushed());
+        // Written over the file read from after its second part: the new part, then the third
+        // part from where the new one now lies in the file; or the file cut after the second part.
+        std::vector<std::string_view> slices{slice(0), slice(1)};
+        if (!cut)
+            slices.insert(slices.end(), {std::string_view(*added), slice(2)});
+        const auto written = std::make_shared<SlicesValue>(held, slices, added);
+        expected = written->text();
+        store.writeValue("history", written);
+        awaitTask(store.whenFlushed());
+        QCOMPARE(store.flushCount(), 2);
+        QVERIFY(held->text() == original);
+    }
+    LocalStore again(dir.path());
+    again.initialize();
+    QVERIFY(again.readText("history") == expected);
+    QCOMPARE(again.readText("settings"), std::optional<std::string>("S"));
+}
+
+// Bytes made private keep what the file held when it is then written over and cut short; before,
+// the mapping shows what is written into the file (which is why they must be made private).
+void TestLocalStore::mappedBytesStayOnceKept_data()
+{
+    QTest::addColumn<bool>("all");
+    QTest::newRow("from a place on") << false;
+    QTest::newRow("all of it") << true;
+}
+
+void TestLocalStore::mappedBytesStayOnceKept()
+{
+    QFETCH(bool, all);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mapped"));
+    QByteArray bytes;
+    for (int i = 0; i < 3 * 1024 * 1024; ++i)
+        bytes += char('a' + i % 26);
+    QVERIFY(writeFileBytes(path, bytes));
+    const auto mapped = MappedFile::map(path);
+    if (!mapped)
+        QSKIP("no mapping on this system");
+    const QByteArray original(mapped->data(), qsizetype(mapped->size()));
+    QCOMPARE(original, bytes);
+    auto writeOver = [&path](qint64 at, const QByteArray& text, qint64 size) {
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite) && file.seek(at) && file.write(text) == text.size() &&
+               file.resize(size);
+    };
+    // Not kept yet: a byte written into the file shows.
+    QVERIFY(writeOver(10, "#", bytes.size()));
+    QCOMPARE(mapped->data()[10], '#');
+    bytes[10] = '#';
+    const std::size_t from = all ? 0 : 1000000;
+    if (all) {
+        std::atomic<bool> stop = false;
+        mapped->keepAll(stop);
+    } else {
+        QVERIFY(mapped->keepFrom(from));
+    }
+    QCOMPARE(mapped->privateFrom(), from / 4096 * 4096);
+    QVERIFY(writeOver(qint64(from), QByteArray(500000, '!'), 4096));
+    QCOMPARE(QByteArray(mapped->data() + from, qsizetype(mapped->size() - from)), bytes.mid(qsizetype(from)));
 }
 
 // A process killed at any moment of its writes leaves a whole store behind, the state it last

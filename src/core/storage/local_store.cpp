@@ -1,5 +1,7 @@
 #include "core/storage/local_store.h"
 
+#include "core/storage/mapped_file.h"
+
 #include "core/bounded_json.h"
 #include "core/logging/logger.h"
 
@@ -24,6 +26,7 @@
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #endif
 
 using json = nlohmann::ordered_json;
@@ -64,11 +67,30 @@ struct LateRead
         std::unique_lock lock(mutex);
         ended.wait_for(lock, limit, [this] { return released; });
     }
+    // Ends what the reading thread still does after the read (see LocalStore::startLateRead()).
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopped = true;
+        }
+        ended.notify_all();
+    }
+    // True when stopped within `limit`.
+    bool awaitStop(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(mutex);
+        return ended.wait_for(lock, limit, [this] { return stopped.load(); });
+    }
 
     std::mutex mutex;
     std::condition_variable ended;
     bool finished = false;
     bool released = false;
+    std::atomic<bool> stopped = false;
+    // The file's bytes as mapped, while the value's literal lies in them: the writer makes
+    // private what it is about to write over before it writes the file in place.
+    std::weak_ptr<MappedFile> mapped;
     std::shared_ptr<const StoreValue> value;
     // The main file holds exactly the store as read: the writer may go on from it.
     bool mainKnown = false;
@@ -115,10 +137,12 @@ public:
     // A long literal (a history of thousands of albums is tens of megabytes) stays in the bytes
     // read from the file, which it keeps: a copy cost start-up as much as reading the file did.
     // Short ones are copied, so that the file's bytes are let go once the long ones are replaced.
-    LiteralValue(std::string_view literal, const QByteArray& file)
+    // `owner`, when given, keeps the bytes of `file` (which does not own them: a mapping).
+    LiteralValue(std::string_view literal, const QByteArray& file, std::shared_ptr<const void> owner = {})
     {
         if (literal.size() >= kSharedLiteral) {
             m_file = file;
+            m_owner = std::move(owner);
             m_view = literal;
         } else {
             m_copy = std::string(literal);
@@ -140,6 +164,7 @@ private:
     std::string_view literal() const { return m_file.isNull() ? std::string_view(m_copy) : m_view; }
 
     QByteArray m_file;
+    std::shared_ptr<const void> m_owner;
     std::string_view m_view;
     std::string m_copy;
 };
@@ -379,7 +404,8 @@ bool exchange(const QString& mainPath, const QString& backupPath, QString& error
 // Reads a store file's object into `entries`; false when the text is not a JSON object. A file
 // as the store writes it (every value a string) takes the fast road. `canonical` tells whether
 // the bytes are exactly what encode() makes of the entries.
-bool readEntries(const QByteArray& bytes, Entries& entries, bool* canonical = nullptr)
+bool readEntries(const QByteArray& bytes, Entries& entries, bool* canonical = nullptr,
+                 const std::shared_ptr<const void>& owner = {})
 {
     if (canonical)
         *canonical = false;
@@ -390,7 +416,7 @@ bool readEntries(const QByteArray& bytes, Entries& entries, bool* canonical = nu
         literals.reserve(members->size());
         for (auto& [key, literal] : *members) {
             literals.push_back(literal);
-            entries.emplace_back(std::move(key), std::make_shared<LiteralValue>(literal, bytes));
+            entries.emplace_back(std::move(key), std::make_shared<LiteralValue>(literal, bytes, owner));
         }
         if (canonical)
             *canonical = isEncodingOf(bytes, entries, literals);
@@ -853,6 +879,17 @@ private:
         m_backup = std::move(stamp);
     }
 
+    // A file whose bytes the store's values still hold where it lies mapped (see MappedFile) is
+    // written in place only once what it writes over is the program's own.
+    bool keepMappedFrom(const QString& path, std::size_t offset, QString& error)
+    {
+        const auto mapped = m_late ? m_late->mapped.lock() : nullptr;
+        if (!mapped || !mapped->mayBe(path) || mapped->keepFrom(offset))
+            return true;
+        error = QStringLiteral("its bytes in memory could not be copied");
+        return false;
+    }
+
     void run()
     {
         // Until a long value read in the background is in, what the main file holds is not
@@ -893,7 +930,8 @@ private:
             // half of the file stays as it is. Below that, a whole new file costs little more.
             const std::size_t shared = std::min(sharedPrefix(m_backup.entries, entries), m_backup.agreed());
             if (shared * 2 >= m_backup.size) {
-                const bool rewritten = rewriteFrom(m_backupPath, shared, entries, bytes, error);
+                const bool rewritten = keepMappedFrom(m_backupPath, shared, error) &&
+                                       rewriteFrom(m_backupPath, shared, entries, bytes, error);
                 if (rewritten && exchange(m_mainPath, m_backupPath, error)) {
                     m_backup = std::move(m_main);
                     m_main = StoreFileState::of(m_mainPath, std::move(entries));
@@ -950,6 +988,8 @@ LocalStore::~LocalStore()
     releaseBackgroundRead();
     flushNow();
     m_writer.reset();
+    if (m_late)
+        m_late->stop();
     if (m_lateReader.joinable())
         m_lateReader.join();
 }
@@ -991,6 +1031,8 @@ void LocalStore::initialize()
     m_failure.reset();
     releaseBackgroundRead();
     m_writer.reset();
+    if (m_late)
+        m_late->stop();
     if (m_lateReader.joinable())
         m_lateReader.join();
     m_late.reset();
@@ -1161,12 +1203,29 @@ bool LocalStore::startLateRead(QFile& main, const StoreFileState& stamp)
             late->awaitRelease(held);
         QElapsedTimer reading;
         reading.start();
-        QFile file(main);
-        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? readWhole(file) : QByteArray();
-        file.close();
+        // Mapped rather than read (see MappedFile), unless it changed since its edges were read:
+        // bytes that change under the program must be its own.
+        std::shared_ptr<MappedFile> mapped = MappedFile::map(main);
+        if (mapped && !(stamp.unchanged(main) && std::uintmax_t(mapped->size()) == stamp.size))
+            mapped.reset();
+        auto read = [&main, &mapped] {
+            if (mapped)
+                return QByteArray::fromRawData(mapped->data(), qsizetype(mapped->size()));
+            QFile file(main);
+            return file.open(QIODevice::ReadOnly) ? readWhole(file) : QByteArray();
+        };
+        QByteArray bytes = read();
         Entries whole;
         bool canonical = false;
-        if (!bytes.isEmpty() && readEntries(bytes, whole, &canonical)) {
+        bool readable = !bytes.isEmpty() && readEntries(bytes, whole, &canonical, mapped);
+        if (mapped && !stamp.unchanged(main)) {
+            // Changed while it was checked: read again, into memory of its own.
+            mapped.reset();
+            whole.clear();
+            bytes = read();
+            readable = !bytes.isEmpty() && readEntries(bytes, whole, &canonical);
+        }
+        if (readable) {
             // Not as its edges told when it changed meanwhile, or held a value they missed.
             const bool same = sameAsEdges(edges, whole, bytes);
             std::shared_ptr<const StoreValue> value = std::make_shared<RawValue>("null");
@@ -1179,13 +1238,17 @@ bool LocalStore::startLateRead(QFile& main, const StoreFileState& stamp)
                          std::none_of(edges.after.begin(), edges.after.end(), told))
                     missing.push_back(member);
             }
-            late->finish(value,
+            late->mapped = mapped;
+            late->finish(std::move(value),
                          same && canonical && stamp.unchanged(main) &&
                              stamp.size == std::uintmax_t(bytes.size()),
                          false, std::move(missing));
             LateReadEnd end{reading.nsecsElapsed() / 1000};
             QMetaObject::invokeMethod(
                 this, [this, end] { lateReadFound(end); }, Qt::QueuedConnection);
+            // Only the store's values keep the mapping from here on.
+            whole.clear();
+            keepPrivate(late, std::move(mapped));
             return;
         }
         // Damaged: the long value is the backup's, and the file goes aside as at start.
@@ -1211,6 +1274,24 @@ bool LocalStore::startLateRead(QFile& main, const StoreFileState& stamp)
             this, [this, end] { lateReadFound(end); }, Qt::QueuedConnection);
     });
     return true;
+}
+
+void LocalStore::keepPrivate(const std::shared_ptr<LateRead>& late, std::shared_ptr<MappedFile> mapped)
+{
+    if (!mapped)
+        return;
+    // The pages stay the file's for the first seconds only: a run that ends by then never copies
+    // them, and a longer one does not depend for long on no other program writing the file.
+    const std::weak_ptr<MappedFile> weak = mapped;
+    mapped.reset();
+    if (late->awaitStop(keepPrivateAfter))
+        return;
+    if (auto still = weak.lock()) {
+#ifdef Q_OS_LINUX
+        ::setpriority(PRIO_PROCESS, ::gettid(), 19);
+#endif
+        still->keepAll(late->stopped);
+    }
 }
 
 void LocalStore::lateReadFound(const LateReadEnd& end)

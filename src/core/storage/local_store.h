@@ -131,6 +131,7 @@ private:
     QElapsedTimer m_timer;
 };
 
+class MappedFile;
 class StoreWriter;
 struct StoreFileState;
 struct LateRead;
@@ -153,7 +154,8 @@ struct LateRead;
 //
 // A long store file (a history of thousands of albums is tens of megabytes) is not read whole
 // before the program can start: its members are read from its first and last bytes, and its one
-// long value, the history, is read and checked by a thread of its own while the program starts.
+// long value, the history, is mapped and checked by a thread of its own while the program starts
+// (see MappedFile for what the writer does before it writes that file in place).
 // That value answers at once, and blocks whoever asks for its text until it is in, which only the
 // history's own readers do, off the UI thread. Should the file turn out damaged there, the value
 // comes from the backup, the damaged file is moved aside as at start, and the store is written
@@ -173,6 +175,8 @@ public:
     static void setExchangeInOneStep(bool allowed);
     // The size from which a store file's long value is read in the background (see above).
     static constexpr qint64 defaultBackgroundReadFrom = qint64(4) << 20;
+    // How long a file read in the background may stay mapped before its bytes are copied.
+    static constexpr std::chrono::seconds keepPrivateAfter{5};
     static void setBackgroundReadFrom(qint64 bytes);
     // Holds that read back at most `longest` (none: 0), until releaseBackgroundRead() or a lookup
     // on this thread that needs it: a window's own loading is what its user waits for, and the
@@ -226,6 +230,9 @@ private:
     // Starts a long file's background read when its edges tell its members; false when the file
     // is to be read whole now.
     bool startLateRead(QFile& main, const StoreFileState& stamp);
+    // On the reading thread, once the read has ended: makes the mapped file's bytes the
+    // program's own after a while, unless the store stops first or nothing uses them any more.
+    static void keepPrivate(const std::shared_ptr<LateRead>& late, std::shared_ptr<MappedFile> mapped);
     struct LateReadEnd
     {
         qint64 micros = 0;
