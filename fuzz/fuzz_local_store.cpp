@@ -139,6 +139,32 @@ void settledInPartAsInText(const std::string& bytes)
                    QStringLiteral("settled in the part read, not in its text"));
 }
 
+// A history walked as it is cut gives the parts a cut alone gives, and finds an album settled only
+// where the walk of its part does, with the same folder: the bytes as an album among settled ones,
+// and as the inside of a history.
+void walkedAsCut(const std::string& bytes)
+{
+    const auto album = std::make_shared<const AlbumText>(bytes);
+    const auto settled =
+        std::make_shared<const AlbumText>(std::string(R"({"currentState":"ProductState.finished"})"));
+    StoreSink among;
+    HistoryValue({settled, album, settled}).appendLiteral(among);
+    for (const std::string& literal : {among.text(), R"("{\"albums\":\"[)" + bytes + R"(]\"}")"}) {
+        std::vector<std::optional<QString>> found;
+        const auto parts = albumFileForms(literal, &found);
+        FUZZ_CHECK(parts == albumFileForms(literal), QStringLiteral("cut otherwise as walked"));
+        if (!parts)
+            continue;
+        FUZZ_CHECK(found.size() == parts->size(), QStringLiteral("not every part walked"));
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            QString folder;
+            if (found[i])
+                FUZZ_CHECK(isSettledAlbumPart((*parts)[i], folder) && folder == *found[i],
+                           QStringLiteral("settled as cut, not in its part"));
+        }
+    }
+}
+
 // The same files with the long value read in the background (every file counts as long): a main
 // file the parser reads gives the values the store read whole gave, and what the store writes back
 // loads again with what it read.
@@ -194,6 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string main(text, mainSize);
     readThriceEscaped(main);
     settledInPartAsInText(main);
+    walkedAsCut(main);
     checkedAsRead(main);
     const std::string backup = withBackup ? std::string(text + mainSize + sizeof kBackupMarker - 1,
                                                         size - mainSize - (sizeof kBackupMarker - 1))

@@ -391,6 +391,10 @@ private Q_SLOTS:
                                 << 300;
         // Every quote of such a history may end an album or begin one.
         QTest::newRow("albums that are commas") << QStringLiteral(",") << 1500000;
+        QTest::newRow("settled albums")
+            << QStringLiteral(R"({"currentState":"ProductState.finished","downloadFolder":"/m","t":")") +
+                   QString(30000, QLatin1Char('x')) + QStringLiteral(R"("})")
+            << 300;
     }
 
     void longHistoryCutAsByOneThread()
@@ -407,7 +411,20 @@ private Q_SLOTS:
         QCOMPARE(parts->size(), std::size_t(count));
         for (const std::string_view part : *parts)
             QVERIFY(part == text->fileForm());
+        // Walked as they are cut, by both threads: the same parts, each found settled or not as
+        // its own walk finds it.
+        std::vector<std::optional<QString>> settled;
+        QCOMPARE(albumFileForms(literal.text(), &settled), parts);
+        QCOMPARE(settled.size(), parts->size());
+        QString folder;
+        const bool settles = isSettledAlbumPart(text->fileForm(), folder);
+        for (const auto& found : settled)
+            QVERIFY(found == (settles ? std::optional(folder) : std::nullopt));
     }
+
+    // The walk that runs as the history is cut finds what the walk of each part cut finds.
+    void settledFoundAsTheHistoryIsCut_data();
+    void settledFoundAsTheHistoryIsCut();
 
     // A run without a window finds settled albums in their parts of the file, escaped three
     // times, as it would in their texts; where it cannot tell, it leaves them to be read.
@@ -474,6 +491,39 @@ void TestHistoryStore::settledFoundInTheFileAsInTheText()
         QCOMPARE(fromText, folder);
     if (inPart)
         QCOMPARE(fromPart, folder);
+}
+
+void TestHistoryStore::settledFoundAsTheHistoryIsCut_data()
+{
+    settledFoundInTheFileAsInTheText_data();
+    // Settled by the walk of its part, which goes on past the first object; the walk as it is
+    // cut stops there, finds no album's close and leaves the album to the walk of its part.
+    QTest::newRow("two objects") << QStringLiteral(R"({"currentState":"ProductState.finished"}{})") << true
+                                 << true << QString();
+}
+
+void TestHistoryStore::settledFoundAsTheHistoryIsCut()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, inPart);
+    QFETCH(QString, folder);
+    // Between settled albums, which the walk must find in their places after it.
+    const auto album = std::make_shared<const AlbumText>(text.toStdString());
+    const auto settledOne = std::make_shared<const AlbumText>(
+        std::string(R"({"currentState":"ProductState.finished","downloadFolder":"/s"})"));
+    const HistoryValue history({settledOne, album, settledOne, album, settledOne});
+    StoreSink literal;
+    history.appendLiteral(literal);
+    const auto cut = albumFileForms(literal.text());
+    QVERIFY(cut);
+    std::vector<std::optional<QString>> settled;
+    QCOMPARE(albumFileForms(literal.text(), &settled), cut);
+    QCOMPARE(settled.size(), std::size_t(5));
+    for (const std::size_t i : {0, 2, 4})
+        QCOMPARE(settled[i], std::optional(QStringLiteral("/s")));
+    const bool oneText = !text.endsWith(QStringLiteral("}{}"));
+    for (const std::size_t i : {1, 3})
+        QVERIFY(settled[i] == (inPart && oneText ? std::optional(folder) : std::nullopt));
 }
 
 void TestHistoryStore::storedEncodingNestsTexts()

@@ -136,15 +136,24 @@ bool readStoredParts(const StoreValue& stored, ReadHistory& history, QThreadPool
     const auto literal = stored.storedLiteral();
     if (!literal)
         return false;
-    auto parts = albumFileForms(*literal);
+    // Most of a long history is settled albums, found in their parts without unescaping them,
+    // as the parts are cut.
+    std::vector<std::optional<QString>> settled;
+    auto parts = albumFileForms(*literal, keepSettled ? &settled : nullptr);
     if (!parts)
         return false;
     history.albums.resize(parts->size());
-    for (std::size_t i = 0; i < parts->size(); ++i)
+    for (std::size_t i = 0; i < parts->size(); ++i) {
         history.albums[i].fileForm = (*parts)[i];
+        if (keepSettled && settled[i]) {
+            history.albums[i].settled = true;
+            history.albums[i].folder = std::move(*settled[i]);
+        }
+    }
     std::atomic<bool> unreadable = false;
     mapAlbums(pool, history.albums, [&unreadable, keepSettled](ReadAlbum& read) {
-        // Most of a long history is settled albums, found in their parts without unescaping them.
+        if (read.settled)
+            return;
         if (keepSettled && isSettledAlbumPart(read.fileForm, read.folder)) {
             read.settled = true;
             return;

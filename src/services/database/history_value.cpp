@@ -1,5 +1,7 @@
 #include "services/database/history_value.h"
 
+#include "services/database/settled_album.h"
+
 #include "core/bounded_json.h"
 
 #include <cstring>
@@ -150,7 +152,8 @@ namespace {
 
 // Cuts the albums' parts from [p, end), which starts at an album's opening quote (after a comma
 // unless it is the first album): false for anything but the form HistoryValue writes.
-bool cutParts(const char* p, const char* end, bool first, std::vector<std::string_view>& parts)
+bool cutParts(const char* p, const char* end, bool first, std::vector<std::string_view>& parts,
+              std::vector<std::optional<QString>>* settled)
 {
     while (p != end) {
         const std::string_view quote = first ? kQuote : kNextQuote;
@@ -159,6 +162,17 @@ bool cutParts(const char* p, const char* end, bool first, std::vector<std::strin
             return false;
         p += quote.size();
         const char* start = p;
+        if (settled) {
+            // Walked as it is cut: a settled album's walk finds where its part ends.
+            QString folder;
+            if (const char* partEnd = settledAlbumPartEnd(start, end, folder)) {
+                parts.emplace_back(start, std::size_t(partEnd - start));
+                settled->emplace_back(std::move(folder));
+                p = partEnd + kQuote.size();
+                continue;
+            }
+            settled->emplace_back();
+        }
         // Each level of escaping doubles the backslashes before a quote and adds one: a quote of
         // the album's text comes after 7 + 8n of them, the one that closes the album after
         // 3 + 8n (n backslashes of the text before it). Anything else is another form.
@@ -197,7 +211,8 @@ const char* albumBoundaryAfter(const char* from, const char* begin, const char* 
 
 } // namespace
 
-std::optional<std::vector<std::string_view>> albumFileForms(std::string_view literal)
+std::optional<std::vector<std::string_view>> albumFileForms(std::string_view literal,
+                                                            std::vector<std::optional<QString>>* settled)
 {
     if (literal.size() < kHead.size() + kTail.size() || !literal.starts_with(kHead) ||
         !literal.ends_with(kTail))
@@ -212,18 +227,26 @@ std::optional<std::vector<std::string_view>> albumFileForms(std::string_view lit
     if (end - begin >= kTwoThreads) {
         if (const char* middle = albumBoundaryAfter(begin + (end - begin) / 2, begin, end)) {
             std::vector<std::string_view> second;
+            std::vector<std::optional<QString>> secondSettled;
             bool secondCut = false;
-            std::thread other([&] { secondCut = cutParts(middle, end, false, second); });
-            const bool firstCut = cutParts(begin, middle, true, parts);
+            std::thread other([&] {
+                secondCut = cutParts(middle, end, false, second, settled ? &secondSettled : nullptr);
+            });
+            const bool firstCut = cutParts(begin, middle, true, parts, settled);
             other.join();
             if (firstCut && secondCut) {
                 parts.insert(parts.end(), second.begin(), second.end());
+                if (settled)
+                    settled->insert(settled->end(), std::make_move_iterator(secondSettled.begin()),
+                                    std::make_move_iterator(secondSettled.end()));
                 return parts;
             }
             parts.clear();
+            if (settled)
+                settled->clear();
         }
     }
-    if (!cutParts(begin, end, true, parts))
+    if (!cutParts(begin, end, true, parts, settled))
         return std::nullopt;
     return parts;
 }

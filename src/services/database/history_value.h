@@ -2,6 +2,8 @@
 
 #include "core/storage/local_store.h"
 
+#include <QString>
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -71,4 +73,7 @@ private:
 // The albums' parts of a history literal (quotes included) in the form HistoryValue writes,
 // left where they lie in it, each still escaped three times; none when the literal has another
 // form. The parts are found, not checked: each must still be read as text escaped three times.
-std::optional<std::vector<std::string_view>> albumFileForms(std::string_view literal);
+// With `settled`, each album is walked as it is cut (settledAlbumPartEnd) and gets there the
+// download folder of an album found settled, or none (which isSettledAlbumPart may still find so).
+std::optional<std::vector<std::string_view>> albumFileForms(std::string_view literal,
+                                                            std::vector<std::optional<QString>>* settled = nullptr);

@@ -123,35 +123,50 @@ bool isSettledAlbum(std::string_view text, QString& folder)
     return albumFinished && depth == 0;
 }
 
-bool isSettledAlbumPart(std::string_view part, QString& folder)
+namespace {
+
+// The walk of an album's part. Closed, [begin, end) is the part: the part's end when the album is
+// settled. Open, [begin, end) runs on past the part, which ends where the album's text does, right
+// before the three backslashes and the quote that close the album in the file: that end when the
+// album is settled and closed there. Null otherwise. Up to the part's end both walks take the same
+// steps, so an open walk says "settled" only where a closed one over the part it found would.
+template <bool Open> const char* walkAlbumPart(const char* begin, const char* end, QString& folder)
 {
     constexpr std::string_view delimiterRun("\\\\\\\\\\\\\\", kDelimiter);
-    const char* p = part.data();
-    const char* end = p + part.size();
+    constexpr std::string_view albumClose = R"(\\\")";
+    const char* p = begin;
     int depth = 0;
     bool albumFinished = false;
     // A key read whose string value comes next.
     enum class Pending { none, state, folder } pending = Pending::none;
     for (;;) {
-        // Outside the text's strings: its structure, and no backslash but a delimiter's.
+        // Outside the text's strings: its structure, and no backslash but a delimiter's (or, open,
+        // the album's close).
         const auto* quote = findQuote(p, end);
         const char* segmentEnd =
-            quote ? quote - std::min<std::size_t>(kDelimiter, std::size_t(quote - p)) : end;
+            !quote ? end
+            : Open ? quote - backslashesBefore(quote, p)
+                   : quote - std::min<std::size_t>(kDelimiter, std::size_t(quote - p));
         for (; p != segmentEnd; ++p) {
             const char c = *p;
             if (c == '{' || c == '[') {
                 if (++depth > kMaxJsonNesting)
-                    return false;
+                    return nullptr;
             } else if (c == '}' || c == ']') {
                 --depth;
+                if (Open && depth == 0) {
+                    // The text ends here: settled when the file closes the album right after.
+                    const std::string_view after(p + 1, std::size_t(end - p - 1));
+                    return albumFinished && after.starts_with(albumClose) ? p + 1 : nullptr;
+                }
             } else if (c == '\\') {
-                return false;
+                return nullptr;
             }
         }
         if (!quote)
             break;
-        if (std::size_t(quote - p) != kDelimiter || backslashesBefore(quote, part.data()) != kDelimiter)
-            return false;
+        if (std::size_t(quote - p) != kDelimiter || backslashesBefore(quote, begin) != kDelimiter)
+            return nullptr;
         // A string of the text: up to the next quote after an even number of its backslashes.
         // The run before each of its quotes stands for whole backslashes of the text, the last
         // escaping the quote when they are odd; what lies between the runs is checked on the way.
@@ -160,10 +175,10 @@ bool isSettledAlbumPart(std::string_view part, QString& folder)
         for (const char* from = start; !close;) {
             const auto* q = findQuote(from, end);
             if (!q)
-                return false;
+                return nullptr;
             const std::size_t count = backslashesBefore(q, start);
             if (count % 8 != kDelimiter || !escapesValid(from, q - count))
-                return false;
+                return nullptr;
             if ((count / 8) % 2 == 0)
                 close = q - kDelimiter;
             from = q + 1;
@@ -173,17 +188,17 @@ bool isSettledAlbumPart(std::string_view part, QString& folder)
         if (pending == Pending::state) {
             if (depth == 1) {
                 if (string != kFinished)
-                    return false;
+                    return nullptr;
                 albumFinished = true;
             } else if (!hasEnded(string)) {
-                return false;
+                return nullptr;
             }
         } else if (pending == Pending::folder) {
             std::string once(string.size(), '\0'), text(string.size(), '\0');
             const char* onceEnd = readThriceEscapedText(string.data(), close, once.data());
             const char* textEnd = onceEnd ? readJsonStringText(once.data(), onceEnd, text.data()) : nullptr;
             if (!textEnd)
-                return false;
+                return nullptr;
             folder = QString::fromUtf8(text.data(), textEnd - text.data());
         }
         if (pending != Pending::none) {
@@ -197,11 +212,23 @@ bool isSettledAlbumPart(std::string_view part, QString& folder)
                                  std::string_view(p, kDelimiter) == delimiterRun;
         if (string == kStateKey) {
             if (!stringValue)
-                return false;
+                return nullptr;
             pending = Pending::state;
         } else if (string == kFolderKey && depth == 1 && stringValue) {
             pending = Pending::folder;
         }
     }
-    return albumFinished && depth == 0;
+    return !Open && albumFinished && depth == 0 ? end : nullptr;
+}
+
+} // namespace
+
+bool isSettledAlbumPart(std::string_view part, QString& folder)
+{
+    return walkAlbumPart<false>(part.data(), part.data() + part.size(), folder) != nullptr;
+}
+
+const char* settledAlbumPartEnd(const char* begin, const char* end, QString& folder)
+{
+    return walkAlbumPart<true>(begin, end, folder);
 }

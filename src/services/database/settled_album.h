@@ -15,3 +15,9 @@ bool isSettledAlbum(std::string_view text, QString& folder);
 // without unescaping it: a long history is mostly such albums. True only where isSettledAlbum
 // would say so of the text.
 bool isSettledAlbumPart(std::string_view part, QString& folder);
+
+// The same walk from an album's part's start in the history, on past the part: where its part ends
+// (its text's end, before the backslashes and the quote that close the album in the file) when the
+// album is settled and closed there, else null. A long history is cut into its parts and walked in
+// one pass with it; where it gives null, the part is cut as usual and walked by isSettledAlbumPart.
+const char* settledAlbumPartEnd(const char* begin, const char* end, QString& folder);
