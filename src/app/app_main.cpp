@@ -135,10 +135,9 @@ int appMain(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", e.what());
     }
     auto store = std::make_shared<LocalStore>(appState().storeFolder);
-    // A window's loading is what its user waits for; its history may come after it. A headless
-    // run waits for its history itself.
-    LocalStore::setBackgroundReadHeld(options.headless ? std::chrono::milliseconds(0)
-                                                       : std::chrono::milliseconds(2000));
+    // A window's loading, or a headless run's start-up check, is what its user waits for; the
+    // history may come after it (a headless run waits for it before it ends).
+    LocalStore::setBackgroundReadHeld(std::chrono::milliseconds(2000));
     store->initialize();
 #ifdef Q_OS_UNIX
     const auto endSignals = endOnSignals();
@@ -156,7 +155,8 @@ int appMain(int argc, char* argv[])
             ServicesBindings::dependencies(registry, store, user);
             HeadlessRunner::Options runOptions{!options.link.isEmpty(), options.format, options.dest};
             HeadlessRunner runner(runOptions, user);
-            runner.start([](int status) { QCoreApplication::exit(status); });
+            runner.start([](int status) { QCoreApplication::exit(status); },
+                         [&store] { store->releaseBackgroundRead(); });
             const int status = runToEnd(*store, registry.find<StartupService>().get());
             // A long history is tens of thousands of records; freeing them one by one only delays
             // the end of a run whose process gives all its memory back at once.

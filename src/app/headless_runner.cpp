@@ -41,9 +41,10 @@ HeadlessRunner::HeadlessRunner(Options options, std::shared_ptr<ConsoleUserInter
     connect(&m_poll, &QTimer::timeout, this, &HeadlessRunner::checkDone);
 }
 
-void HeadlessRunner::start(std::function<void(int)> done)
+void HeadlessRunner::start(std::function<void(int)> done, std::function<void()> started)
 {
     m_done = std::move(done);
+    m_started = std::move(started);
     startDetached(run(), QStringLiteral("Headless"), QStringLiteral("Headless run failed"));
 }
 
@@ -65,6 +66,8 @@ QCoro::Task<> HeadlessRunner::run()
     m_startup = std::make_unique<StartupSequence>(registry.find<StartupService>(), nullptr,
                                                   FFMpegConfigurator::createDefault());
     const bool ok = co_await m_startup->run();
+    if (m_started)
+        m_started();
     if (!ok) {
         err(QStringLiteral("error: the start-up check failed (see logs.txt)"));
         end(69);

@@ -31,8 +31,9 @@ public:
     HeadlessRunner(Options options, std::shared_ptr<ConsoleUserInteraction> user, QObject* parent = nullptr);
 
     // Starts the run; `done` receives the exit status from the event loop, never from inside
-    // this call, so that it can end a loop that has not started yet.
-    void start(std::function<void(int)> done);
+    // this call, so that it can end a loop that has not started yet. `started` is called once
+    // the start-up check has ended, before the run's work begins.
+    void start(std::function<void(int)> done, std::function<void()> started = {});
 
 private:
     QCoro::Task<> run();
@@ -53,6 +54,7 @@ private:
     std::shared_ptr<DatabaseService> m_database;
     std::unique_ptr<StartupSequence> m_startup;
     std::function<void(int)> m_done;
+    std::function<void()> m_started;
     StatusLine m_status;
     QHash<QString, ProductState> m_printed; // last printed state per album id and track key
     QSet<const AlbumModel*> m_changed;      // albums that changed in this run

@@ -32,12 +32,16 @@ private Q_SLOTS:
             std::make_shared<DownloadServiceImpl>(DownloadServiceImpl::Dependencies{}));
         HeadlessRunner runner({}, std::make_shared<ConsoleUserInteraction>());
         // As in the program: the run is started before the loop that it must be able to end.
-        runner.start([](int status) { QCoreApplication::exit(status); });
+        // The program lets the store's background read go once the start-up check has ended,
+        // failed or not.
+        int started = 0;
+        runner.start([](int status) { QCoreApplication::exit(status); }, [&started] { ++started; });
         QTimer guard;
         guard.setSingleShot(true);
         connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
         guard.start(30000);
         QCOMPARE(QCoreApplication::exec(), 69);
+        QCOMPARE(started, 1);
         registry.clear();
     }
 
