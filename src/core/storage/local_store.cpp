@@ -858,9 +858,11 @@ public:
 
 private:
     // A backup not read at start is most often the main file as it was one write earlier, which
-    // differs from it only at the end. Reading it against the main file's content, while the
-    // program starts, lets the first write of a run go over it too rather than write the whole
-    // store: reading costs less than writing, and is not on the way of a write at the end.
+    // differs from it only at the end. Reading it against the main file's content before the
+    // first write of a run lets that write go over it too rather than write the whole store:
+    // reading costs less than writing. Not at start: a run that writes nothing (a start with
+    // nothing to do, a window only looked at) never reads it, and one with a long history does
+    // not read it beside that history's reading.
     void learnBackup()
     {
         if (!m_main.known || m_backup.known)
@@ -900,7 +902,6 @@ private:
                 m_main = {};
             m_leaveFiles = m_late->leaveFiles;
         }
-        learnBackup();
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [&] { return m_pending || m_stop; });
@@ -923,6 +924,10 @@ private:
     {
         if (m_leaveFiles)
             return false;
+        if (!m_backupLearned) {
+            m_backupLearned = true;
+            learnBackup();
+        }
         QString error;
         if (m_backup.known && m_backup.unchanged(m_backupPath)) {
             // Writing over the backup leaves the store in one file until the names are exchanged,
@@ -967,6 +972,7 @@ private:
     StoreFileState m_backup;
     const std::shared_ptr<LateRead> m_late;
     bool m_leaveFiles = false;
+    bool m_backupLearned = false;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::optional<std::pair<quint64, Entries>> m_pending;

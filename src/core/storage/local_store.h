@@ -145,7 +145,7 @@ struct LateRead;
 // A write costs what changed, not the store: the backup, which holds the store two writes back,
 // is rewritten from the first byte in which it differs from the new store, and the two files then
 // swap names. The writer knows what each file holds from what it read and wrote (the backup, read
-// against the main file while the program starts), and falls back to writing the whole store
+// against the main file before its first write), and falls back to writing the whole store
 // under a new name when it does not (a file another program has touched, a main file not laid out
 // as the store writes it, a backup that agrees with it for less than half). So a long history
 // costs a download only its own albums. The interval is one second, or one second per
