@@ -66,9 +66,10 @@ measure() {
     sync "$run/data"/*
     local args=(--headless --data-dir "$run/data" --dest "$run/music" "${common[@]}")
     [ "$kind" = download ] && args+=(zvrdl://demo-album/)
-    local status=0 launched
+    local status=0 launched ended
     launched=$(date +%s.%N)
-    /usr/bin/time -f '%e %M' -o "$run/time" "$prog" "${args[@]}" >/dev/null 2>"$run/err" || status=$?
+    /usr/bin/time -f '%M' -o "$run/time" "$prog" "${args[@]}" >/dev/null 2>"$run/err" || status=$?
+    ended=$(date +%s.%N)
     if [ "$status" -ne 0 ]; then
         echo "run with $n albums ($kind) ended with $status" >&2
         cat "$run/err" >&2
@@ -82,7 +83,10 @@ measure() {
     local stamp up
     stamp=$(sed -n 's/^\([0-9-]* [0-9:.]*\) INFO SplashController - Ready after.*/\1/p' "$run/data/logs.txt" | head -1)
     up=$(python3 -c 'import sys, datetime; print(int((datetime.datetime.strptime(sys.argv[1], "%Y-%m-%d %H:%M:%S.%f").timestamp() - float(sys.argv[2])) * 1000))' "$stamp" "$launched")
-    echo "$(tail -1 "$run/time") ${wchar:-0} ${stall:-0} ${loaded:-0} ${ready:-0} ${up:-0}"
+    # The wall time to the millisecond: GNU time gives hundredths, 5% of a download here.
+    local wall
+    wall=$(python3 -c 'import sys; print("%.3f" % (float(sys.argv[2]) - float(sys.argv[1])))' "$launched" "$ended")
+    echo "$wall $(tail -1 "$run/time") ${wchar:-0} ${stall:-0} ${loaded:-0} ${ready:-0} ${up:-0}"
 }
 
 declare -A results
@@ -115,7 +119,7 @@ for n in sizes:
     st, read, ready, up = (med(n, 'start', c) for c in (0, 4, 5, 6))
     stall = max(stall, med(n, 'start', 3))
     budget = 3 * raw[(n, 'bytes')] + base_w
-    print("%-7s %-11d %-8.2f %-6.2f %-13d %-13d %-9.1f %-10.2f %-8.2f %-6.2f %-8.3f %-6.2f %-8.3f %-6.2f %-8.1f" % (
+    print("%-7s %-11d %-8.3f %-6.2f %-13d %-13d %-9.1f %-10.2f %-8.3f %-6.2f %-8.3f %-6.2f %-8.3f %-6.2f %-8.1f" % (
         n, raw[(n, 'bytes')], dl, dl / base_dl, w, budget, peak / 1024, stall / 1000, st, st / base_start,
         ready / 1000, ready / base_ready, up / 1000, up / base_up, read / 1000))
 PY
