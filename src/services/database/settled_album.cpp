@@ -165,7 +165,9 @@ template <bool Open> const char* walkAlbumPart(const char* begin, const char* en
         }
         if (!quote)
             break;
-        if (std::size_t(quote - p) != kDelimiter || backslashesBefore(quote, begin) != kDelimiter)
+        // Open, the segment ended at the run before the quote, which then is quote - p long: the
+        // place before p is a quote, a colon or the part's start.
+        if (std::size_t(quote - p) != kDelimiter || (!Open && backslashesBefore(quote, begin) != kDelimiter))
             return nullptr;
         // A string of the text: up to the next quote after an even number of its backslashes.
         // The run before each of its quotes stands for whole backslashes of the text, the last
