@@ -54,33 +54,24 @@ struct LateRead
         ended.wait(lock, [this] { return finished; });
     }
     // Lets a held read start (see LocalStore::setBackgroundReadHeld()).
-    void release()
-    {
-        {
-            std::lock_guard lock(mutex);
-            released = true;
-        }
-        ended.notify_all();
-    }
-    void awaitRelease(std::chrono::milliseconds limit)
-    {
-        std::unique_lock lock(mutex);
-        ended.wait_for(lock, limit, [this] { return released; });
-    }
+    void release() { raise(released); }
+    void awaitRelease(std::chrono::milliseconds limit) { awaitRaised(released, limit); }
     // Ends what the reading thread still does after the read (see LocalStore::startLateRead()).
-    void stop()
+    void stop() { raise(stopped); }
+    // True when stopped within `limit`.
+    bool awaitStop(std::chrono::milliseconds limit) { return awaitRaised(stopped, limit); }
+    template <class Flag> void raise(Flag& flag)
     {
         {
             std::lock_guard lock(mutex);
-            stopped = true;
+            flag = true;
         }
         ended.notify_all();
     }
-    // True when stopped within `limit`.
-    bool awaitStop(std::chrono::milliseconds limit)
+    template <class Flag> bool awaitRaised(const Flag& flag, std::chrono::milliseconds limit)
     {
         std::unique_lock lock(mutex);
-        return ended.wait_for(lock, limit, [this] { return stopped.load(); });
+        return ended.wait_for(lock, limit, [&flag] { return bool(flag); });
     }
 
     std::mutex mutex;

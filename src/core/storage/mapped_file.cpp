@@ -99,7 +99,6 @@ bool MappedFile::keepFrom(std::size_t offset)
 
 void MappedFile::keepAll(const std::atomic<bool>& stop)
 {
-#ifdef Q_OS_LINUX
     // Copied outside the lock, a piece at a time, so that a write that needs its part made
     // private waits at most for one piece to be put in place, never for this thread's copying.
     const std::size_t piece = std::size_t(2) << 20;
@@ -112,48 +111,71 @@ void MappedFile::keepAll(const std::atomic<bool>& stop)
         if (to == 0)
             return;
         const std::size_t from = to > piece ? to - piece : 0;
-        void* copy = ::mmap(nullptr, to - from, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (copy == MAP_FAILED)
-            return;
         // What a write put in this part meanwhile never shows here: the file is written in place
         // only after its part is private, and then these bytes are the private copy's.
-        std::memcpy(copy, m_data + from, to - from);
-        ::mprotect(copy, to - from, PROT_READ);
+        void* copy = copyOf(from, to);
+        if (!copy)
+            return;
         std::lock_guard lock(m_mutex);
-        if (m_privateFrom != to ||
-            ::mremap(copy, to - from, to - from, MREMAP_MAYMOVE | MREMAP_FIXED, m_data + from) == MAP_FAILED) {
-            ::munmap(copy, to - from);
-            if (m_privateFrom == to)
-                return;
+        if (m_privateFrom != to) {
+            release(copy, to - from);
             continue; // a write made part of it private meanwhile
         }
-        m_privateFrom = from;
+        if (!place(copy, from))
+            return;
     }
-#else
-    Q_UNUSED(stop);
-#endif
 }
 
 bool MappedFile::keepPiece(std::size_t from)
 {
-#ifdef Q_OS_LINUX
     if (from >= m_privateFrom)
         return true;
-    const std::size_t length = m_privateFrom - from;
-    void* copy = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* copy = copyOf(from, m_privateFrom);
+    return copy && place(copy, from);
+}
+
+#ifdef Q_OS_LINUX
+
+void* MappedFile::copyOf(std::size_t from, std::size_t to) const
+{
+    void* copy = ::mmap(nullptr, to - from, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (copy == MAP_FAILED)
-        return false;
-    std::memcpy(copy, m_data + from, length);
-    ::mprotect(copy, length, PROT_READ);
+        return nullptr;
+    std::memcpy(copy, m_data + from, to - from);
+    ::mprotect(copy, to - from, PROT_READ);
+    return copy;
+}
+
+bool MappedFile::place(void* copy, std::size_t from)
+{
     // The copy takes the place of the file's pages in one step.
+    const std::size_t length = m_privateFrom - from;
     if (::mremap(copy, length, length, MREMAP_MAYMOVE | MREMAP_FIXED, m_data + from) == MAP_FAILED) {
-        ::munmap(copy, length);
+        release(copy, length);
         return false;
     }
     m_privateFrom = from;
     return true;
-#else
-    Q_UNUSED(from);
-    return false;
-#endif
 }
+
+void MappedFile::release(void* copy, std::size_t length)
+{
+    ::munmap(copy, length);
+}
+
+#else
+
+// Nothing is mapped here (see map()).
+void* MappedFile::copyOf(std::size_t, std::size_t) const
+{
+    return nullptr;
+}
+
+bool MappedFile::place(void*, std::size_t)
+{
+    return false;
+}
+
+void MappedFile::release(void*, std::size_t) {}
+
+#endif

@@ -43,8 +43,14 @@ public:
 private:
     MappedFile(char* data, std::size_t size, std::size_t length, unsigned long long device,
                unsigned long long inode);
-    // Makes [from, m_privateFrom) private, `from` on a page's start.
+    // Makes [from, m_privateFrom) private, `from` on a page's start; under the lock.
     bool keepPiece(std::size_t from);
+    // A private copy of [from, to), read-only; none when there is no memory for it.
+    void* copyOf(std::size_t from, std::size_t to) const;
+    // Puts a copy of [from, m_privateFrom) in its place (or gives it back when that fails); under
+    // the lock.
+    bool place(void* copy, std::size_t from);
+    static void release(void* copy, std::size_t length);
 
     char* const m_data;
     const std::size_t m_size;
