@@ -51,6 +51,8 @@ private Q_SLOTS:
     void readValuesOutliveWritesInPlace();
     void mappedBytesStayOnceKept_data();
     void mappedBytesStayOnceKept();
+    void sealSparesWorkWhileTheFilesStay_data();
+    void sealSparesWorkWhileTheFilesStay();
     void killedWhileWritingLeavesAWholeStore_data();
     void killedWhileWritingLeavesAWholeStore();
 };
@@ -931,6 +933,83 @@ void TestLocalStore::mappedBytesStayOnceKept()
 // said was on disk or the one it was writing; the next start reads it and goes on from there.
 // The kill points come from a fixed seed; where exactly a kill lands is up to the scheduler, and
 // every place is one the test must pass at.
+// What a store leaves beside its files as it ends (its seal) spares the next start the check of
+// the long value, and its first write the reading of the backup against the main file, while the
+// files are as it left them. Any change since, by whatever means, and the files are read as
+// without a seal. The first run writes "T" over "S"; the second writes "U".
+void TestLocalStore::sealSparesWorkWhileTheFilesStay_data()
+{
+    QTest::addColumn<QString>("change"); // between the two runs
+    QTest::addColumn<bool>("sealed");    // the long value taken as the seal tells
+    QTest::addColumn<int>("compared");   // backups read against the main file before the first write
+    QTest::addColumn<bool>("aside");     // the main file found damaged
+    QTest::newRow("none") << "" << true << 0 << false;
+    QTest::newRow("a byte of the long value changed in place") << "damage main" << false << 0 << true;
+    QTest::newRow("the main file copied over itself") << "copy main" << false << 1 << false;
+    QTest::newRow("a byte of the backup changed in place") << "change backup" << true << 1 << false;
+    QTest::newRow("the seal damaged") << "damage seal" << false << 1 << false;
+}
+
+void TestLocalStore::sealSparesWorkWhileTheFilesStay()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, sealed);
+    QFETCH(int, compared);
+    QFETCH(bool, aside);
+    BackgroundReads reads(true);
+    // Long enough to be kept where it lies in the file (a megabyte and more).
+    const std::string history = QByteArray(R"(ab\"c)").repeated(200000).toStdString();
+    auto store = [&](const char* settings) {
+        return writtenFromScratch(
+            {{"history", std::make_shared<TextValue>(history)}, {"settings", std::make_shared<TextValue>(settings)}});
+    };
+    auto overwrite = [](const QString& path, qint64 at, char byte) {
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite) && file.seek(at) && file.write(&byte, 1) == 1;
+    };
+    QTemporaryDir dir;
+    QByteArray first;
+    {
+        LocalStore store1(dir.path());
+        QVERIFY(placeFiles(store1, store("S"), store("R")));
+        store1.initialize();
+        store1.write(QStringLiteral("settings"), QStringLiteral("T"));
+        awaitTask(store1.whenFlushed());
+        first = readFileBytes(store1.mainPath());
+    }
+    LocalStore store2(dir.path());
+    QVERIFY(QFile::exists(store2.sealPath()));
+    const qint64 size = first.size();
+    if (change == "damage main")
+        QVERIFY(overwrite(store2.mainPath(), size / 2, '\x01'));
+    else if (change == "change backup")
+        QVERIFY(overwrite(store2.backupPath(), size * 3 / 4, 'z'));
+    else if (change == "damage seal")
+        QVERIFY(overwrite(store2.sealPath(), 40, '\xff'));
+    else if (change == "copy main")
+        QVERIFY(writeFileBytes(store2.mainPath() + ".copy", first) &&
+                QFile::remove(store2.mainPath()) && QFile::rename(store2.mainPath() + ".copy", store2.mainPath()));
+    const int comparedBefore = LocalStore::backupComparisons();
+    auto capture = LogCapture::attach();
+    store2.initialize();
+    store2.write(QStringLiteral("settings"), QStringLiteral("U"));
+    awaitTask(store2.whenFlushed());
+    QTRY_VERIFY(capture->contains(QStringLiteral("Store file's long value read in")));
+    LogHub::instance().removeSink(capture);
+    QCOMPARE(capture->contains(QStringLiteral("as its seal tells")), sealed);
+    QCOMPARE(LocalStore::backupComparisons() - comparedBefore, compared);
+    QCOMPARE(asideFiles(dir.path(), QStringLiteral("downloader.gs")).size(), aside ? 1 : 0);
+    awaitTask(store2.whenFlushed());
+    // What a backup changed behind the seal's back would have left in a write over it.
+    QCOMPARE(readFileBytes(store2.mainPath()), store("U"));
+    if (!aside)
+        QCOMPARE(readFileBytes(store2.backupPath()), first);
+    LocalStore again(dir.path());
+    again.initialize();
+    QCOMPARE(again.readText("settings"), std::optional<std::string>("U"));
+    QCOMPARE(again.readText("history"), std::optional(history));
+}
+
 void TestLocalStore::killedWhileWritingLeavesAWholeStore_data()
 {
     QTest::addColumn<QString>("swap");
@@ -980,6 +1059,8 @@ void TestLocalStore::killedWhileWritingLeavesAWholeStore()
         QVERIFY(child.waitForFinished(30000));
         while (child.canReadLine())
             take();
+        // Each run wrote before it was killed: whatever seal the last start left is gone.
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("downloader.seal"))));
         damaged +=
             nlohmann::ordered_json::accept(readFileBytes(dir.filePath(QStringLiteral("downloader.bak")))) ? 0
                                                                                                           : 1;

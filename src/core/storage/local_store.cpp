@@ -1,6 +1,7 @@
 #include "core/storage/local_store.h"
 
 #include "core/storage/mapped_file.h"
+#include "core/storage/store_seal.h"
 
 #include "core/bounded_json.h"
 #include "core/logging/logger.h"
@@ -82,6 +83,8 @@ struct LateRead
     // The file's bytes as mapped, while the value's literal lies in them: the writer makes
     // private what it is about to write over before it writes the file in place.
     std::weak_ptr<MappedFile> mapped;
+    // The seal found beside the file, when the file is the one it tells of.
+    std::shared_ptr<const StoreSeal> seal;
     std::shared_ptr<const StoreValue> value;
     // The main file holds exactly the store as read: the writer may go on from it.
     bool mainKnown = false;
@@ -103,6 +106,7 @@ qint64 g_longestUiWork = 0;
 std::atomic<bool> g_exchangeInOneStep = true;
 std::atomic<qint64> g_backgroundReadFrom = LocalStore::defaultBackgroundReadFrom;
 std::atomic<qint64> g_backgroundReadHeldMs = 0;
+std::atomic<int> g_backupComparisons = 0;
 
 // A value read from the file that is not a string: kept as it was until it is written anew.
 class RawValue : public StoreValue
@@ -129,7 +133,9 @@ public:
     // read from the file, which it keeps: a copy cost start-up as much as reading the file did.
     // Short ones are copied, so that the file's bytes are let go once the long ones are replaced.
     // `owner`, when given, keeps the bytes of `file` (which does not own them: a mapping).
-    LiteralValue(std::string_view literal, const QByteArray& file, std::shared_ptr<const void> owner = {})
+    LiteralValue(std::string_view literal, const QByteArray& file, std::shared_ptr<const void> owner = {},
+                 std::string layout = {})
+        : m_layout(std::move(layout))
     {
         if (literal.size() >= kSharedLiteral) {
             m_file = file;
@@ -149,6 +155,7 @@ public:
     void appendLiteral(StoreSink& out) const override { out += literal(); }
     std::size_t literalSize() const override { return literal().size(); }
     std::optional<std::string_view> storedLiteral() const override { return literal(); }
+    std::string layout() const override { return m_layout; }
 
 private:
     static constexpr std::size_t kSharedLiteral = std::size_t(1) << 20;
@@ -158,6 +165,7 @@ private:
     std::shared_ptr<const void> m_owner;
     std::string_view m_view;
     std::string m_copy;
+    std::string m_layout;
 };
 
 using Entries = std::vector<std::pair<std::string, std::shared_ptr<const StoreValue>>>;
@@ -176,6 +184,7 @@ public:
         return this == &older ? literalSize() : value().sharedPrefix(older);
     }
     std::optional<std::string_view> storedLiteral() const override { return value().storedLiteral(); }
+    std::string layout() const override { return value().layout(); }
     bool isNull() const override { return value().isNull(); }
 
 private:
@@ -562,6 +571,23 @@ bool sameAsEdges(const Edges& edges, const Entries& whole, const QByteArray& byt
            literal->size() == edges.longEnd - edges.longAt;
 }
 
+// The seal at `sealPath` when the main file is still the one it tells of. Read off the UI thread:
+// a long history's layout makes it a hundred kilobytes and more.
+std::shared_ptr<const StoreSeal> sealOf(const QString& sealPath, const QString& mainPath)
+{
+    auto seal = StoreSeal::read(sealPath);
+    if (!seal || !seal->main || FileIdentity::of(mainPath) != seal->main->file)
+        return nullptr;
+    return std::make_shared<const StoreSeal>(std::move(*seal));
+}
+
+// Whether a seal's long value is the one the edges of the file found, among as many members.
+bool sealedAsEdges(const StoreSeal::Main& known, const Edges& edges)
+{
+    return known.longKey == edges.longKey && known.longAt == edges.longAt && known.longEnd == edges.longEnd &&
+           known.members == edges.before.size() + 1 + edges.after.size();
+}
+
 // Renames an unreadable file beside itself, never over another: the target, or why it could not.
 std::optional<QString> moveFileAside(const QString& path, QString& error)
 {
@@ -808,10 +834,10 @@ class StoreWriter
 public:
     using Done = std::function<void(quint64 change, bool ok, qint64 bytes)>;
 
-    StoreWriter(QString mainPath, QString backupPath, StoreFileState main, StoreFileState backup,
+    StoreWriter(QString mainPath, QString backupPath, QString sealPath, StoreFileState main, StoreFileState backup,
                 std::shared_ptr<LateRead> late, Done done)
-        : m_mainPath(std::move(mainPath)), m_backupPath(std::move(backupPath)), m_done(std::move(done)),
-          m_main(std::move(main)), m_backup(std::move(backup)), m_late(std::move(late)),
+        : m_mainPath(std::move(mainPath)), m_backupPath(std::move(backupPath)), m_sealPath(std::move(sealPath)),
+          m_done(std::move(done)), m_main(std::move(main)), m_backup(std::move(backup)), m_late(std::move(late)),
           m_thread([this] { run(); })
     {
     }
@@ -847,6 +873,13 @@ public:
         m_wake.wait(lock, [&] { return m_written >= change; });
     }
 
+    // See LocalStore::describe().
+    void describe(std::shared_ptr<const StoreValue> value, std::string layout)
+    {
+        std::lock_guard lock(m_mutex);
+        m_described = std::make_pair(std::move(value), std::move(layout));
+    }
+
 private:
     // A backup not read at start is most often the main file as it was one write earlier, which
     // differs from it only at the end. Reading it against the main file's content before the
@@ -859,9 +892,18 @@ private:
         if (!m_main.known || m_backup.known)
             return;
         StoreFileState stamp = StoreFileState::of(m_backupPath, {});
-        QFile file(m_backupPath);
-        if (!stamp.known || !file.open(QIODevice::ReadOnly))
+        if (!stamp.known)
             return;
+        if (const auto agreed = sealedAgreement()) {
+            stamp.entries = m_main.entries;
+            stamp.agreedPart = std::min<std::size_t>(*agreed, stamp.size);
+            m_backup = std::move(stamp);
+            return;
+        }
+        QFile file(m_backupPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        ++g_backupComparisons;
         StoreSink sink = StoreSink::comparing(file);
         encode(m_main.entries, sink);
         file.close();
@@ -870,6 +912,74 @@ private:
         stamp.entries = m_main.entries;
         stamp.agreedPart = std::min<std::size_t>(sink.agreed(), stamp.size);
         m_backup = std::move(stamp);
+    }
+
+    // How far the backup agrees with the main file, as the seal found at start tells while both
+    // files are the ones it tells of.
+    std::optional<std::size_t> sealedAgreement() const
+    {
+        if (!m_sealed || !m_sealed->main || !m_sealed->backup || !m_main.unchanged(m_mainPath) ||
+            FileIdentity::of(m_mainPath) != m_sealed->main->file ||
+            FileIdentity::of(m_backupPath) != m_sealed->backup->file)
+            return std::nullopt;
+        return std::size_t(m_sealed->backup->agreed);
+    }
+
+    // What the files hold as the writer stops, for the next start (see StoreSeal): the main file
+    // when it holds exactly the store it knows, its long value's place and layout, and the
+    // backup's agreement with it when that is known, found now or still as the seal read told.
+    void leaveSeal()
+    {
+        StoreSeal seal;
+        const auto main = FileIdentity::of(m_mainPath);
+        if (!m_leaveFiles && m_main.known && main && m_main.unchanged(m_mainPath) && !m_main.entries.empty()) {
+            StoreSeal::Main known;
+            known.file = *main;
+            std::size_t at = 1;
+            const StoreValue* longest = nullptr;
+            for (std::size_t i = 0; i < m_main.entries.size(); ++i) {
+                const auto& [key, value] = m_main.entries[i];
+                at += (i > 0 ? 1 : 0) + memberName(key).size();
+                const std::size_t size = value->literalSize();
+                if (!longest || size > known.longEnd - known.longAt) {
+                    longest = value.get();
+                    known.longKey = key;
+                    known.longAt = at;
+                    known.longEnd = at + size;
+                }
+                at += size;
+            }
+            known.members = m_main.entries.size();
+            if (at + 1 == main->size) {
+                std::lock_guard lock(m_mutex);
+                known.layout = m_described && m_described->first.get() == longest ? m_described->second
+                                                                                   : longest->layout();
+                seal.main = std::move(known);
+            }
+        }
+        if (seal.main) {
+            const auto backup = FileIdentity::of(m_backupPath);
+            if (backup && m_backup.known && m_backup.unchanged(m_backupPath))
+                seal.backup = StoreSeal::Backup{
+                    *backup, std::min(sharedPrefix(m_backup.entries, m_main.entries), m_backup.agreed())};
+            else if (backup && m_sealed && m_sealed->main && m_sealed->backup &&
+                     m_sealed->main->file == seal.main->file && m_sealed->backup->file == *backup)
+                seal.backup = m_sealed->backup;
+        }
+        // A file changed within the tick of the clock that stamped it keeps its times on a coarse
+        // clock: the seal is left once that tick is over, and whatever changes a file after it
+        // moves them.
+        const std::int64_t lastChange =
+            std::max(seal.main ? seal.main->file.changedNs : 0, seal.backup ? seal.backup->file.changedNs : 0);
+        if (!seal.main || !FileIdentity::awaitClockPast(lastChange)) {
+            QFile::remove(m_sealPath);
+            return;
+        }
+        // A run that changed nothing leaves the seal it found.
+        if (m_sealed && seal.encode() == m_sealed->encode())
+            return;
+        if (!seal.write(m_sealPath))
+            storeLog().warning(QStringLiteral("Store seal not written: ") + m_sealPath);
     }
 
     // A file whose bytes the store's values still hold where it lies mapped (see MappedFile) is
@@ -892,12 +1002,19 @@ private:
             if (!m_late->mainKnown)
                 m_main = {};
             m_leaveFiles = m_late->leaveFiles;
+            m_sealed = m_late->seal;
+        } else {
+            m_sealed = sealOf(m_sealPath, m_mainPath);
         }
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [&] { return m_pending || m_stop; });
-            if (!m_pending)
-                return; // stopping, and everything submitted is written
+            if (!m_pending) {
+                // Stopping, and everything submitted is written.
+                lock.unlock();
+                leaveSeal();
+                return;
+            }
             auto [change, entries] = std::move(*m_pending);
             m_pending.reset();
             lock.unlock();
@@ -918,6 +1035,8 @@ private:
         if (!m_backupLearned) {
             m_backupLearned = true;
             learnBackup();
+            // The files change from here on: a seal left now would tell of files that are gone.
+            QFile::remove(m_sealPath);
         }
         QString error;
         if (m_backup.known && m_backup.unchanged(m_backupPath)) {
@@ -957,11 +1076,16 @@ private:
 
     const QString m_mainPath;
     const QString m_backupPath;
+    const QString m_sealPath;
     const Done m_done;
     // What the files hold; the writer thread's alone.
     StoreFileState m_main;
     StoreFileState m_backup;
     const std::shared_ptr<LateRead> m_late;
+    // The seal found at start, when the main file was the one it tells of.
+    std::shared_ptr<const StoreSeal> m_sealed;
+    // A layout found for a value read (see LocalStore::describe()); under the lock.
+    std::optional<std::pair<std::shared_ptr<const StoreValue>, std::string>> m_described;
     bool m_leaveFiles = false;
     bool m_backupLearned = false;
     std::mutex m_mutex;
@@ -989,6 +1113,11 @@ LocalStore::~LocalStore()
         m_late->stop();
     if (m_lateReader.joinable())
         m_lateReader.join();
+}
+
+int LocalStore::backupComparisons()
+{
+    return g_backupComparisons;
 }
 
 void LocalStore::setExchangeInOneStep(bool allowed)
@@ -1022,6 +1151,17 @@ QString LocalStore::backupPath() const
     return QDir(m_folder).filePath(m_name + QStringLiteral(".bak"));
 }
 
+QString LocalStore::sealPath() const
+{
+    return QDir(m_folder).filePath(m_name + QStringLiteral(".seal"));
+}
+
+void LocalStore::describe(const std::string& key, const std::shared_ptr<const StoreValue>& value, std::string layout)
+{
+    if (m_writer && value && find(key) == value.get())
+        m_writer->describe(value, std::move(layout));
+}
+
 void LocalStore::initialize()
 {
     m_entries.clear();
@@ -1053,7 +1193,7 @@ void LocalStore::initialize()
     // The writer is joined before this object goes, so `this` outlives every call; events
     // posted to an object being destroyed are dropped.
     m_writer = std::make_unique<StoreWriter>(
-        mainPath(), backupPath(), std::move(mainRead), std::move(backupRead), m_late,
+        mainPath(), backupPath(), sealPath(), std::move(mainRead), std::move(backupRead), m_late,
         [this](quint64 change, bool ok, qint64 bytes) {
             QMetaObject::invokeMethod(
                 this, [this, change, ok, bytes] { onWritten(change, ok, bytes); }, Qt::QueuedConnection);
@@ -1194,17 +1334,40 @@ bool LocalStore::startLateRead(QFile& main, const StoreFileState& stamp)
     // Joined before this object goes; what it finds for the UI thread comes through the event
     // loop, and events posted to an object being destroyed are dropped.
     m_lateReader = std::thread([this, late, edges = std::move(*edges), stamp, main = mainPath(),
-                                backup = backupPath(),
+                                backup = backupPath(), sealPath = sealPath(),
                                 held = std::chrono::milliseconds(g_backgroundReadHeldMs.load())] {
         if (held.count() > 0)
             late->awaitRelease(held);
         QElapsedTimer reading;
         reading.start();
+        // The file as the store left it, by its seal: its long value was made as it was written,
+        // or checked as it was read, and lies where the edges found it. Nothing goes through
+        // all of it then, and its pages are mapped as they are read.
+        const auto sealed = sealOf(sealPath, main);
+        late->seal = sealed;
+        auto asSealed = [&] {
+            return sealed && sealedAsEdges(*sealed->main, edges) && FileIdentity::of(main) == sealed->main->file &&
+                   stamp.unchanged(main);
+        };
+        const bool sealedBefore = asSealed();
         // Mapped rather than read (see MappedFile), unless it changed since its edges were read:
         // bytes that change under the program must be its own.
-        std::shared_ptr<MappedFile> mapped = MappedFile::map(main);
+        std::shared_ptr<MappedFile> mapped = MappedFile::map(main, !sealedBefore);
         if (mapped && !(stamp.unchanged(main) && std::uintmax_t(mapped->size()) == stamp.size))
             mapped.reset();
+        if (mapped && sealedBefore && sealed->main->longEnd <= mapped->size() && asSealed()) {
+            const StoreSeal::Main& known = *sealed->main;
+            const QByteArray bytes = QByteArray::fromRawData(mapped->data(), qsizetype(mapped->size()));
+            const std::string_view literal(mapped->data() + known.longAt, std::size_t(known.longEnd - known.longAt));
+            late->mapped = mapped;
+            late->finish(std::make_shared<LiteralValue>(literal, bytes, mapped, known.layout), true, false);
+            LateReadEnd end{reading.nsecsElapsed() / 1000};
+            end.sealed = true;
+            QMetaObject::invokeMethod(
+                this, [this, end] { lateReadFound(end); }, Qt::QueuedConnection);
+            keepPrivate(late, std::move(mapped));
+            return;
+        }
         auto read = [&main, &mapped] {
             if (mapped)
                 return QByteArray::fromRawData(mapped->data(), qsizetype(mapped->size()));
@@ -1294,8 +1457,9 @@ void LocalStore::keepPrivate(const std::shared_ptr<LateRead>& late, std::shared_
 void LocalStore::lateReadFound(const LateReadEnd& end)
 {
     // Logged here: the log's file is the UI thread's.
-    storeLog().info(
-        QStringLiteral("Store file's long value read in %1 us, in the background").arg(end.micros));
+    storeLog().info(QStringLiteral("Store file's long value read in %1 us, in the background%2")
+                        .arg(end.micros)
+                        .arg(end.sealed ? QStringLiteral(", as its seal tells") : QString()));
     mergeLate();
     if (!end.damaged)
         return;
@@ -1471,3 +1635,4 @@ void LocalStore::flushNow()
     m_writer->waitFor(m_submittedChange);
     m_writtenChange = std::max(m_writtenChange, m_submittedChange);
 }
+

@@ -96,6 +96,10 @@ public:
     }
     // The literal itself when the value holds it as the file does (a value read from the file).
     virtual std::optional<std::string_view> storedLiteral() const { return std::nullopt; }
+    // What the value records of its literal's form for the literal's next reader, when it has
+    // something to say: the store keeps it beside its files while the file holding the literal
+    // stays as written (see StoreSeal), and a value read from such a file gives it back.
+    virtual std::string layout() const { return {}; }
     // A null in the file, which stands for no value. A value still being read (see LocalStore)
     // may turn out to be one, when the file that held it was damaged and the backup had none.
     virtual bool isNull() const { return false; }
@@ -160,6 +164,10 @@ struct LateRead;
 // history's own readers do, off the UI thread. Should the file turn out damaged there, the value
 // comes from the backup, the damaged file is moved aside as at start, and the store is written
 // anew; the writer touches no file before that read has ended.
+//
+// What the store knows of its files as it ends is left beside them (see StoreSeal): while they
+// stay as it left them, the next start takes the long value without checking it, and its first
+// write takes the backup's agreement from there rather than reading the backup.
 class LocalStore : public QObject
 {
     Q_OBJECT
@@ -212,8 +220,16 @@ public:
 
     QString mainPath() const;
     QString backupPath() const;
+    // What the store knew of its files when it last left them (see StoreSeal).
+    QString sealPath() const;
+    // Records `layout` for `value`, the value under `key` as read, which has none of its own: its
+    // reader found it out, and the next start is spared that while the file stays as written.
+    void describe(const std::string& key, const std::shared_ptr<const StoreValue>& value, std::string layout);
     // Snapshots handed to the writer (each write of the files holds the newest of them).
     int flushCount() const { return m_flushCount; }
+    // How many times, in this process, a writer read the backup against the main file before its
+    // first write (the seal spares that; tests count them).
+    static int backupComparisons();
     // Bytes written to the files so far (the backup is the previous main file renamed).
     qint64 bytesWritten() const;
     bool hasPendingFlush() const { return m_writtenChange < m_change; }
@@ -240,6 +256,7 @@ private:
         std::optional<QString> aside; // where a damaged file went
         std::optional<QString> failure;
         std::string gone; // a damaged file's long value the backup did not hold either
+        bool sealed = false; // taken as the seal tells, unchecked
     };
     void lateReadFound(const LateReadEnd& end);
     // Adds what the background read found besides its edges, once it has ended (waiting for

@@ -26,7 +26,7 @@ std::size_t pageSize()
 
 } // namespace
 
-std::shared_ptr<MappedFile> MappedFile::map(const QString& path)
+std::shared_ptr<MappedFile> MappedFile::map(const QString& path, bool populate)
 {
 #ifdef Q_OS_LINUX
     const QByteArray name = QFile::encodeName(path);
@@ -42,7 +42,7 @@ std::shared_ptr<MappedFile> MappedFile::map(const QString& path)
         const std::size_t page = pageSize();
         length = (std::size_t(st.st_size) + page - 1) / page * page;
         // Populated at once: the pages are the file's cached ones, mapped rather than copied.
-        data = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        data = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | (populate ? MAP_POPULATE : 0), fd, 0);
     }
     ::close(fd);
     if (data == MAP_FAILED)
@@ -51,6 +51,7 @@ std::shared_ptr<MappedFile> MappedFile::map(const QString& path)
                                                       length, st.st_dev, st.st_ino));
 #else
     Q_UNUSED(path);
+    Q_UNUSED(populate);
     return nullptr;
 #endif
 }

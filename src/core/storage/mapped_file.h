@@ -23,7 +23,9 @@ class MappedFile
 {
 public:
     // None when the file cannot be mapped (missing, empty, or no mapping on this system).
-    static std::shared_ptr<MappedFile> map(const QString& path);
+    // `populate`: its pages are all mapped at once, for a reader about to go through them all;
+    // otherwise each as it is first read.
+    static std::shared_ptr<MappedFile> map(const QString& path, bool populate = true);
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
