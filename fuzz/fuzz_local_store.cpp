@@ -6,6 +6,7 @@
 #include "core/bounded_json.h"
 #include "core/errors.h"
 #include "core/storage/local_store.h"
+#include "core/storage/store_seal.h"
 #include "fuzz_check.h"
 #include "model/album_model.h"
 #include "model/local/history.h"
@@ -163,6 +164,36 @@ void walkedAsCut(const std::string& bytes)
                            QStringLiteral("settled as cut, not in its part"));
         }
     }
+    // Cut as the layout the history records tells, the parts are those cut, and an album is
+    // known settled where its text is, with the same folder.
+    const HistoryValue history({settled, album, settled});
+    std::vector<std::optional<QString>> laidOut;
+    const auto laid = albumFileFormsLaidOut(among.text(), history.layout(), &laidOut);
+    FUZZ_CHECK(laid && laid == albumFileForms(among.text()), QStringLiteral("laid out otherwise than cut"));
+    QString folder;
+    const bool settles = isSettledAlbum(album->text(), folder);
+    FUZZ_CHECK(laidOut.size() == 3 && laidOut[1] == (settles ? std::optional(folder) : std::nullopt),
+               QStringLiteral("known settled otherwise than its text"));
+    // The bytes as a layout, which must not lead the cut outside the literal.
+    if (const auto given = albumFileFormsLaidOut(among.text(), bytes, &laidOut)) {
+        for (const std::string_view part : *given)
+            FUZZ_CHECK(part.data() >= among.text().data() &&
+                           part.data() + part.size() <= among.text().data() + among.text().size(),
+                       QStringLiteral("a part laid out outside the literal"));
+    }
+}
+
+// A store's seal is read back as written, and anything else is no seal or one read in full.
+void sealReadBack(const std::string& bytes)
+{
+    const auto any = StoreSeal::decode(QByteArray::fromStdString(bytes));
+    if (any)
+        FUZZ_CHECK(StoreSeal::decode(any->encode()).has_value(), QStringLiteral("a seal read does not read again"));
+    StoreSeal seal;
+    seal.main = StoreSeal::Main{FileIdentity{1, 2, bytes.size(), 3, 4}, bytes, 5, 6, 7, bytes};
+    const auto back = StoreSeal::decode(seal.encode());
+    FUZZ_CHECK(back && back->main && back->main->longKey == bytes && back->main->layout == bytes && !back->backup,
+               QStringLiteral("a seal written reads otherwise"));
 }
 
 // The same files with the long value read in the background (every file counts as long): a main
@@ -221,6 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     readThriceEscaped(main);
     settledInPartAsInText(main);
     walkedAsCut(main);
+    sealReadBack(main);
     checkedAsRead(main);
     const std::string backup = withBackup ? std::string(text + mainSize + sizeof kBackupMarker - 1,
                                                         size - mainSize - (sizeof kBackupMarker - 1))

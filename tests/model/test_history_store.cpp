@@ -1,5 +1,6 @@
 #include "core/errors.h"
 #include "core/storage/local_store.h"
+#include "core/storage/store_seal.h"
 #include "services/database/database_service_impl.h"
 #include "services/database/history_value.h"
 #include "services/database/settled_album.h"
@@ -426,6 +427,15 @@ private Q_SLOTS:
     void settledFoundAsTheHistoryIsCut_data();
     void settledFoundAsTheHistoryIsCut();
 
+    // A layout that does not fit the literal it is given with is refused, and the history is
+    // then cut and walked as without one.
+    void layoutThatDoesNotFitIsRefused_data();
+    void layoutThatDoesNotFitIsRefused();
+
+    // A long history read as its store's seal tells reads as one walked: the same queue, the same
+    // albums left as stored, and the layout the read records is the one the write recorded.
+    void historyReadAsTheSealTellsAsWalked();
+
     // A run without a window finds settled albums in their parts of the file, escaped three
     // times, as it would in their texts; where it cannot tell, it leaves them to be read.
     void settledFoundInTheFileAsInTheText_data();
@@ -516,14 +526,132 @@ void TestHistoryStore::settledFoundAsTheHistoryIsCut()
     history.appendLiteral(literal);
     const auto cut = albumFileForms(literal.text());
     QVERIFY(cut);
-    std::vector<std::optional<QString>> settled;
-    QCOMPARE(albumFileForms(literal.text(), &settled), cut);
-    QCOMPARE(settled.size(), std::size_t(5));
+    std::vector<std::optional<QString>> walked;
+    QCOMPARE(albumFileForms(literal.text(), &walked), cut);
+    QCOMPARE(walked.size(), std::size_t(5));
     for (const std::size_t i : {0, 2, 4})
-        QCOMPARE(settled[i], std::optional(QStringLiteral("/s")));
+        QCOMPARE(walked[i], std::optional(QStringLiteral("/s")));
     const bool oneText = !text.endsWith(QStringLiteral("}{}"));
     for (const std::size_t i : {1, 3})
-        QVERIFY(settled[i] == (inPart && oneText ? std::optional(folder) : std::nullopt));
+        QVERIFY(walked[i] == (inPart && oneText ? std::optional(folder) : std::nullopt));
+    // Cut as the history's layout tells: the same parts, and an album known settled where its
+    // text is.
+    QFETCH(bool, settled);
+    std::vector<std::optional<QString>> laidOut;
+    QCOMPARE(albumFileFormsLaidOut(literal.text(), history.layout(), &laidOut), cut);
+    QCOMPARE(laidOut.size(), std::size_t(5));
+    for (const std::size_t i : {0, 2, 4})
+        QCOMPARE(laidOut[i], std::optional(QStringLiteral("/s")));
+    QString inText;
+    const bool settles = isSettledAlbum(text.toStdString(), inText);
+    QCOMPARE(settles, settled);
+    for (const std::size_t i : {1, 3})
+        QVERIFY(laidOut[i] == (settles ? std::optional(inText) : std::nullopt));
+}
+
+void TestHistoryStore::layoutThatDoesNotFitIsRefused_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("an album a byte longer") << "longer";
+    QTest::newRow("one album fewer") << "fewer";
+    QTest::newRow("one album more") << "more";
+    QTest::newRow("cut short") << "short";
+    QTest::newRow("a byte more") << "extra";
+    QTest::newRow("another mark") << "mark";
+    QTest::newRow("none") << "none";
+}
+
+void TestHistoryStore::layoutThatDoesNotFitIsRefused()
+{
+    QFETCH(QString, layout);
+    auto album = [](const std::string& title) {
+        return std::make_shared<const AlbumText>(R"({"currentState":"ProductState.finished","t":")" + title + "\"}");
+    };
+    const std::vector<std::shared_ptr<const AlbumText>> albums{album("a"), album("b\\\"c"), album("d")};
+    StoreSink literal;
+    HistoryValue(albums).appendLiteral(literal);
+    std::string given = HistoryValue(albums).layout();
+    if (layout == "longer")
+        given = HistoryValue({album("aa"), albums[1], albums[2]}).layout();
+    else if (layout == "fewer")
+        given = HistoryValue({albums[0], albums[1]}).layout();
+    else if (layout == "more")
+        given = HistoryValue({albums[0], albums[1], albums[2], albums[2]}).layout();
+    else if (layout == "short")
+        given.pop_back();
+    else if (layout == "extra")
+        given += '\0';
+    else if (layout == "mark")
+        given[0] = 'X';
+    else if (layout == "none")
+        given.clear();
+    std::vector<std::optional<QString>> settled;
+    QVERIFY(albumFileFormsLaidOut(literal.text(), HistoryValue(albums).layout(), &settled));
+    QVERIFY(!albumFileFormsLaidOut(literal.text(), given, &settled));
+}
+
+void TestHistoryStore::historyReadAsTheSealTellsAsWalked()
+{
+    // Read in the background, as a long file is, and a megabyte long: kept where it lies.
+    LocalStore::setBackgroundReadFrom(64);
+    const auto restore = qScopeGuard([] { LocalStore::setBackgroundReadFrom(LocalStore::defaultBackgroundReadFrom); });
+    const QString padding(300000, QLatin1Char('p'));
+    auto text = [&](const QString& state, const QString& folder) {
+        return QStringLiteral(R"({"currentState":"ProductState.%1","downloadFolder":"%2","p":"%3",)"
+                              R"("tracks":[{"currentState":"ProductState.finished"}]})")
+            .arg(state, folder, padding);
+    };
+    const QStringList texts{text(QStringLiteral("finished"), QStringLiteral("/m/1")),
+                            text(QStringLiteral("inprogress"), QStringLiteral("/m/2")),
+                            text(QStringLiteral("finished"), QStringLiteral(R"(/m/\"3\")")),
+                            text(QStringLiteral("finished"), QStringLiteral("/m/4"))};
+    QTemporaryDir dir;
+    {
+        OpenStore s(dir.path());
+        awaitTask(s.db->saveHistoryAlbumTexts(texts));
+        awaitTask(s.store->whenFlushed());
+    }
+    struct Read
+    {
+        std::vector<QString> queue;
+        std::size_t settled = 0;
+        QStringList folders;
+        bool asSealed = false;
+    };
+    auto read = [&dir] {
+        Read out;
+        auto capture = LogCapture::attach();
+        {
+            OpenStore s(dir.path());
+            s.db->keepSettledAlbumsStored(true);
+            for (const auto& album : awaitTask(s.db->getHistory()))
+                out.queue.push_back(album->toJson());
+            out.settled = s.db->settledAlbumCount();
+            out.folders = s.db->settledAlbumFolders();
+            out.folders.sort();
+        }
+        LogHub::instance().removeSink(capture);
+        out.asSealed = capture->contains(QStringLiteral("as its seal tells"));
+        return out;
+    };
+    const QString seal = QDir(dir.path()).filePath(QStringLiteral("downloader.seal"));
+    const QByteArray written = readFileBytes(seal);
+    const Read sealed = read();
+    QVERIFY(sealed.asSealed);
+    // The read recorded what the write did, and left the seal as it was.
+    QCOMPARE(readFileBytes(seal), written);
+    QVERIFY(QFile::remove(seal));
+    const Read walked = read();
+    QVERIFY(!walked.asSealed);
+    QCOMPARE(sealed.queue, walked.queue);
+    QCOMPARE(sealed.settled, std::size_t(3));
+    QCOMPARE(sealed.settled, walked.settled);
+    QCOMPARE(sealed.folders, walked.folders);
+    QCOMPARE(sealed.folders, (QStringList{QStringLiteral(R"(/m/"3")"), QStringLiteral("/m/1"), QStringLiteral("/m/4")}));
+    // The walked read's layout is the write's too.
+    const auto left = StoreSeal::read(seal);
+    QVERIFY(left && left->main);
+    QCOMPARE(left->main->layout, StoreSeal::decode(written)->main->layout);
 }
 
 void TestHistoryStore::storedEncodingNestsTexts()

@@ -137,9 +137,11 @@ bool readStoredParts(const StoreValue& stored, ReadHistory& history, QThreadPool
     if (!literal)
         return false;
     // Most of a long history is settled albums, found in their parts without unescaping them,
-    // as the parts are cut.
+    // as the parts are cut; or, as the program left the file, known from what it recorded.
     std::vector<std::optional<QString>> settled;
-    auto parts = albumFileForms(*literal, keepSettled ? &settled : nullptr);
+    auto parts = albumFileFormsLaidOut(*literal, stored.layout(), keepSettled ? &settled : nullptr);
+    if (!parts)
+        parts = albumFileForms(*literal, keepSettled ? &settled : nullptr);
     if (!parts)
         return false;
     history.albums.resize(parts->size());
@@ -411,8 +413,10 @@ QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> DatabaseServiceImpl::getHi
             std::rethrow_exception(read.failure);
         // The text just read is what a save writes again while the album does not change, from
         // the file's own bytes when it was cut from them.
-        auto text = read.fileForm.data() ? std::make_shared<AlbumText>(read.fileForm, stored)
-                                         : std::make_shared<AlbumText>(std::move(read.text));
+        auto text = read.fileForm.data()
+                        ? std::make_shared<AlbumText>(read.fileForm, stored,
+                                                      read.settled ? std::optional(read.folder) : std::nullopt)
+                        : std::make_shared<AlbumText>(std::move(read.text));
         inStore.push_back(text);
         if (read.settled) {
             ++m_settledCount;
@@ -432,6 +436,11 @@ QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> DatabaseServiceImpl::getHi
         }
     }
     m_settledFolders = settledFolders.values();
+    // Read from its parts, the history's layout is known now: the next start is spared the
+    // search for them while the file stays as it is.
+    if (!history->albums.empty() && std::all_of(history->albums.begin(), history->albums.end(),
+                                                [](const ReadAlbum& read) { return read.fileForm.data(); }))
+        m_store->describe("history", stored, historyLayout(inStore));
     // With every album in the queue, the queue's order is the history's.
     if (m_settledCount == 0)
         m_storedOrder.clear();

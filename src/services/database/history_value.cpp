@@ -59,6 +59,16 @@ std::optional<std::string_view> AlbumPartReader::read(std::string_view part)
     return std::string_view(m_text.data(), std::size_t(text - m_text.data()));
 }
 
+std::optional<QString> AlbumText::settledFolder() const
+{
+    if (m_file)
+        return m_settled;
+    QString folder;
+    if (isSettledAlbum(m_text, folder))
+        return folder;
+    return std::nullopt;
+}
+
 std::string_view AlbumText::fileForm() const
 {
     if (m_file)
@@ -97,6 +107,11 @@ void HistoryValue::appendLiteral(StoreSink& out) const
         out += kQuote;
     }
     out += kTail;
+}
+
+std::string HistoryValue::layout() const
+{
+    return historyLayout(m_albums);
 }
 
 std::size_t HistoryValue::literalSize() const
@@ -248,5 +263,98 @@ std::optional<std::vector<std::string_view>> albumFileForms(std::string_view lit
     }
     if (!cutParts(begin, end, true, parts, settled))
         return std::nullopt;
+    return parts;
+}
+
+namespace {
+
+constexpr std::string_view kLayoutMark = "history-layout-1:";
+
+void putNumber(std::string& out, std::uint64_t n)
+{
+    do {
+        out += char((n & 0x7f) | (n > 0x7f ? 0x80 : 0));
+        n >>= 7;
+    } while (n);
+}
+
+bool takeNumber(std::string_view& in, std::uint64_t& n)
+{
+    n = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        if (in.empty())
+            return false;
+        const auto byte = static_cast<unsigned char>(in.front());
+        in.remove_prefix(1);
+        n |= std::uint64_t(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string historyLayout(const std::vector<std::shared_ptr<const AlbumText>>& albums)
+{
+    std::string out(kLayoutMark);
+    putNumber(out, albums.size());
+    for (const auto& album : albums) {
+        putNumber(out, album->fileForm().size());
+        const auto folder = album->settledFolder();
+        out += folder ? '\1' : '\0';
+        if (folder) {
+            const QByteArray bytes = folder->toUtf8();
+            putNumber(out, std::uint64_t(bytes.size()));
+            out.append(bytes.constData(), std::size_t(bytes.size()));
+        }
+    }
+    return out;
+}
+
+std::optional<std::vector<std::string_view>> albumFileFormsLaidOut(std::string_view literal, std::string_view layout,
+                                                                   std::vector<std::optional<QString>>* settled)
+{
+    if (!layout.starts_with(kLayoutMark) || !literal.starts_with(kHead) || !literal.ends_with(kTail) ||
+        literal.size() < kHead.size() + kTail.size())
+        return std::nullopt;
+    layout.remove_prefix(kLayoutMark.size());
+    std::uint64_t count = 0;
+    if (!takeNumber(layout, count) || count > literal.size())
+        return std::nullopt;
+    std::string_view rest = literal.substr(kHead.size(), literal.size() - kHead.size() - kTail.size());
+    std::vector<std::string_view> parts;
+    std::vector<std::optional<QString>> found;
+    parts.reserve(std::size_t(count));
+    found.reserve(std::size_t(count));
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::string_view quote = i == 0 ? kQuote : kNextQuote;
+        std::uint64_t size = 0, folderSize = 0;
+        if (!takeNumber(layout, size) || layout.empty() || !rest.starts_with(quote) || size > rest.size() ||
+            rest.size() - quote.size() < size + kQuote.size())
+            return std::nullopt;
+        const std::string_view part = rest.substr(quote.size(), std::size_t(size));
+        rest.remove_prefix(quote.size() + std::size_t(size));
+        if (!rest.starts_with(kQuote))
+            return std::nullopt;
+        rest.remove_prefix(kQuote.size());
+        const char known = layout.front();
+        layout.remove_prefix(1);
+        if (known == '\1') {
+            if (!takeNumber(layout, folderSize) || folderSize > layout.size())
+                return std::nullopt;
+            found.emplace_back(QString::fromUtf8(layout.data(), qsizetype(folderSize)));
+            layout.remove_prefix(std::size_t(folderSize));
+        } else if (known == '\0') {
+            found.emplace_back();
+        } else {
+            return std::nullopt;
+        }
+        parts.push_back(part);
+    }
+    if (!rest.empty() || !layout.empty())
+        return std::nullopt;
+    if (settled)
+        *settled = std::move(found);
     return parts;
 }

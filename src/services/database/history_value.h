@@ -19,18 +19,24 @@ class AlbumText
 {
 public:
     explicit AlbumText(std::string text) : m_text(std::move(text)) {}
-    // `fileForm` lies in the bytes `file` keeps, and was read as text escaped three times.
-    AlbumText(std::string_view fileForm, std::shared_ptr<const StoreValue> file)
-        : m_file(std::move(file)), m_stored(fileForm)
+    // `fileForm` lies in the bytes `file` keeps, and was read as text escaped three times;
+    // `settledFolder` is the folder of an album its reading found settled.
+    AlbumText(std::string_view fileForm, std::shared_ptr<const StoreValue> file,
+              std::optional<QString> settledFolder = std::nullopt)
+        : m_file(std::move(file)), m_stored(fileForm), m_settled(std::move(settledFolder))
     {
     }
     const std::string& text() const;
     std::string_view fileForm() const;
+    // The download folder when the album is known settled (see isSettledAlbum()): found for an
+    // album made from its text, told for one read from the file.
+    std::optional<QString> settledFolder() const;
 
 private:
     mutable std::string m_text;
     std::shared_ptr<const StoreValue> m_file;
     std::string_view m_stored;
+    std::optional<QString> m_settled;
     mutable std::once_flag m_once;
     mutable std::string m_fileForm;
 };
@@ -64,6 +70,8 @@ public:
     std::size_t literalSize() const override;
     // Up to the first album that is not the older value's, or not where the file read holds it.
     std::size_t sharedPrefix(const StoreValue& older) const override;
+    // Each album's part and what is known of it (see historyLayout()).
+    std::string layout() const override;
     const std::vector<std::shared_ptr<const AlbumText>>& albums() const { return m_albums; }
 
 private:
@@ -77,3 +85,12 @@ private:
 // download folder of an album found settled, or none (which isSettledAlbumPart may still find so).
 std::optional<std::vector<std::string_view>> albumFileForms(std::string_view literal,
                                                             std::vector<std::optional<QString>>* settled = nullptr);
+
+// What a history literal of these albums records of its form for its next reader: each album's
+// part's size, and the download folder of an album known settled. A long history is then cut
+// without a search, and its settled albums are known without a walk.
+std::string historyLayout(const std::vector<std::shared_ptr<const AlbumText>>& albums);
+// albumFileForms() as `layout` tells it, with each album's folder in `settled` when the layout
+// tells it settled: none when the layout does not fit the literal.
+std::optional<std::vector<std::string_view>> albumFileFormsLaidOut(std::string_view literal, std::string_view layout,
+                                                                   std::vector<std::optional<QString>>* settled);
