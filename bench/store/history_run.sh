@@ -3,6 +3,10 @@
 # headless start with nothing to do, with a history of 0, 500, 2,000 and 8,000 finished albums
 # of 12 tracks. The reference is the same run with an empty history, in the same session; runs
 # are interleaved and each figure is the median of RUNS.
+# The data folder is one the program has used before: each measured run follows a download
+# into another folder, which leaves the store as a run leaves it (its seal, the tagger in
+# place) and adds one album to every history alike. The first start of a folder this program
+# has not left yet (a copy, or one of an older version) is measured too, without that run.
 # Reports per history size: store size, download wall time (and ratio to the empty history),
 # bytes the program wrote (wchar of /proc/self/io at exit, against 3 x store size + what the
 # empty run wrote), peak memory (GNU time), the longest span of store work on the UI thread
@@ -11,7 +15,8 @@
 # would leave its splash, a headless run starts its work; the program's own clock from its load,
 # logged), the same from the program's launch as the user sees it (the log line's clock against
 # the clock at launch: the loading of the libraries, the same for every history, is in it) and
-# the time the store file took to read before the event loop started.
+# the time the store file took to read before the event loop started, and the wall time of the
+# first start with nothing to do (ratio to empty).
 # Usage: bench/store/history_run.sh [build-dir] [runs]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -59,8 +64,13 @@ done
 measure() {
     local n=$1 kind=$2 run=$tmp/run
     rm -rf "$run"
-    mkdir -p "$run/music"
+    mkdir -p "$run/music" "$run/before"
     cp -r "$tmp/hist-$n" "$run/data"
+    if [ "$kind" != first ]; then
+        "$prog" --headless --data-dir "$run/data" --dest "$run/before" "${common[@]}" zvrdl://demo-album/ \
+            >/dev/null 2>"$run/err" || { cat "$run/err" >&2; exit 1; }
+        rm "$run/data/logs.txt"
+    fi
     # A user's store has long been on disk; a copy still waiting to be written back would make
     # the program's first fsync write the whole copy.
     sync "$run/data"/*
@@ -94,6 +104,7 @@ for r in $(seq 1 "$RUNS"); do
     for n in "${SIZES[@]}"; do
         results[$n,download]+="$(measure "$n" download);"
         results[$n,start]+="$(measure "$n" start);"
+        results[$n,first]+="$(measure "$n" first);"
     done
 done
 
@@ -104,6 +115,7 @@ raw = {}
 $(for n in "${SIZES[@]}"; do
     echo "raw[('$n','download')] = '''${results[$n,download]}'''"
     echo "raw[('$n','start')] = '''${results[$n,start]}'''"
+    echo "raw[('$n','first')] = '''${results[$n,first]}'''"
     echo "raw[('$n','bytes')] = ${store_bytes[$n]}"
 done)
 def med(n, kind, col):
@@ -111,15 +123,17 @@ def med(n, kind, col):
     return statistics.median(float(r[col]) for r in rows)
 base_dl, base_start, base_w = med('0', 'download', 0), med('0', 'start', 0), med('0', 'download', 2)
 base_ready, base_up = med('0', 'start', 5), med('0', 'start', 6)
-print("%-7s %-11s %-8s %-6s %-13s %-13s %-9s %-10s %-8s %-6s %-8s %-6s %-8s %-6s %-8s" % (
+base_first = med('0', 'first', 0)
+print("%-7s %-11s %-8s %-6s %-13s %-13s %-9s %-10s %-8s %-6s %-8s %-6s %-8s %-6s %-8s %-8s %-6s" % (
     "albums", "store-B", "dl-s", "x0", "written-B", "budget-B", "peak-MB", "stall-ms", "start-s", "x0",
-    "ready-s", "x0", "up-s", "x0", "read-ms"))
+    "ready-s", "x0", "up-s", "x0", "read-ms", "first-s", "x0"))
 for n in sizes:
     dl, peak, w, stall = (med(n, 'download', c) for c in range(4))
     st, read, ready, up = (med(n, 'start', c) for c in (0, 4, 5, 6))
     stall = max(stall, med(n, 'start', 3))
     budget = 3 * raw[(n, 'bytes')] + base_w
-    print("%-7s %-11d %-8.3f %-6.2f %-13d %-13d %-9.1f %-10.2f %-8.3f %-6.2f %-8.3f %-6.2f %-8.3f %-6.2f %-8.1f" % (
+    first = med(n, 'first', 0)
+    print("%-7s %-11d %-8.3f %-6.2f %-13d %-13d %-9.1f %-10.2f %-8.3f %-6.2f %-8.3f %-6.2f %-8.3f %-6.2f %-8.1f %-8.3f %-6.2f" % (
         n, raw[(n, 'bytes')], dl, dl / base_dl, w, budget, peak / 1024, stall / 1000, st, st / base_start,
-        ready / 1000, ready / base_ready, up / 1000, up / base_up, read / 1000))
+        ready / 1000, ready / base_ready, up / 1000, up / base_up, read / 1000, first, first / base_first))
 PY
