@@ -595,16 +595,22 @@ void TestHistoryStore::historyReadAsTheSealTellsAsWalked()
     // Read in the background, as a long file is, and a megabyte long: kept where it lies.
     LocalStore::setBackgroundReadFrom(64);
     const auto restore = qScopeGuard([] { LocalStore::setBackgroundReadFrom(LocalStore::defaultBackgroundReadFrom); });
-    const QString padding(300000, QLatin1Char('p'));
-    auto text = [&](const QString& state, const QString& folder) {
-        return QStringLiteral(R"({"currentState":"ProductState.%1","downloadFolder":"%2","p":"%3",)"
-                              R"("tracks":[{"currentState":"ProductState.finished"}]})")
-            .arg(state, folder, padding);
+    // Titles long enough for a history of a megabyte and more.
+    auto album = [](const QString& id, ProductState state, const QString& folder) {
+        auto made = storedAlbum(id);
+        made->title = QString(300000, QLatin1Char('p'));
+        made->currentState = state;
+        made->downloadFolder = folder;
+        for (const auto& track : made->tracks)
+            track->currentState = ProductState::finished;
+        for (const auto& goodie : made->goodies)
+            goodie->currentState = ProductState::finished;
+        return made->toJson();
     };
-    const QStringList texts{text(QStringLiteral("finished"), QStringLiteral("/m/1")),
-                            text(QStringLiteral("inprogress"), QStringLiteral("/m/2")),
-                            text(QStringLiteral("finished"), QStringLiteral(R"(/m/\"3\")")),
-                            text(QStringLiteral("finished"), QStringLiteral("/m/4"))};
+    const QStringList texts{album(QStringLiteral("a1"), ProductState::finished, QStringLiteral("/m/1")),
+                            album(QStringLiteral("a2"), ProductState::inprogress, QStringLiteral("/m/2")),
+                            album(QStringLiteral("a3"), ProductState::finished, QStringLiteral(R"(/m/"3")")),
+                            album(QStringLiteral("a4"), ProductState::finished, QStringLiteral("/m/4"))};
     QTemporaryDir dir;
     {
         OpenStore s(dir.path());
@@ -618,12 +624,12 @@ void TestHistoryStore::historyReadAsTheSealTellsAsWalked()
         QStringList folders;
         bool asSealed = false;
     };
-    auto read = [&dir] {
+    auto read = [&dir](bool keepSettled = true) {
         Read out;
         auto capture = LogCapture::attach();
         {
             OpenStore s(dir.path());
-            s.db->keepSettledAlbumsStored(true);
+            s.db->keepSettledAlbumsStored(keepSettled);
             for (const auto& album : awaitTask(s.db->getHistory()))
                 out.queue.push_back(album->toJson());
             out.settled = s.db->settledAlbumCount();
@@ -638,12 +644,18 @@ void TestHistoryStore::historyReadAsTheSealTellsAsWalked()
     const QByteArray written = readFileBytes(seal);
     const Read sealed = read();
     QVERIFY(sealed.asSealed);
-    // The read recorded what the write did, and left the seal as it was.
+    // The read recorded what the write did, and left the seal as it was; so did a window's, which
+    // builds every album but keeps what the layout told of them.
+    QCOMPARE(readFileBytes(seal), written);
+    const Read window = read(false);
+    QCOMPARE(window.queue.size(), std::size_t(4));
     QCOMPARE(readFileBytes(seal), written);
     QVERIFY(QFile::remove(seal));
     const Read walked = read();
     QVERIFY(!walked.asSealed);
+    QCOMPARE(sealed.queue.size(), std::size_t(1));
     QCOMPARE(sealed.queue, walked.queue);
+    QCOMPARE(window.queue[1], sealed.queue[0]);
     QCOMPARE(sealed.settled, std::size_t(3));
     QCOMPARE(sealed.settled, walked.settled);
     QCOMPARE(sealed.folders, walked.folders);

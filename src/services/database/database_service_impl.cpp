@@ -68,6 +68,9 @@ struct ReadAlbum
     std::shared_ptr<AlbumModel> album;
     bool settled = false; // left as stored: nothing in this run can change it
     QString folder;       // a settled album's download folder
+    // The folder of an album whose part the history's layout tells settled, also where the run
+    // builds it (a window's): kept with its text for the next layout.
+    std::optional<QString> laidOutSettled;
     QString error;
     std::exception_ptr failure; // anything but a format error ends the read as before
 };
@@ -139,7 +142,8 @@ bool readStoredParts(const StoreValue& stored, ReadHistory& history, QThreadPool
     // Most of a long history is settled albums, found in their parts without unescaping them,
     // as the parts are cut; or, as the program left the file, known from what it recorded.
     std::vector<std::optional<QString>> settled;
-    auto parts = albumFileFormsLaidOut(*literal, stored.layout(), keepSettled ? &settled : nullptr);
+    auto parts = albumFileFormsLaidOut(*literal, stored.layout(), &settled);
+    const bool laidOut = parts.has_value();
     if (!parts)
         parts = albumFileForms(*literal, keepSettled ? &settled : nullptr);
     if (!parts)
@@ -147,6 +151,8 @@ bool readStoredParts(const StoreValue& stored, ReadHistory& history, QThreadPool
     history.albums.resize(parts->size());
     for (std::size_t i = 0; i < parts->size(); ++i) {
         history.albums[i].fileForm = (*parts)[i];
+        if (laidOut)
+            history.albums[i].laidOutSettled = settled[i];
         if (keepSettled && settled[i]) {
             history.albums[i].settled = true;
             history.albums[i].folder = std::move(*settled[i]);
@@ -415,7 +421,7 @@ QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> DatabaseServiceImpl::getHi
         // the file's own bytes when it was cut from them.
         auto text = read.fileForm.data()
                         ? std::make_shared<AlbumText>(read.fileForm, stored,
-                                                      read.settled ? std::optional(read.folder) : std::nullopt)
+                                                      read.settled ? std::optional(read.folder) : read.laidOutSettled)
                         : std::make_shared<AlbumText>(std::move(read.text));
         inStore.push_back(text);
         if (read.settled) {
