@@ -79,6 +79,7 @@ struct ReadHistory
 {
     std::vector<ReadAlbum> albums;
     std::optional<QString> error; // the history itself cannot be read
+    std::string layout;           // of the history read from its parts, for the store's seal
 };
 
 // The history is read while the run the user started goes on; building thousands of albums
@@ -178,6 +179,12 @@ bool readStoredParts(const StoreValue& stored, ReadHistory& history, QThreadPool
         history.albums.clear();
         return false;
     }
+    // What a layout the store records tells of each album, as this read found it.
+    std::vector<LaidOutAlbum> albums;
+    albums.reserve(history.albums.size());
+    for (const ReadAlbum& read : history.albums)
+        albums.push_back({read.fileForm.size(), read.settled ? std::optional(read.folder) : read.laidOutSettled});
+    history.layout = historyLayout(albums);
     return true;
 }
 
@@ -444,9 +451,8 @@ QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> DatabaseServiceImpl::getHi
     m_settledFolders = settledFolders.values();
     // Read from its parts, the history's layout is known now: the next start is spared the
     // search for them while the file stays as it is.
-    if (!history->albums.empty() && std::all_of(history->albums.begin(), history->albums.end(),
-                                                [](const ReadAlbum& read) { return read.fileForm.data(); }))
-        m_store->describe("history", stored, historyLayout(inStore));
+    if (!history->layout.empty())
+        m_store->describe("history", stored, std::move(history->layout));
     // With every album in the queue, the queue's order is the history's.
     if (m_settledCount == 0)
         m_storedOrder.clear();

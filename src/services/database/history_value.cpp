@@ -295,21 +295,29 @@ bool takeNumber(std::string_view& in, std::uint64_t& n)
 
 } // namespace
 
-std::string historyLayout(const std::vector<std::shared_ptr<const AlbumText>>& albums)
+std::string historyLayout(const std::vector<LaidOutAlbum>& albums)
 {
     std::string out(kLayoutMark);
     putNumber(out, albums.size());
     for (const auto& album : albums) {
-        putNumber(out, album->fileForm().size());
-        const auto folder = album->settledFolder();
-        out += folder ? '\1' : '\0';
-        if (folder) {
-            const QByteArray bytes = folder->toUtf8();
+        putNumber(out, album.size);
+        out += album.settledFolder ? '\1' : '\0';
+        if (album.settledFolder) {
+            const QByteArray bytes = album.settledFolder->toUtf8();
             putNumber(out, std::uint64_t(bytes.size()));
             out.append(bytes.constData(), std::size_t(bytes.size()));
         }
     }
     return out;
+}
+
+std::string historyLayout(const std::vector<std::shared_ptr<const AlbumText>>& albums)
+{
+    std::vector<LaidOutAlbum> laidOut;
+    laidOut.reserve(albums.size());
+    for (const auto& album : albums)
+        laidOut.push_back({album->fileForm().size(), album->settledFolder()});
+    return historyLayout(laidOut);
 }
 
 std::optional<std::vector<std::string_view>> albumFileFormsLaidOut(std::string_view literal, std::string_view layout,

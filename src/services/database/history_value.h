@@ -90,6 +90,13 @@ std::optional<std::vector<std::string_view>> albumFileForms(std::string_view lit
 // part's size, and the download folder of an album known settled. A long history is then cut
 // without a search, and its settled albums are known without a walk.
 std::string historyLayout(const std::vector<std::shared_ptr<const AlbumText>>& albums);
+// The same of albums' parts told by their sizes and folders.
+struct LaidOutAlbum
+{
+    std::size_t size = 0;
+    std::optional<QString> settledFolder;
+};
+std::string historyLayout(const std::vector<LaidOutAlbum>& albums);
 // albumFileForms() as `layout` tells it, with each album's folder in `settled` when the layout
 // tells it settled: none when the layout does not fit the literal.
 std::optional<std::vector<std::string_view>> albumFileFormsLaidOut(std::string_view literal, std::string_view layout,
