@@ -4,9 +4,9 @@
 #include <QDataStream>
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #ifdef Q_OS_LINUX
@@ -148,10 +148,23 @@ std::optional<StoreSeal> StoreSeal::read(const QString& path)
 
 bool StoreSeal::write(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Not synced to the disk: the seal only spares work, and one lost or cut short by a crash is
+    // no seal (its digest), so the files are read as without one. The run's end does not wait
+    // for the disk.
+    const QString next = path + QStringLiteral(".next");
+    QFile file(next);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = encode();
-    return file.write(bytes) == bytes.size() && file.commit();
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    std::error_code code;
+    if (written)
+        std::filesystem::rename(std::filesystem::path(next.toStdU16String()),
+                                std::filesystem::path(path.toStdU16String()), code);
+    if (!written || code) {
+        QFile::remove(next);
+        return false;
+    }
+    return true;
 }

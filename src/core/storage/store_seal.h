@@ -61,6 +61,6 @@ struct StoreSeal
     // None for anything encode() did not make, damaged or cut short.
     static std::optional<StoreSeal> decode(const QByteArray& bytes);
     static std::optional<StoreSeal> read(const QString& path);
-    // Under a new name first, then renamed over the old one.
+    // Under a new name first, then renamed over the old one; not synced to the disk.
     bool write(const QString& path) const;
 };
