@@ -553,6 +553,7 @@ void TestHistoryStore::layoutThatDoesNotFitIsRefused_data()
 {
     QTest::addColumn<QString>("layout");
     QTest::newRow("an album a byte longer") << "longer";
+    QTest::newRow("two albums' sizes traded") << "traded";
     QTest::newRow("one album fewer") << "fewer";
     QTest::newRow("one album more") << "more";
     QTest::newRow("cut short") << "short";
@@ -564,15 +565,18 @@ void TestHistoryStore::layoutThatDoesNotFitIsRefused_data()
 void TestHistoryStore::layoutThatDoesNotFitIsRefused()
 {
     QFETCH(QString, layout);
+    // Not settled: the quotes around each are checked.
     auto album = [](const std::string& title) {
-        return std::make_shared<const AlbumText>(R"({"currentState":"ProductState.finished","t":")" + title + "\"}");
+        return std::make_shared<const AlbumText>(R"({"t":")" + title + "\"}");
     };
-    const std::vector<std::shared_ptr<const AlbumText>> albums{album("a"), album("b\\\"c"), album("d")};
+    const std::vector<std::shared_ptr<const AlbumText>> albums{album("a"), album("bc"), album("d")};
     StoreSink literal;
     HistoryValue(albums).appendLiteral(literal);
     std::string given = HistoryValue(albums).layout();
     if (layout == "longer")
         given = HistoryValue({album("aa"), albums[1], albums[2]}).layout();
+    else if (layout == "traded")
+        given = HistoryValue({album("ab"), album("c"), albums[2]}).layout();
     else if (layout == "fewer")
         given = HistoryValue({albums[0], albums[1]}).layout();
     else if (layout == "more")

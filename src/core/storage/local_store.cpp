@@ -976,7 +976,7 @@ private:
             return;
         }
         // A run that changed nothing leaves the seal it found.
-        if (m_sealed && seal.encode() == m_sealed->encode())
+        if (m_sealed && seal == *m_sealed)
             return;
         if (!seal.write(m_sealPath))
             storeLog().warning(QStringLiteral("Store seal not written: ") + m_sealPath);

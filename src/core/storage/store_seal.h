@@ -47,15 +47,18 @@ struct StoreSeal
         std::uint64_t longEnd = 0;
         std::uint64_t members = 0;
         std::string layout;
+        bool operator==(const Main&) const = default;
     };
     struct Backup
     {
         FileIdentity file;
         // How many bytes from its start are the main file's.
         std::uint64_t agreed = 0;
+        bool operator==(const Backup&) const = default;
     };
     std::optional<Main> main;
     std::optional<Backup> backup;
+    bool operator==(const StoreSeal&) const = default;
 
     QByteArray encode() const;
     // None for anything encode() did not make, damaged or cut short.

@@ -124,7 +124,7 @@ void readAlbum(ReadAlbum& read, std::string_view text, bool keepSettled)
 // Runs `read` on each album, on the pool the history's reading runs in. That reading waits
 // meanwhile: its thread is given back to the pool, which would otherwise read the albums with
 // one core fewer than the machine has.
-template <class Read> void mapAlbums(QThreadPool* pool, std::vector<ReadAlbum>& albums, Read read)
+template <class Albums, class Read> void mapAlbums(QThreadPool* pool, Albums& albums, Read read)
 {
     pool->releaseThread();
     QtConcurrent::blockingMap(pool, albums, read);
@@ -159,10 +159,16 @@ bool readStoredParts(const StoreValue& stored, ReadHistory& history, QThreadPool
             history.albums[i].folder = std::move(*settled[i]);
         }
     }
+    // Only what is still to be found goes to the pool: a history its layout tells is mostly
+    // albums left as stored.
+    std::vector<ReadAlbum*> open;
+    for (ReadAlbum& read : history.albums) {
+        if (!read.settled)
+            open.push_back(&read);
+    }
     std::atomic<bool> unreadable = false;
-    mapAlbums(pool, history.albums, [&unreadable, keepSettled](ReadAlbum& read) {
-        if (read.settled)
-            return;
+    mapAlbums(pool, open, [&unreadable, keepSettled](ReadAlbum* album) {
+        ReadAlbum& read = *album;
         if (keepSettled && isSettledAlbumPart(read.fileForm, read.folder)) {
             read.settled = true;
             return;
@@ -179,7 +185,14 @@ bool readStoredParts(const StoreValue& stored, ReadHistory& history, QThreadPool
         history.albums.clear();
         return false;
     }
-    // What a layout the store records tells of each album, as this read found it.
+    // What a layout the store records tells of each album, as this read found it: the one it was
+    // read by, unless the read found more albums settled.
+    if (laidOut && std::none_of(history.albums.begin(), history.albums.end(), [](const ReadAlbum& read) {
+            return read.settled && !read.laidOutSettled;
+        })) {
+        history.layout = stored.layout();
+        return true;
+    }
     std::vector<LaidOutAlbum> albums;
     albums.reserve(history.albums.size());
     for (const ReadAlbum& read : history.albums)

@@ -338,16 +338,19 @@ std::optional<std::vector<std::string_view>> albumFileFormsLaidOut(std::string_v
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::string_view quote = i == 0 ? kQuote : kNextQuote;
         std::uint64_t size = 0, folderSize = 0;
-        if (!takeNumber(layout, size) || layout.empty() || !rest.starts_with(quote) || size > rest.size() ||
+        if (!takeNumber(layout, size) || layout.empty() || size > rest.size() ||
             rest.size() - quote.size() < size + kQuote.size())
             return std::nullopt;
-        const std::string_view part = rest.substr(quote.size(), std::size_t(size));
-        rest.remove_prefix(quote.size() + std::size_t(size));
-        if (!rest.starts_with(kQuote))
-            return std::nullopt;
-        rest.remove_prefix(kQuote.size());
+        const std::string_view around = rest.substr(0, quote.size() + std::size_t(size) + kQuote.size());
+        const std::string_view part = around.substr(quote.size(), std::size_t(size));
+        rest.remove_prefix(around.size());
         const char known = layout.front();
         layout.remove_prefix(1);
+        // The quotes around an album that is to be read are checked on the way, as its bytes are
+        // read anyway. Those of one told settled are not: looking at them would bring every page
+        // of a long history in, and the seal that told its layout vouches for the file's bytes.
+        if (known != '\1' && (!around.starts_with(quote) || !around.ends_with(kQuote)))
+            return std::nullopt;
         if (known == '\1') {
             if (!takeNumber(layout, folderSize) || folderSize > layout.size())
                 return std::nullopt;

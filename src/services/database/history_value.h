@@ -98,6 +98,8 @@ struct LaidOutAlbum
 };
 std::string historyLayout(const std::vector<LaidOutAlbum>& albums);
 // albumFileForms() as `layout` tells it, with each album's folder in `settled` when the layout
-// tells it settled: none when the layout does not fit the literal.
+// tells it settled: none when the layout does not fit the literal (its albums' sizes, and the
+// quotes around each album not told settled). To be given only a layout recorded for the very
+// literal, as a seal that holds does.
 std::optional<std::vector<std::string_view>> albumFileFormsLaidOut(std::string_view literal, std::string_view layout,
                                                                    std::vector<std::optional<QString>>* settled);
