@@ -148,13 +148,14 @@ std::size_t HistoryValue::sharedPrefix(const StoreValue& older) const
     if (!literal || !literal->starts_with(kHead))
         return 0;
     // An album read from that literal and still at the place it was read from holds the
-    // literal's own bytes there.
+    // literal's own bytes there, and the quotes around it are those found there as the literal
+    // was cut (or those the seal that told its layout vouches for): they are not looked at again,
+    // which would bring every page of a long file in for a write that changes its end.
     for (; count < m_albums.size(); ++count) {
         const std::string_view quote = count == 0 ? kQuote : kNextQuote;
         const std::string_view form = m_albums[count]->fileForm();
         const std::size_t at = shared + quote.size();
-        if (literal->size() < at + form.size() + kQuote.size() || literal->substr(shared, quote.size()) != quote ||
-            form.data() != literal->data() + at || literal->substr(at + form.size(), kQuote.size()) != kQuote)
+        if (literal->size() < at + form.size() + kQuote.size() || form.data() != literal->data() + at)
             break;
         shared = at + form.size() + kQuote.size();
     }
