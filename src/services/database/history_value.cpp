@@ -347,17 +347,15 @@ std::optional<std::vector<std::string_view>> albumFileFormsLaidOut(std::string_v
         rest.remove_prefix(around.size());
         const char known = layout.front();
         layout.remove_prefix(1);
-        // The quotes around an album that is to be read are checked on the way, as its bytes are
-        // read anyway. Those of one told settled are not: looking at them would bring every page
-        // of a long history in, and the seal that told its layout vouches for the file's bytes.
-        if (known != '\1' && (!around.starts_with(quote) || !around.ends_with(kQuote)))
-            return std::nullopt;
         if (known == '\1') {
+            // The quotes around an album told settled are not looked at: that would bring every
+            // page of a long history in, and the seal that told its layout vouches for the bytes.
             if (!takeNumber(layout, folderSize) || folderSize > layout.size())
                 return std::nullopt;
             found.emplace_back(QString::fromUtf8(layout.data(), qsizetype(folderSize)));
             layout.remove_prefix(std::size_t(folderSize));
-        } else if (known == '\0') {
+        } else if (known == '\0' && around.starts_with(quote) && around.ends_with(kQuote)) {
+            // Those around one to be read are checked on the way, as its bytes are read anyway.
             found.emplace_back();
         } else {
             return std::nullopt;
