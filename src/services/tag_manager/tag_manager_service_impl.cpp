@@ -5,6 +5,7 @@
 #include "core/ffmpeg/child_process.h"
 #include "core/logging/logger.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -92,8 +93,22 @@ QString TagManagerServiceImpl::dataFolder() const
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
 }
 
+QString TagManagerServiceImpl::packagedPath()
+{
+    if (!QCoreApplication::instance())
+        return {};
+    const QString path = QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QStringLiteral("../libexec/zavro-downloader/") + installedName());
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable() ? info.canonicalFilePath() : QString();
+}
+
 std::optional<QString> TagManagerServiceImpl::getExecutablePath()
 {
+    // A package installs the tagger in its private folder beside the program, read-only and
+    // updated with it; only a program without one installs the copy it carries.
+    if (const QString packaged = packagedPath(); !packaged.isEmpty())
+        return packaged;
     try {
         logger().finest(QStringLiteral("Loading asset"));
         initTaggerAsset();
