@@ -45,6 +45,10 @@ QString cutToLength(const QString& text, int limit)
     qsizetype kept = 0;
     int length = 0;
     for (qsizetype next = boundaries.toNextBoundary(); next > 0; next = boundaries.toNextBoundary()) {
+        // Qt's Thai and Khmer rules count the emoji of their run by UTF-16 unit, which puts
+        // boundaries between the two halves of a surrogate pair: those are no boundaries.
+        if (next < text.size() && text[next - 1].isHighSurrogate() && text[next].isLowSurrogate())
+            continue;
         const int piece = platformNameLength(text.mid(kept, next - kept));
         if (length + piece > limit)
             break;

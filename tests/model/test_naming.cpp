@@ -577,6 +577,12 @@ private Q_SLOTS:
         QTest::newRow("emoji, two units each") << repeat("\xF0\x9F\x8E\xB5", 70);
         QTest::newRow("letters with combining accents") << repeat("e\xCC\x81", 100);
         QTest::newRow("300 ASCII letters") << QString(300, QLatin1Char('a'));
+        // Thai and Khmer runs take the emoji between them into their script run, where the
+        // toolkit's grapheme boundaries may fall inside a surrogate pair.
+        QTest::newRow("Thai with emoji") << repeat("\xE0\xB8\x81\xE0\xB8\xB2\xF0\x9F\x8E\xB5", 40);
+        QTest::newRow("Khmer with emoji") << repeat("\xE1\x9E\x80\xE1\x9F\x92\xF0\x9F\x98\x80", 40);
+        QTest::newRow("Thai tone marks with emoji")
+            << repeat("\xE0\xB8\x81\xE0\xB9\x88\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB6", 30);
     }
     void longNamesFitTheFileSystem()
     {
@@ -602,6 +608,8 @@ private Q_SLOTS:
         const QString folderName = QDir(folder).dirName();
         for (const QString& name : {folderName, fileName, goodie}) {
             QVERIFY2(name.toUtf8().size() <= 255, qPrintable(name));
+            // Valid UTF-8 both ways: half a surrogate pair would come back as U+FFFD.
+            QCOMPARE(QString::fromUtf8(name.toUtf8()), name);
             // Cut between characters: what is left is where the title starts.
             QVERIFY2(title.startsWith(QFileInfo(name).completeBaseName()) || title.startsWith(name),
                      qPrintable(name));
