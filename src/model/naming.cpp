@@ -110,6 +110,41 @@ QString safeRelativePath(const QString& path)
     return parts.join(QLatin1Char('/'));
 }
 
+QString cleanUp(const QString& text)
+{
+    return applyAll(text, {{"-:", "-"},
+                           {"()", ""},
+                           {"{}", ""},
+                           {"[]", ""},
+                           {"\\", " "},
+                           {"<", ""},
+                           {">", ""},
+                           {"--", "-"},
+                           {"_:", "_"},
+                           {"_-", "_"},
+                           {":", ""},
+                           {"?", ""},
+                           {"*", ""},
+                           {"|", ""},
+                           {"...", ""},
+                           {"\"", ""},
+                           {"'", " "}});
+}
+
+// Whether a value would leave no name of its own once cleaned ("?", "...", ".."): its folder
+// level would merge away and the album would be filed a level higher, up to the base folder.
+bool cleansToNothing(const QString& value)
+{
+    QString c = cleanUp(value).trimmed();
+    if (c.startsWith(QLatin1Char('-')))
+        c.remove(0, 1);
+    for (QChar ch : c) {
+        if (ch.unicode() >= 0x20 && ch != QLatin1Char('.') && !ch.isSpace())
+            return false;
+    }
+    return true;
+}
+
 QString withoutSlashes(QString value)
 {
     return value.remove(QLatin1Char('/'));
@@ -119,7 +154,13 @@ QString artistValue(const AlbumModel& album)
 {
     // A blank artist (no artists in the record, or only slashes) is as good as none.
     const QString artist = album.artist ? withoutSlashes(album.artist->trimmed()) : QString();
-    return artist.trimmed().isEmpty() ? QStringLiteral("Unknown artist") : artist;
+    return cleansToNothing(artist) ? QStringLiteral("Unknown artist") : artist;
+}
+
+QString albumTitleValue(const AlbumModel& album)
+{
+    const QString title = withoutSlashes(album.title).trimmed();
+    return cleansToNothing(title) ? QStringLiteral("Unknown album") : title;
 }
 
 QString optionalValue(const std::optional<QString>& value)
@@ -186,7 +227,7 @@ QString replaceTags(const QString& templateText, const AlbumModel& album, const 
     text.remove(QLatin1Char('|'));
     text.replace(QStringLiteral("#artist_name#"), artistValue(album));
     text = text.trimmed();
-    text.replace(QStringLiteral("#album_title#"), withoutSlashes(album.title).trimmed());
+    text.replace(QStringLiteral("#album_title#"), albumTitleValue(album));
     if (!track) {
         for (const char* placeholder :
              {"#track_disc#", "#track_number#", "#track_title#", "#track_version#", "#track_work#"})
@@ -201,23 +242,7 @@ QString replaceTags(const QString& templateText, const AlbumModel& album, const 
         text.replace(QStringLiteral("#track_version#"), optionalValue(track->trackVersion));
         text.replace(QStringLiteral("#track_work#"), optionalValue(track->trackWork));
     }
-    text = applyAll(text, {{"-:", "-"},
-                           {"()", ""},
-                           {"{}", ""},
-                           {"[]", ""},
-                           {"\\", " "},
-                           {"<", ""},
-                           {">", ""},
-                           {"--", "-"},
-                           {"_:", "_"},
-                           {"_-", "_"},
-                           {":", ""},
-                           {"?", ""},
-                           {"*", ""},
-                           {"|", ""},
-                           {"...", ""},
-                           {"\"", ""},
-                           {"'", " "}});
+    text = cleanUp(text);
     if (text.startsWith(QLatin1Char('-')))
         text.remove(0, 1);
     text.replace(QStringLiteral("//"), QStringLiteral("/"));

@@ -31,7 +31,9 @@ QString fitFileName(const QString& name, int limit);
 QString numberedFileName(const QString& name, int number);
 
 // The template (tokens each followed by "|") with the album's and the track's values put in,
-// then cleaned into a relative path. Without a track the track placeholders are empty.
+// then cleaned into a relative path. Without a track the track placeholders are empty. An
+// artist or album title that the clean-up leaves nothing of is "Unknown artist" or
+// "Unknown album", so that an album always gets folders of its own.
 // A track without trackOriginalTitle raises FormatError.
 QString replaceTags(const QString& templateText, const AlbumModel& album, const TrackModel* track = nullptr);
 

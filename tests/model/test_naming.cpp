@@ -182,10 +182,10 @@ private Q_SLOTS:
         // Hostile values stay one harmless component each.
         QTest::newRow("dot-dot artist") << dirs << ".."
                                         << "T"
-                                        << "_/T/";
+                                        << "Unknown artist/T/";
         QTest::newRow("dot title") << dirs << "A"
                                    << "."
-                                   << "A/_/";
+                                   << "A/Unknown album/";
         QTest::newRow("climbing title") << dirs << "A"
                                         << "../../x"
                                         << "A/x/";
@@ -201,7 +201,7 @@ private Q_SLOTS:
                                                     << "A/T/";
         QTest::newRow("dots and slashes") << dirs << "A"
                                           << "./."
-                                          << "A/_/";
+                                          << "A/Unknown album/";
         QTest::newRow("device name") << dirs << "CON"
                                      << "nul.flac"
                                      << "CON_/nul_.flac/";
@@ -212,7 +212,17 @@ private Q_SLOTS:
                                            << "CONSOLE"
                                            << "COM10/CONSOLE/";
         QTest::newRow("control characters") << dirs << "a\tb" << QString("x\x01y") << "ab/xy/";
-        QTest::newRow("control characters only") << dirs << "A" << QString("\x01\x02") << "A/_/";
+        QTest::newRow("control characters only") << dirs << "A" << QString("\x01\x02") << "A/Unknown album/";
+        // Values the clean-up leaves nothing of would file the album in the base folder itself.
+        QTest::newRow("question marks") << dirs << "?"
+                                        << "?"
+                                        << "Unknown artist/Unknown album/";
+        QTest::newRow("only what the clean-up removes") << dirs << "<*>"
+                                                        << "\"...\" ()"
+                                                        << "Unknown artist/Unknown album/";
+        QTest::newRow("a hyphen artist") << dirs << "-"
+                                         << "T"
+                                         << "Unknown artist/T/";
     }
     void replaceTagsAlbumLevel()
     {
