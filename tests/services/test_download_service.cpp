@@ -75,6 +75,7 @@ private Q_SLOTS:
     void albumStatePrecedence_data();
     void albumStatePrecedence();
     void foreignDownloadFolderIsNeverDeleted();
+    void namelessAlbumLeavesTheUsersFilesAlone();
     void albumWhoseFolderCannotBeMadeFailsAlone();
     void trackWithoutAddressIsAnError();
     void itemsOfOneAlbumNeverShareAFile();
@@ -661,12 +662,46 @@ void TestDownloadService::foreignDownloadFolderIsNeverDeleted()
     }
     QVERIFY(QFileInfo::exists(precious + QStringLiteral("/keep.txt")));
     QVERIFY(QFileInfo::exists(insideButNotOriginal + QStringLiteral("/keep.txt")));
-    // The folder the program builds is deleted.
+    // In the folder the program builds, what it wrote there goes, then the folder once empty;
+    // a file of the user's keeps it.
     const QString own = f.musicFolder() + QStringLiteral("/Artist/Album/original");
-    QVERIFY(writeFileBytes(own + QStringLiteral("/1.flac"), "x"));
+    t->downloadFolder = own;
+    t->downloadFilename = QStringLiteral("1-Song.flac");
+    album->cover = QStringLiteral("https://cdn.example/c.jpg");
+    for (const char* name : {"1-Song.flac", "1-Song.flac.partial.meta", "folder.jpg", "mine.flac"})
+        QVERIFY(writeFileBytes(own + QLatin1Char('/') + QLatin1String(name), "x"));
     album->downloadFolder = own;
     f.service->deleteOriginals(*album);
+    QCOMPARE(QDir(own).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("mine.flac")});
+    QVERIFY(QFile::remove(own + QStringLiteral("/mine.flac")));
+    QVERIFY(writeFileBytes(own + QStringLiteral("/1-Song.flac"), "x"));
+    f.service->deleteOriginals(*album);
     QVERIFY(!QFileInfo::exists(own));
+}
+
+// "?" by "?" cleans up to nothing; filed in the destination itself, its folder of originals
+// would be the user's own "original" there.
+void TestDownloadService::namelessAlbumLeavesTheUsersFilesAlone()
+{
+    ServiceFixture f;
+    const QString users = f.musicFolder() + QStringLiteral("/original");
+    QVERIFY(writeFileBytes(users + QStringLiteral("/holiday.flac"), "mine"));
+    f.server.serveBytes(QStringLiteral("/files/11.flac"), randomBytes(4000, 11));
+    f.server.serveBytes(QStringLiteral("/img/cover.jpg"), randomBytes(2000, 1));
+    PurchaseBuilder b;
+    b.album(1, QStringLiteral("?"), f.server.url(QStringLiteral("/img/cover.jpg")).toString())
+        .track(11, 1, 1)
+        .audio(11, f.server.url(QStringLiteral("/files/11.flac")).toString());
+    json token = b.build();
+    token["metadata"]["albums"][0]["artists"] = json::array({json{{"name", "?"}}});
+    f.intake(replyOf({token}));
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    QVERIFY(f.waitForAlbums({ProductState::finished}));
+    const auto album = f.service->downloadQueue()->at(0);
+    QCOMPARE(readFileBytes(users + QStringLiteral("/holiday.flac")), QByteArray("mine"));
+    QCOMPARE(*album->outputFolder, f.musicFolder() + QStringLiteral("/Unknown artist/Unknown album/"));
+    QVERIFY(!QFileInfo::exists(*album->downloadFolder));
 }
 
 QTEST_GUILESS_MAIN(TestDownloadService)

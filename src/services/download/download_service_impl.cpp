@@ -832,11 +832,34 @@ void DownloadServiceImpl::deleteOriginals(const AlbumModel& album)
     }
     if (!album.downloadFolder || !QFileInfo::exists(*album.downloadFolder))
         return;
-    if (isOwnDownloadFolder(album))
-        QDir(*album.downloadFolder).removeRecursively();
-    else
+    if (!isOwnDownloadFolder(album)) {
         log().warning(QStringLiteral("Not deleting a download folder the program did not make: ") +
                       *album.downloadFolder);
+        return;
+    }
+    // Only what this album wrote goes: a folder of that name may hold files of the user's, and
+    // it is removed only once nothing else is left in it.
+    QStringList written;
+    for (const auto& t : album.tracks) {
+        if (const auto path = t->downloadFullPath())
+            written.append(*path);
+    }
+    if (const auto cover = album.coverTmpPath())
+        written.append(*cover);
+    const QDir folder(*album.downloadFolder);
+    const QString root = QFileInfo(*album.downloadFolder).canonicalFilePath() + QLatin1Char('/');
+    for (const QString& path : written) {
+        for (const QString& file : {path, path + QStringLiteral(".partial"), path + QStringLiteral(".partial.meta")}) {
+            if (QFileInfo(file).absoluteFilePath().startsWith(folder.absolutePath() + QLatin1Char('/')))
+                QFile::remove(file);
+        }
+        // A file template with a "/" puts originals in folders of their own below it.
+        for (QFileInfo parent(QFileInfo(path).absolutePath());
+             parent.canonicalFilePath().startsWith(root) && QDir().rmdir(parent.absoluteFilePath());)
+            parent = QFileInfo(parent.absolutePath());
+    }
+    if (!QDir().rmdir(folder.absolutePath()))
+        log().finer(QStringLiteral("Download folder kept, it holds other files: ") + *album.downloadFolder);
 }
 
 QCoro::Task<> DownloadServiceImpl::_refreshAlbumState(std::shared_ptr<AlbumModel> album)
