@@ -78,6 +78,7 @@ private Q_SLOTS:
     void namelessAlbumLeavesTheUsersFilesAlone();
     void albumWhoseFolderCannotBeMadeFailsAlone();
     void trackWithoutAddressIsAnError();
+    void itemsOfOneAlbumNeverShareAFile_data();
     void itemsOfOneAlbumNeverShareAFile();
     void removedAlbumStopsAltogether();
 };
@@ -741,11 +742,23 @@ void TestDownloadService::trackWithoutAddressIsAnError()
     QCOMPARE(album->tracks[1]->currentState, ProductState::error);
 }
 
+// The originals of all discs share one folder; the converted files share one only when the
+// directory template has no disc level. A name gets a mark only where two files would meet.
+void TestDownloadService::itemsOfOneAlbumNeverShareAFile_data()
+{
+    QTest::addColumn<QString>("directoryTemplate");
+    QTest::addColumn<QString>("secondName");
+    QTest::newRow("one folder for both discs") << "#artist_name#|/|#album_title#|"
+                                               << "1-Intro (2).conv";
+    QTest::newRow("a folder per disc") << Settings::defaultDirectoryStructure << "1-Intro.conv";
+}
+
 void TestDownloadService::itemsOfOneAlbumNeverShareAFile()
 {
+    QFETCH(QString, directoryTemplate);
+    QFETCH(QString, secondName);
     ServiceFixture f;
-    // Without a disc folder the converted files meet in one folder too.
-    f.settings().directoryStructure = QStringLiteral("#artist_name#|/|#album_title#|");
+    f.settings().directoryStructure = directoryTemplate;
     const QByteArray disc1 = randomBytes(20000, 21);
     const QByteArray disc2 = randomBytes(25000, 22);
     f.server.serveBytes(QStringLiteral("/files/21.flac"), disc1);
@@ -781,9 +794,12 @@ void TestDownloadService::itemsOfOneAlbumNeverShareAFile()
         outputs
             << QDir(*t->outputFolder).filePath(QFileInfo(*t->downloadFilename).completeBaseName() + ".conv");
     QCOMPARE(QFileInfo(outputs[0]).fileName(), QStringLiteral("1-Intro.conv"));
-    QCOMPARE(QFileInfo(outputs[1]).fileName(), QStringLiteral("1-Intro (2).conv"));
+    QCOMPARE(QFileInfo(outputs[1]).fileName(), secondName);
+    QVERIFY(outputs[0] != outputs[1]);
     QCOMPARE(readFileBytes(outputs[0]), disc1);
     QCOMPARE(readFileBytes(outputs[1]), disc2);
+    // The originals, wherever they were put, are gone with their folder.
+    QVERIFY(!QFileInfo::exists(*album->downloadFolder));
     // A goodie still on its way does not hold the album back.
     for (const auto& goodie : album->goodies)
         QTRY_COMPARE(goodie->currentState, ProductState::finished);

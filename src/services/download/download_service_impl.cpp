@@ -72,19 +72,37 @@ QString fileKey(const QString& name)
     return (dot > slash + 1 ? name.left(dot) : name).toCaseFolded();
 }
 
-// Two tracks of an album never share a file (disc 1 and disc 2 may both open with "1-Intro"):
-// a name another track of the album holds gets a number.
-QString uniqueTrackFilename(const AlbumModel& album, const TrackModel& track, const QString& name)
+QString pathKey(const QString& path)
 {
-    QSet<QString> taken;
+    return QDir::cleanPath(toSlashes(path)).toCaseFolded();
+}
+
+// Two tracks of an album never share a file. Converted files meet only where two tracks have
+// one output folder: there a name another track holds gets a number. Disc 1 and disc 2 may
+// both open with "1-Intro" in folders of their own, but the originals of all discs share one
+// folder, where a name that is taken puts the original in a folder of its own instead.
+void placeTrackFiles(const AlbumModel& album, TrackModel& track, const QString& name, const QString& download,
+                     const QString& output)
+{
+    QSet<QString> outputs;
+    QSet<QString> downloads;
     for (const auto& other : album.tracks) {
-        if (other.get() != &track && other->downloadFilename)
-            taken.insert(fileKey(*other->downloadFilename));
+        if (other.get() == &track || !other->downloadFilename)
+            continue;
+        if (other->outputFolder)
+            outputs.insert(pathKey(*other->outputFolder) + QLatin1Char('/') + fileKey(*other->downloadFilename));
+        if (const auto path = other->downloadFullPath())
+            downloads.insert(pathKey(*path));
     }
+    const QString outputKey = pathKey(output) + QLatin1Char('/');
     QString candidate = name;
-    for (int n = 2; taken.contains(fileKey(candidate)); ++n)
+    for (int n = 2; outputs.contains(outputKey + fileKey(candidate)); ++n)
         candidate = numberedFileName(name, n);
-    return candidate;
+    track.downloadFilename = candidate;
+    track.outputFolder = output;
+    track.downloadFolder = download;
+    if (downloads.contains(pathKey(*track.downloadFullPath())))
+        track.downloadFolder = toSlashes(joinPath(download, getValidFilename(track.trackId)));
 }
 
 } // namespace
@@ -427,11 +445,10 @@ QCoro::Task<bool> DownloadServiceImpl::downloadFile(std::shared_ptr<AlbumModel> 
         if (!queuedTrack)
             co_return false;
         queuedTrack->downloadFolder = download;
-        queuedTrack->outputFolder = output;
-        queuedTrack->downloadFilename = uniqueTrackFilename(
-            *queued, *queuedTrack,
-            getTrackFilename(s && s->fileStructure ? *s->fileStructure : Settings::defaultFileStructure,
-                             *queued, *queuedTrack));
+        placeTrackFiles(*queued, *queuedTrack,
+                        getTrackFilename(s && s->fileStructure ? *s->fileStructure : Settings::defaultFileStructure,
+                                         *queued, *queuedTrack),
+                        download, output);
     } catch (const std::exception& e) {
         // A name that cannot be made (no room left under a long folder) fails this track only.
         log().severe(QStringLiteral("Track file name error"), e);
