@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextBoundaryFinder>
 #include <QUrl>
 #include <utility>
@@ -166,6 +167,33 @@ QString albumTitleValue(const AlbumModel& album)
 QString optionalValue(const std::optional<QString>& value)
 {
     return value ? withoutSlashes(*value).trimmed() : QString();
+}
+
+// The store's address decides a goodie's extension, and the shell acts on extensions: only
+// documents, pictures, sound and video keep theirs. Anything else (a shortcut, a program, a
+// folder's desktop.ini or autorun.inf) is saved with ".bin" after its name, which nothing opens
+// on its own.
+QString withGoodieExtension(const QString& name)
+{
+    static const QSet<QString> kept = {
+        // documents
+        QStringLiteral("pdf"), QStringLiteral("txt"), QStringLiteral("rtf"), QStringLiteral("doc"),
+        QStringLiteral("docx"), QStringLiteral("odt"), QStringLiteral("epub"), QStringLiteral("csv"),
+        // pictures
+        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
+        QStringLiteral("bmp"), QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("webp"),
+        // sound
+        QStringLiteral("flac"), QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("aif"),
+        QStringLiteral("aiff"), QStringLiteral("m4a"), QStringLiteral("aac"), QStringLiteral("ogg"),
+        QStringLiteral("opus"), QStringLiteral("wma"),
+        // video
+        QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("mov"), QStringLiteral("mkv"),
+        QStringLiteral("avi"), QStringLiteral("wmv"), QStringLiteral("webm"), QStringLiteral("mpg"),
+        QStringLiteral("mpeg")};
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0 && kept.contains(name.mid(dot + 1).toLower()))
+        return name;
+    return name + QStringLiteral(".bin");
 }
 
 [[noreturn]] void raiseLogged(const QString& message)
@@ -349,5 +377,5 @@ QString getGoodieFilePath(const AlbumModel& album, const GoodieModel& goodie)
         name.chop(1);
     if (name.isEmpty())
         name = QStringLiteral("_");
-    return joinPath(*folder, fitFileName(name, kMaxFileNameLength));
+    return joinPath(*folder, fitFileName(withGoodieExtension(name), kMaxFileNameLength));
 }

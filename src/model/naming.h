@@ -61,6 +61,7 @@ constexpr int kMaxShortenedPrefix = 248;
 QString getTrackFilename(const QString& fileTemplate, const AlbumModel& album, const TrackModel& track);
 
 // Where a goodie is stored: the album's goodies folder and the goodie's description with the
-// extension of its address (or the address's file name). Raises FileError while the album has
+// extension of its address (or the address's file name). An extension that is not of a
+// document, picture, sound or video is followed by ".bin". Raises FileError while the album has
 // no output folder.
 QString getGoodieFilePath(const AlbumModel& album, const GoodieModel& goodie);

@@ -544,10 +544,10 @@ private Q_SLOTS:
                                         << "My Booklet.pdf";
         QTest::newRow("no extension") << "Booklet"
                                       << "https://cdn.example/g/file"
-                                      << "Booklet";
+                                      << "Booklet.bin";
         QTest::newRow("dot-dot description") << ".."
                                              << "https://cdn.example/g/x"
-                                             << "_";
+                                             << "_.bin";
         QTest::newRow("climbing description") << "../../evil"
                                               << "https://cdn.example/g/x.pdf"
                                               << "evil.pdf";
@@ -555,13 +555,45 @@ private Q_SLOTS:
                                             << "https://cdn.example/g/x.pdf"
                                             << "aux_.pdf";
         QTest::newRow("no name at all") << kNone << "https://cdn.example/"
-                                        << "_";
+                                        << "_.bin";
         QTest::newRow("dots for an address") << "./../x"
                                              << "..."
-                                             << "x";
+                                             << "x.bin";
         QTest::newRow("trailing dot and blank") << "Booklet. "
                                                 << "https://cdn.example/g/file."
-                                                << "Booklet";
+                                                << "Booklet.bin";
+        // Only document, picture, sound and video types keep their extension: anything else
+        // could be run or read by the shell when the user opens the folder.
+        QTest::newRow("link dressed as a booklet") << kNone << "https://cdn.example/g/Booklet.pdf.lnk"
+                                                   << "Booklet.pdf.lnk.bin";
+        QTest::newRow("link with a description") << "Booklet"
+                                                 << "https://cdn.example/g/Booklet.pdf.lnk"
+                                                 << "Booklet.lnk.bin";
+        QTest::newRow("program") << "Bonus"
+                                 << "https://cdn.example/g/setup.exe?x=1.pdf"
+                                 << "Bonus.exe.bin";
+        QTest::newRow("desktop.ini") << kNone << "https://cdn.example/g/desktop.ini"
+                                     << "desktop.ini.bin";
+        QTest::newRow("autorun.inf") << "AutoRun"
+                                     << "https://cdn.example/g/x.INF"
+                                     << "AutoRun.INF.bin";
+        QTest::newRow("extension in capitals") << "Booklet"
+                                               << "https://cdn.example/g/B.PDF"
+                                               << "Booklet.PDF";
+        QTest::newRow("picture") << "Poster"
+                                 << "https://cdn.example/g/p.jpeg"
+                                 << "Poster.jpeg";
+        QTest::newRow("video") << "Making of"
+                               << "https://cdn.example/g/v.mp4"
+                               << "Making of.mp4";
+        QTest::newRow("device name, no extension") << "NUL"
+                                                   << "https://cdn.example/g/x"
+                                                   << "NUL_.bin";
+        QTest::newRow("device name from the address") << kNone << "https://cdn.example/g/lpt1.txt"
+                                                      << "lpt1_.txt";
+        QTest::newRow("device name with a digit") << "COM1"
+                                                  << "https://cdn.example/g/x.pdf"
+                                                  << "COM1_.pdf";
         QTest::newRow("angle brackets") << "<Bonus>"
                                         << "https://cdn.example/g/x.pdf"
                                         << "Bonus.pdf";
