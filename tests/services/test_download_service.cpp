@@ -76,6 +76,8 @@ private Q_SLOTS:
     void albumStatePrecedence();
     void foreignDownloadFolderIsNeverDeleted();
     void namelessAlbumLeavesTheUsersFilesAlone();
+    void oversizedCoverIsSkipped_data();
+    void oversizedCoverIsSkipped();
     void albumWhoseFolderCannotBeMadeFailsAlone();
     void trackWithoutAddressIsAnError();
     void itemsOfOneAlbumNeverShareAFile_data();
@@ -703,6 +705,43 @@ void TestDownloadService::namelessAlbumLeavesTheUsersFilesAlone()
     QCOMPARE(readFileBytes(users + QStringLiteral("/holiday.flac")), QByteArray("mine"));
     QCOMPARE(*album->outputFolder, f.musicFolder() + QStringLiteral("/Unknown artist/Unknown album/"));
     QVERIFY(!QFileInfo::exists(*album->downloadFolder));
+}
+
+// A cover is embedded into every track and copied beside them: one of 150 MB is skipped, told
+// in the log, and the album finishes without it.
+void TestDownloadService::oversizedCoverIsSkipped_data()
+{
+    QTest::addColumn<bool>("announced"); // the server gives the length before the body
+    QTest::newRow("length announced") << true;
+    QTest::newRow("no length") << false;
+}
+
+void TestDownloadService::oversizedCoverIsSkipped()
+{
+    QFETCH(bool, announced);
+    auto logs = LogCapture::attach();
+    ServiceFixture f;
+    QFile huge(f.dir.filePath(QStringLiteral("huge.jpg")));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.write("\xFF\xD8\xFF", 3) == 3 &&
+            huge.resize(150 * 1024 * 1024));
+    huge.close();
+    f.server.serveFile(QStringLiteral("/img/cover.jpg"), huge.fileName()).omitContentLength = !announced;
+    f.server.serveBytes(QStringLiteral("/files/11.flac"), randomBytes(4000, 11));
+    PurchaseBuilder b;
+    b.album(1, QStringLiteral("Big Cover"), f.server.url(QStringLiteral("/img/cover.jpg")).toString())
+        .track(11, 1, 1)
+        .audio(11, f.server.url(QStringLiteral("/files/11.flac")).toString());
+    f.intake(replyOf({b.build()}));
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    QVERIFY(f.waitForAlbums({ProductState::finished}));
+    const auto album = f.service->downloadQueue()->at(0);
+    QVERIFY(!QFileInfo::exists(*album->coverPath()));
+    QVERIFY(!QFileInfo::exists(*album->coverTmpPath()));
+    QCOMPARE(f.tagger->calls.size(), size_t(1));
+    QVERIFY(!QFileInfo::exists(QFileInfo(f.tagger->calls[0].audioPath).dir().filePath("folder.jpg")));
+    QVERIFY(logs->contains(QStringLiteral("Cover larger than 16 MiB")));
+    LogHub::instance().removeSink(logs);
 }
 
 QTEST_GUILESS_MAIN(TestDownloadService)

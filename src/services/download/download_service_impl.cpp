@@ -521,6 +521,27 @@ void DownloadServiceImpl::downloadStateChanged(std::shared_ptr<DownloadTask> tas
                         m_progress.trackBytes(a, trackId, received, total);
                 });
     }
+    if (found != m_jobTargets.cend() && found->type == DownloadType::cover) {
+        // Stopped as soon as it is known to be too large: its length when the server gives
+        // one, else what has come so far.
+        auto told = std::make_shared<bool>(false);
+        connect(task.get(), &DownloadTask::progressChanged, this, [this, weak, told](qint64 received, qint64 total) {
+            if (*told || (received <= kMaxCoverBytes && total <= kMaxCoverBytes))
+                return;
+            *told = true;
+            if (auto t = weak.lock())
+                log().warning(QStringLiteral("Cover larger than 16 MiB, the album goes on without it: ") +
+                              redactedFileUrl(QUrl(t->job().url)));
+            // Not from inside the task's own report.
+            QMetaObject::invokeMethod(
+                this,
+                [weak] {
+                    if (auto t = weak.lock())
+                        t->cancel();
+                },
+                Qt::QueuedConnection);
+        });
+    }
     connect(task.get(), &DownloadTask::stateChanged, this, [this, weak](DownloadState state) {
         if (auto t = weak.lock())
             startDetached(onTaskState(t, state), QStringLiteral("DownloadService"),
@@ -599,6 +620,11 @@ QCoro::Task<> DownloadServiceImpl::onTaskState(std::shared_ptr<DownloadTask> tas
         break;
     }
     case DownloadType::cover: {
+        if (state == DownloadState::finished && QFileInfo(job.path).size() > kMaxCoverBytes) {
+            log().warning(QStringLiteral("Cover larger than 16 MiB, the album goes on without it: ") +
+                          redactedFileUrl(QUrl(job.url)));
+            QFile::remove(job.path);
+        }
         const Settings* s = settings();
         if (!s || !s->coverDownload.value_or(false))
             co_return;
