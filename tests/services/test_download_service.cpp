@@ -1,4 +1,5 @@
 #include "model/album_state.h"
+#include "model/naming.h"
 #include "services/service_fixture.h"
 #include "support/test_utils.h"
 
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void trackWithoutAddressIsAnError();
     void itemsOfOneAlbumNeverShareAFile_data();
     void itemsOfOneAlbumNeverShareAFile();
+    void originalInAFolderOfItsOwnStillFits();
     void removedAlbumStopsAltogether();
 };
 
@@ -742,6 +744,42 @@ void TestDownloadService::oversizedCoverIsSkipped()
     QVERIFY(!QFileInfo::exists(QFileInfo(f.tagger->calls[0].audioPath).dir().filePath("folder.jpg")));
     QVERIFY(logs->contains(QStringLiteral("Cover larger than 16 MiB")));
     LogHub::instance().removeSink(logs);
+}
+
+// An original put in a folder of its own has a longer path, which must still fit the limit.
+void TestDownloadService::originalInAFolderOfItsOwnStillFits()
+{
+    ServiceFixture f;
+    f.server.serveBytes(QStringLiteral("/files/21.flac"), randomBytes(2000, 21));
+    f.server.serveBytes(QStringLiteral("/files/22.flac"), randomBytes(2500, 22));
+    PurchaseBuilder b;
+    b.album(1, "Two Discs")
+        .track(21, 1, 1, 1)
+        .track(22, 1, 1, 2)
+        .audio(21, f.server.url("/files/21.flac").toString())
+        .audio(22, f.server.url("/files/22.flac").toString());
+    json token = b.build();
+    for (auto& t : token["metadata"]["tracks"])
+        t["title"] = "Intro";
+    f.intake(replyOf({token}));
+    f.addToQueue();
+    const auto album = f.service->downloadQueue()->at(0);
+    // A base folder that leaves the shared folder of originals just room for "1-Intro.flac".
+    const QString base = f.musicFolder() + QStringLiteral("/deep");
+    album->baseFolder = base;
+    const int room = kMaxTrackPathLength - int(QStringLiteral("1-Intro.flac").size()) - 1;
+    album->baseFolder = base + QString(room - getDownloadFolderPath(&f.settings(), *album).size(), QLatin1Char('x'));
+    QCOMPARE(getDownloadFolderPath(&f.settings(), *album).size(), room);
+    awaitTask(f.service->downloadProducts());
+    QVERIFY(f.waitForAlbums({ProductState::finished}));
+    for (const auto& t : album->tracks) {
+        const qsizetype length = t->downloadFolder->size() + t->downloadFilename->size();
+        QVERIFY2(length <= kMaxTrackPathLength ||
+                     (t->downloadFilename->contains(QStringLiteral("(...)")) &&
+                      length <= kMaxShortenedPrefix + 5 + int(QStringLiteral(".flac").size())),
+                 qPrintable(*t->downloadFullPath()));
+    }
+    QVERIFY(album->tracks[0]->downloadFullPath() != album->tracks[1]->downloadFullPath());
 }
 
 QTEST_GUILESS_MAIN(TestDownloadService)

@@ -445,10 +445,12 @@ QCoro::Task<bool> DownloadServiceImpl::downloadFile(std::shared_ptr<AlbumModel> 
         if (!queuedTrack)
             co_return false;
         queuedTrack->downloadFolder = download;
-        placeTrackFiles(*queued, *queuedTrack,
-                        getTrackFilename(s && s->fileStructure ? *s->fileStructure : Settings::defaultFileStructure,
-                                         *queued, *queuedTrack),
-                        download, output);
+        const QString fileTemplate = s && s->fileStructure ? *s->fileStructure : Settings::defaultFileStructure;
+        const QString name = getTrackFilename(fileTemplate, *queued, *queuedTrack);
+        placeTrackFiles(*queued, *queuedTrack, name, download, output);
+        // A folder of its own makes the original's path longer, which the name may have to fit.
+        if (const QString fitted = getTrackFilename(fileTemplate, *queued, *queuedTrack); fitted != name)
+            placeTrackFiles(*queued, *queuedTrack, fitted, download, output);
     } catch (const std::exception& e) {
         // A name that cannot be made (no room left under a long folder) fails this track only.
         log().severe(QStringLiteral("Track file name error"), e);
