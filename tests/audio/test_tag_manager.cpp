@@ -237,7 +237,8 @@ void TestTagManager::runsTheInstalledTaggerInTheAudioFolder_data()
     QTest::newRow("failure") << 4 << qint64(100) << QString();
     QTest::newRow("cover download failed") << 0 << qint64(-1) << "Cover not found at";
     QTest::newRow("cover of 16 MiB") << 0 << qint64(16 * 1024 * 1024) << QString();
-    QTest::newRow("cover larger than 16 MiB") << 0 << qint64(16 * 1024 * 1024 + 1) << "Cover larger than 16 MiB";
+    QTest::newRow("cover larger than 16 MiB")
+        << 0 << qint64(16 * 1024 * 1024 + 1) << "Cover larger than 16 MiB";
 }
 
 void TestTagManager::runsTheInstalledTaggerInTheAudioFolder()

@@ -208,7 +208,8 @@ void TestSettings::storedTemplates_data()
     QTest::newRow("tracks of two discs would share a file")
         << QByteArray(R"("directoryStructure":"#album_title#|/|","fileStructure":"x")") << defDir << defFile;
     QTest::newRow("file valid only with the default directory")
-        << QByteArray(R"("directoryStructure":"#album_title#|/|","fileStructure":"#track_number#|-|#track_title#|")")
+        << QByteArray(
+               R"("directoryStructure":"#album_title#|/|","fileStructure":"#track_number#|-|#track_title#|")")
         << defDir << QStringLiteral("#track_number#|-|#track_title#|");
     QTest::newRow("null entries") << QByteArray(R"("directoryStructure":null,"fileStructure":null)") << defDir
                                   << defFile;

@@ -768,7 +768,8 @@ void TestDownloadService::originalInAFolderOfItsOwnStillFits()
     const QString base = f.musicFolder() + QStringLiteral("/deep");
     album->baseFolder = base;
     const int room = kMaxTrackPathLength - int(QStringLiteral("1-Intro.flac").size()) - 1;
-    album->baseFolder = base + QString(room - getDownloadFolderPath(&f.settings(), *album).size(), QLatin1Char('x'));
+    album->baseFolder =
+        base + QString(room - getDownloadFolderPath(&f.settings(), *album).size(), QLatin1Char('x'));
     QCOMPARE(getDownloadFolderPath(&f.settings(), *album).size(), room);
     awaitTask(f.service->downloadProducts());
     QVERIFY(f.waitForAlbums({ProductState::finished}));

@@ -90,7 +90,8 @@ void placeTrackFiles(const AlbumModel& album, TrackModel& track, const QString& 
         if (other.get() == &track || !other->downloadFilename)
             continue;
         if (other->outputFolder)
-            outputs.insert(pathKey(*other->outputFolder) + QLatin1Char('/') + fileKey(*other->downloadFilename));
+            outputs.insert(pathKey(*other->outputFolder) + QLatin1Char('/') +
+                           fileKey(*other->downloadFilename));
         if (const auto path = other->downloadFullPath())
             downloads.insert(pathKey(*path));
     }
@@ -445,7 +446,8 @@ QCoro::Task<bool> DownloadServiceImpl::downloadFile(std::shared_ptr<AlbumModel> 
         if (!queuedTrack)
             co_return false;
         queuedTrack->downloadFolder = download;
-        const QString fileTemplate = s && s->fileStructure ? *s->fileStructure : Settings::defaultFileStructure;
+        const QString fileTemplate =
+            s && s->fileStructure ? *s->fileStructure : Settings::defaultFileStructure;
         const QString name = getTrackFilename(fileTemplate, *queued, *queuedTrack);
         placeTrackFiles(*queued, *queuedTrack, name, download, output);
         // A folder of its own makes the original's path longer, which the name may have to fit.
@@ -527,22 +529,24 @@ void DownloadServiceImpl::downloadStateChanged(std::shared_ptr<DownloadTask> tas
         // Stopped as soon as it is known to be too large: its length when the server gives
         // one, else what has come so far.
         auto told = std::make_shared<bool>(false);
-        connect(task.get(), &DownloadTask::progressChanged, this, [this, weak, told](qint64 received, qint64 total) {
-            if (*told || (received <= kMaxCoverBytes && total <= kMaxCoverBytes))
-                return;
-            *told = true;
-            if (auto t = weak.lock())
-                log().warning(QStringLiteral("Cover larger than 16 MiB, the album goes on without it: ") +
-                              redactedFileUrl(QUrl(t->job().url)));
-            // Not from inside the task's own report.
-            QMetaObject::invokeMethod(
-                this,
-                [weak] {
+        connect(task.get(), &DownloadTask::progressChanged, this,
+                [this, weak, told](qint64 received, qint64 total) {
+                    if (*told || (received <= kMaxCoverBytes && total <= kMaxCoverBytes))
+                        return;
+                    *told = true;
                     if (auto t = weak.lock())
-                        t->cancel();
-                },
-                Qt::QueuedConnection);
-        });
+                        log().warning(
+                            QStringLiteral("Cover larger than 16 MiB, the album goes on without it: ") +
+                            redactedFileUrl(QUrl(t->job().url)));
+                    // Not from inside the task's own report.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [weak] {
+                            if (auto t = weak.lock())
+                                t->cancel();
+                        },
+                        Qt::QueuedConnection);
+                });
     }
     connect(task.get(), &DownloadTask::stateChanged, this, [this, weak](DownloadState state) {
         if (auto t = weak.lock())
@@ -894,7 +898,8 @@ void DownloadServiceImpl::deleteOriginals(const AlbumModel& album)
     const QDir folder(*album.downloadFolder);
     const QString root = QFileInfo(*album.downloadFolder).canonicalFilePath() + QLatin1Char('/');
     for (const QString& path : written) {
-        for (const QString& file : {path, path + QStringLiteral(".partial"), path + QStringLiteral(".partial.meta")}) {
+        for (const QString& file :
+             {path, path + QStringLiteral(".partial"), path + QStringLiteral(".partial.meta")}) {
             if (QFileInfo(file).absoluteFilePath().startsWith(folder.absolutePath() + QLatin1Char('/')))
                 QFile::remove(file);
         }
