@@ -72,19 +72,38 @@ QString fileKey(const QString& name)
     return (dot > slash + 1 ? name.left(dot) : name).toCaseFolded();
 }
 
-// Two tracks of an album never share a file (disc 1 and disc 2 may both open with "1-Intro"):
-// a name another track of the album holds gets a number.
-QString uniqueTrackFilename(const AlbumModel& album, const TrackModel& track, const QString& name)
+QString pathKey(const QString& path)
 {
-    QSet<QString> taken;
+    return QDir::cleanPath(toSlashes(path)).toCaseFolded();
+}
+
+// Two tracks of an album never share a file. Converted files meet only where two tracks have
+// one output folder: there a name another track holds gets a number. Disc 1 and disc 2 may
+// both open with "1-Intro" in folders of their own, but the originals of all discs share one
+// folder, where a name that is taken puts the original in a folder of its own instead.
+void placeTrackFiles(const AlbumModel& album, TrackModel& track, const QString& name, const QString& download,
+                     const QString& output)
+{
+    QSet<QString> outputs;
+    QSet<QString> downloads;
     for (const auto& other : album.tracks) {
-        if (other.get() != &track && other->downloadFilename)
-            taken.insert(fileKey(*other->downloadFilename));
+        if (other.get() == &track || !other->downloadFilename)
+            continue;
+        if (other->outputFolder)
+            outputs.insert(pathKey(*other->outputFolder) + QLatin1Char('/') +
+                           fileKey(*other->downloadFilename));
+        if (const auto path = other->downloadFullPath())
+            downloads.insert(pathKey(*path));
     }
+    const QString outputKey = pathKey(output) + QLatin1Char('/');
     QString candidate = name;
-    for (int n = 2; taken.contains(fileKey(candidate)); ++n)
+    for (int n = 2; outputs.contains(outputKey + fileKey(candidate)); ++n)
         candidate = numberedFileName(name, n);
-    return candidate;
+    track.downloadFilename = candidate;
+    track.outputFolder = output;
+    track.downloadFolder = download;
+    if (downloads.contains(pathKey(*track.downloadFullPath())))
+        track.downloadFolder = toSlashes(joinPath(download, getValidFilename(track.trackId)));
 }
 
 } // namespace
@@ -427,11 +446,13 @@ QCoro::Task<bool> DownloadServiceImpl::downloadFile(std::shared_ptr<AlbumModel> 
         if (!queuedTrack)
             co_return false;
         queuedTrack->downloadFolder = download;
-        queuedTrack->outputFolder = output;
-        queuedTrack->downloadFilename = uniqueTrackFilename(
-            *queued, *queuedTrack,
-            getTrackFilename(s && s->fileStructure ? *s->fileStructure : Settings::defaultFileStructure,
-                             *queued, *queuedTrack));
+        const QString fileTemplate =
+            s && s->fileStructure ? *s->fileStructure : Settings::defaultFileStructure;
+        const QString name = getTrackFilename(fileTemplate, *queued, *queuedTrack);
+        placeTrackFiles(*queued, *queuedTrack, name, download, output);
+        // A folder of its own makes the original's path longer, which the name may have to fit.
+        if (const QString fitted = getTrackFilename(fileTemplate, *queued, *queuedTrack); fitted != name)
+            placeTrackFiles(*queued, *queuedTrack, fitted, download, output);
     } catch (const std::exception& e) {
         // A name that cannot be made (no room left under a long folder) fails this track only.
         log().severe(QStringLiteral("Track file name error"), e);
@@ -502,6 +523,29 @@ void DownloadServiceImpl::downloadStateChanged(std::shared_ptr<DownloadTask> tas
                 [this, album, trackId](qint64 received, qint64 total) {
                     if (auto a = album.lock())
                         m_progress.trackBytes(a, trackId, received, total);
+                });
+    }
+    if (found != m_jobTargets.cend() && found->type == DownloadType::cover) {
+        // Stopped as soon as it is known to be too large: its length when the server gives
+        // one, else what has come so far.
+        auto told = std::make_shared<bool>(false);
+        connect(task.get(), &DownloadTask::progressChanged, this,
+                [this, weak, told](qint64 received, qint64 total) {
+                    if (*told || (received <= kMaxCoverBytes && total <= kMaxCoverBytes))
+                        return;
+                    *told = true;
+                    if (auto t = weak.lock())
+                        log().warning(
+                            QStringLiteral("Cover larger than 16 MiB, the album goes on without it: ") +
+                            redactedFileUrl(QUrl(t->job().url)));
+                    // Not from inside the task's own report.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [weak] {
+                            if (auto t = weak.lock())
+                                t->cancel();
+                        },
+                        Qt::QueuedConnection);
                 });
     }
     connect(task.get(), &DownloadTask::stateChanged, this, [this, weak](DownloadState state) {
@@ -582,6 +626,11 @@ QCoro::Task<> DownloadServiceImpl::onTaskState(std::shared_ptr<DownloadTask> tas
         break;
     }
     case DownloadType::cover: {
+        if (state == DownloadState::finished && QFileInfo(job.path).size() > kMaxCoverBytes) {
+            log().warning(QStringLiteral("Cover larger than 16 MiB, the album goes on without it: ") +
+                          redactedFileUrl(QUrl(job.url)));
+            QFile::remove(job.path);
+        }
         const Settings* s = settings();
         if (!s || !s->coverDownload.value_or(false))
             co_return;
@@ -832,11 +881,35 @@ void DownloadServiceImpl::deleteOriginals(const AlbumModel& album)
     }
     if (!album.downloadFolder || !QFileInfo::exists(*album.downloadFolder))
         return;
-    if (isOwnDownloadFolder(album))
-        QDir(*album.downloadFolder).removeRecursively();
-    else
+    if (!isOwnDownloadFolder(album)) {
         log().warning(QStringLiteral("Not deleting a download folder the program did not make: ") +
                       *album.downloadFolder);
+        return;
+    }
+    // Only what this album wrote goes: a folder of that name may hold files of the user's, and
+    // it is removed only once nothing else is left in it.
+    QStringList written;
+    for (const auto& t : album.tracks) {
+        if (const auto path = t->downloadFullPath())
+            written.append(*path);
+    }
+    if (const auto cover = album.coverTmpPath())
+        written.append(*cover);
+    const QDir folder(*album.downloadFolder);
+    const QString root = QFileInfo(*album.downloadFolder).canonicalFilePath() + QLatin1Char('/');
+    for (const QString& path : written) {
+        for (const QString& file :
+             {path, path + QStringLiteral(".partial"), path + QStringLiteral(".partial.meta")}) {
+            if (QFileInfo(file).absoluteFilePath().startsWith(folder.absolutePath() + QLatin1Char('/')))
+                QFile::remove(file);
+        }
+        // A file template with a "/" puts originals in folders of their own below it.
+        for (QFileInfo parent(QFileInfo(path).absolutePath());
+             parent.canonicalFilePath().startsWith(root) && QDir().rmdir(parent.absoluteFilePath());)
+            parent = QFileInfo(parent.absolutePath());
+    }
+    if (!QDir().rmdir(folder.absolutePath()))
+        log().finer(QStringLiteral("Download folder kept, it holds other files: ") + *album.downloadFolder);
 }
 
 QCoro::Task<> DownloadServiceImpl::_refreshAlbumState(std::shared_ptr<AlbumModel> album)
