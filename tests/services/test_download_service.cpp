@@ -621,6 +621,11 @@ void TestDownloadService::albumStatePrecedence_data()
         << QList<S>{S::finished, S::canceled} << QList<S>{} << true << S::inprogress;
     QTest::newRow("goodie pending does not hold back")
         << QList<S>{S::finished} << QList<S>{S::downloading} << true << S::finished;
+    QTest::newRow("paused with others waiting")
+        << QList<S>{S::finished, S::paused, S::pending} << QList<S>{} << true << S::paused;
+    QTest::newRow("converting keeps paused album in progress")
+        << QList<S>{S::converting, S::paused} << QList<S>{} << true << S::inprogress;
+    QTest::newRow("error beats paused") << QList<S>{S::paused, S::error} << QList<S>{} << true << S::error;
 }
 
 void TestDownloadService::albumStatePrecedence()

@@ -450,6 +450,7 @@ QCoro::Task<bool> DownloadServiceImpl::downloadFile(std::shared_ptr<AlbumModel> 
     queuedTrack->downloadDate = nowMillis();
     if (!QFileInfo::exists(*queuedTrack->downloadFolder))
         QDir().mkpath(*queuedTrack->downloadFolder);
+    m_progress.albumQueued(queued);
     addJob(*queuedTrack->downloadUrl, *queuedTrack->downloadFullPath(),
            JobTarget{queued, DownloadType::track, queuedTrack->trackId}, retry);
     refreshListCount();
@@ -891,7 +892,8 @@ QCoro::Task<> DownloadServiceImpl::resetState(std::vector<std::shared_ptr<AlbumM
             changed = changed || state != ProductState::idle;
             state = ProductState::idle;
         };
-        if (album->currentState == ProductState::inprogress || album->currentState == ProductState::pending)
+        if (album->currentState == ProductState::inprogress || album->currentState == ProductState::pending ||
+            album->currentState == ProductState::paused)
             reset(album->currentState);
         for (const auto& t : album->tracks) {
             if (!hasEnded(t->currentState))
