@@ -271,9 +271,12 @@
         <source>OK</source>
         <translation>Aceptar</translation>
     </message>
-    <message id="progress_albums_done">
-        <source>%1 of %2 albums done</source>
-        <translation>%1 de %2 álbumes listos</translation>
+    <message id="progress_albums_done" numerus="yes">
+        <source>%1 of %n albums done</source>
+        <translation>
+            <numerusform>%1 de %n álbum listo</numerusform>
+            <numerusform>%1 de %n álbumes listos</numerusform>
+        </translation>
     </message>
     <message id="progress_converting">
         <source>Converting to %1</source>
@@ -539,9 +542,12 @@
         <source>Choose the format and destination folder, then add your downloads to the queue.</source>
         <translation>Elija el formato y la carpeta de destino y, después, añada sus descargas a la cola.</translation>
     </message>
-    <message id="toast_albums_added">
-        <source>products added</source>
-        <translation>productos añadidos</translation>
+    <message id="toast_albums_added" numerus="yes">
+        <source>%n products added</source>
+        <translation>
+            <numerusform>%n producto añadido</numerusform>
+            <numerusform>%n productos añadidos</numerusform>
+        </translation>
     </message>
     <message id="toast_albums_added_info">
         <source>Info</source>

@@ -271,9 +271,12 @@
         <source>OK</source>
         <translation>OK</translation>
     </message>
-    <message id="progress_albums_done">
-        <source>%1 of %2 albums done</source>
-        <translation>%1 album(s) terminé(s) sur %2</translation>
+    <message id="progress_albums_done" numerus="yes">
+        <source>%1 of %n albums done</source>
+        <translation>
+            <numerusform>%1 sur %n album terminé</numerusform>
+            <numerusform>%1 sur %n albums terminés</numerusform>
+        </translation>
     </message>
     <message id="progress_converting">
         <source>Converting to %1</source>
@@ -539,9 +542,12 @@
         <source>Choose the format and destination folder, then add your downloads to the queue.</source>
         <translation>Choisissez le format et le dossier de destination, puis ajoutez vos téléchargements à la file d'attente.</translation>
     </message>
-    <message id="toast_albums_added">
-        <source>products added</source>
-        <translation>produits ajoutés</translation>
+    <message id="toast_albums_added" numerus="yes">
+        <source>%n products added</source>
+        <translation>
+            <numerusform>%n produit ajouté</numerusform>
+            <numerusform>%n produits ajoutés</numerusform>
+        </translation>
     </message>
     <message id="toast_albums_added_info">
         <source>Info</source>

@@ -271,9 +271,12 @@
         <source>OK</source>
         <translation>OK</translation>
     </message>
-    <message id="progress_albums_done">
-        <source>%1 of %2 albums done</source>
-        <translation>%1 di %2 album completati</translation>
+    <message id="progress_albums_done" numerus="yes">
+        <source>%1 of %n albums done</source>
+        <translation>
+            <numerusform>%1 di %n album completato</numerusform>
+            <numerusform>%1 di %n album completati</numerusform>
+        </translation>
     </message>
     <message id="progress_converting">
         <source>Converting to %1</source>
@@ -539,9 +542,12 @@
         <source>Choose the format and destination folder, then add your downloads to the queue.</source>
         <translation>Scegli il formato e la cartella di destinazione, quindi aggiungi i download alla coda.</translation>
     </message>
-    <message id="toast_albums_added">
-        <source>products added</source>
-        <translation>prodotti aggiunti</translation>
+    <message id="toast_albums_added" numerus="yes">
+        <source>%n products added</source>
+        <translation>
+            <numerusform>%n prodotto aggiunto</numerusform>
+            <numerusform>%n prodotti aggiunti</numerusform>
+        </translation>
     </message>
     <message id="toast_albums_added_info">
         <source>Info</source>

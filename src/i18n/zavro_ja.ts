@@ -271,9 +271,11 @@
         <source>OK</source>
         <translation>OK</translation>
     </message>
-    <message id="progress_albums_done">
-        <source>%1 of %2 albums done</source>
-        <translation>%2件中%1件のアルバムが完了</translation>
+    <message id="progress_albums_done" numerus="yes">
+        <source>%1 of %n albums done</source>
+        <translation>
+            <numerusform>%n件中%1件のアルバムが完了</numerusform>
+        </translation>
     </message>
     <message id="progress_converting">
         <source>Converting to %1</source>
@@ -539,9 +541,11 @@
         <source>Choose the format and destination folder, then add your downloads to the queue.</source>
         <translation>フォーマットと保存先フォルダーを選択してから、ダウンロードをキューに追加してください。</translation>
     </message>
-    <message id="toast_albums_added">
-        <source>products added</source>
-        <translation>件の商品を追加しました</translation>
+    <message id="toast_albums_added" numerus="yes">
+        <source>%n products added</source>
+        <translation>
+            <numerusform>%n件の商品を追加しました</numerusform>
+        </translation>
     </message>
     <message id="toast_albums_added_info">
         <source>Info</source>

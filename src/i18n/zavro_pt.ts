@@ -271,9 +271,12 @@
         <source>OK</source>
         <translation>OK</translation>
     </message>
-    <message id="progress_albums_done">
-        <source>%1 of %2 albums done</source>
-        <translation>%1 de %2 álbuns concluídos</translation>
+    <message id="progress_albums_done" numerus="yes">
+        <source>%1 of %n albums done</source>
+        <translation>
+            <numerusform>%1 de %n álbum concluído</numerusform>
+            <numerusform>%1 de %n álbuns concluídos</numerusform>
+        </translation>
     </message>
     <message id="progress_converting">
         <source>Converting to %1</source>
@@ -539,9 +542,12 @@
         <source>Choose the format and destination folder, then add your downloads to the queue.</source>
         <translation>Escolha o formato e a pasta de destino e, em seguida, adicione seus downloads à fila.</translation>
     </message>
-    <message id="toast_albums_added">
-        <source>products added</source>
-        <translation>produtos adicionados</translation>
+    <message id="toast_albums_added" numerus="yes">
+        <source>%n products added</source>
+        <translation>
+            <numerusform>%n produto adicionado</numerusform>
+            <numerusform>%n produtos adicionados</numerusform>
+        </translation>
     </message>
     <message id="toast_albums_added_info">
         <source>Info</source>

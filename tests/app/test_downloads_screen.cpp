@@ -36,6 +36,7 @@ private Q_SLOTS:
     void clearAsksFirst();
     void limitSelectorActsAtOnceAndIsNotSaved();
     void secondPressWithinASecondIsIgnored();
+    void pausingIsShown();
 
 private:
     DownloadService& downloads() const { return *viewServices().downloads; }
@@ -420,6 +421,51 @@ void TestDownloadsScreen::secondPressWithinASecondIsIgnored()
     click(main);
     QTRY_VERIFY(downloads().downloadsPaused());
     QTRY_COMPARE(main->property("text").toString(), qtTrId("btn_resume_download"));
+}
+
+// Paused, the album reads paused and the queue's line says so, with no speed and no time
+// left; its share done and the albums done stay.
+void TestDownloadsScreen::pausingIsShown()
+{
+    server = std::make_unique<TestServer>();
+    auto& route = server->serveBytes(QStringLiteral("/files/11.flac"), QByteArray(8 * 1024 * 1024, 'x'));
+    route.chunkSize = 16 * 1024;
+    route.chunkDelayMs = 20;
+    PurchaseBuilder b(QStringLiteral("win"));
+    b.album(1, QStringLiteral("Slow Album")).track(11, 1, 1).audio(11, server->url("/files/11.flac").toString());
+    QVERIFY(start(QStringLiteral("win"), b.build()));
+    QTRY_VERIFY(find(QStringLiteral("formatChoice")));
+    QMetaObject::invokeMethod(find(QStringLiteral("formatChoice")), "chosen", Q_ARG(QString, QStringLiteral("FLAC")));
+    QTRY_VERIFY(find(QStringLiteral("addToQueueButton"))->isEnabled());
+    click(find(QStringLiteral("addToQueueButton")));
+    QTRY_VERIFY(!find(QStringLiteral("awaitingOverlay"))->isVisible());
+    QTRY_COMPARE(downloads().queuedCount(), 1);
+    const QString albumId = downloads().downloadQueue()->at(0)->id;
+
+    auto* controller = window->findChild<QObject*>(QStringLiteral("downloadsController"));
+    QMetaObject::invokeMethod(controller, "start");
+    auto* line = find(QStringLiteral("queueProgressText"));
+    QTRY_VERIFY(line->isVisible());
+    QTRY_VERIFY2(line->property("text").toString().contains(QStringLiteral("/s")),
+                 qPrintable(line->property("text").toString()));
+    auto* state = find(QStringLiteral("albumState"), row(albumId));
+    QCOMPARE(state->property("state_").toString(), QStringLiteral("inprogress"));
+
+    QMetaObject::invokeMethod(controller, "pause");
+    QTRY_COMPARE(state->property("state_").toString(), QStringLiteral("paused"));
+    QTRY_VERIFY(line->isVisible());
+    const QString text = line->property("text").toString();
+    QVERIFY2(text.startsWith(qtTrId("state_paused")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("/s")) && !text.contains(qtTrId("progress_time_left").arg(QString())),
+             qPrintable(text));
+    QVERIFY2(text.contains(qtTrId("progress_albums_done", 1).arg(0)), qPrintable(text));
+    const QString rowText = find(QStringLiteral("albumProgressText"), row(albumId))->property("text").toString();
+    QVERIFY2(!rowText.contains(QStringLiteral("/s")), qPrintable(rowText));
+
+    QMetaObject::invokeMethod(controller, "resume");
+    QTRY_COMPARE(state->property("state_").toString(), QStringLiteral("inprogress"));
+    QTRY_VERIFY2(line->property("text").toString().contains(QStringLiteral("/s")),
+                 qPrintable(line->property("text").toString()));
 }
 
 QTEST_MAIN(TestDownloadsScreen)

@@ -93,7 +93,7 @@ void DialogService::showNotEnoughDiskSpace(const QString& albumTitle)
 
 void DialogService::showAddedToQueue(int count)
 {
-    Q_EMIT notify(qtTrId("toast_albums_added_info"), QString::number(count) + QLatin1Char(' ') + qtTrId("toast_albums_added"));
+    Q_EMIT notify(qtTrId("toast_albums_added_info"), qtTrId("toast_albums_added", count));
 }
 
 QCoro::Task<std::optional<QString>> DialogService::pickFolder()

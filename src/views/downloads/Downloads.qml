@@ -191,7 +191,8 @@ Rectangle {
             objectName: "queueProgress"
             Layout.fillWidth: true
             Layout.preferredHeight: visible ? 40 : 0
-            visible: list.count > 0 && controller.queueBytesTotal > 0 && controller.inProgressCount > 0
+            visible: list.count > 0 && controller.queueBytesTotal > 0
+                     && (controller.inProgressCount > 0 || controller.downloadsPaused)
             color: Theme.colors.bottomAppBar
             RowLayout {
                 anchors.fill: parent
@@ -213,10 +214,12 @@ Rectangle {
                 AppText {
                     objectName: "queueProgressText"
                     textStyle: "subtitle"
-                    text: [Math.floor(controller.queueProgress * 100) + " %",
-                           controller.speedText(controller.queueBytesPerSecond),
-                           controller.timeLeftText(controller.queueSecondsLeft),
-                           qsTrId("progress_albums_done").arg(controller.finishedCount).arg(controller.albumCount)]
+                    // While paused nothing moves: a speed or a time left would be a guess.
+                    text: [controller.downloadsPaused ? qsTrId("state_paused") : "",
+                           Math.floor(controller.queueProgress * 100) + " %",
+                           controller.downloadsPaused ? "" : controller.speedText(controller.queueBytesPerSecond),
+                           controller.downloadsPaused ? "" : controller.timeLeftText(controller.queueSecondsLeft),
+                           qsTrId("progress_albums_done", controller.albumCount).arg(controller.finishedCount)]
                               .filter(part => part !== "").join("  ·  ")
                 }
             }
