@@ -577,5 +577,33 @@
         <source>Download failed</source>
         <translation>La descarga ha fallado</translation>
     </message>
+    <message id="unit_b">
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message id="unit_kb">
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message id="unit_mb">
+        <source>MB</source>
+        <translation>MB</translation>
+    </message>
+    <message id="unit_gb">
+        <source>GB</source>
+        <translation>GB</translation>
+    </message>
+    <message id="unit_tb">
+        <source>TB</source>
+        <translation>TB</translation>
+    </message>
+    <message id="unit_pb">
+        <source>PB</source>
+        <translation>PB</translation>
+    </message>
+    <message id="unit_per_second">
+        <source>%1/s</source>
+        <translation>%1/s</translation>
+    </message>
 </context>
 </TS>

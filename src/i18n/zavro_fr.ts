@@ -577,5 +577,33 @@
         <source>Download failed</source>
         <translation>Échec du téléchargement</translation>
     </message>
+    <message id="unit_b">
+        <source>B</source>
+        <translation>o</translation>
+    </message>
+    <message id="unit_kb">
+        <source>KB</source>
+        <translation>Ko</translation>
+    </message>
+    <message id="unit_mb">
+        <source>MB</source>
+        <translation>Mo</translation>
+    </message>
+    <message id="unit_gb">
+        <source>GB</source>
+        <translation>Go</translation>
+    </message>
+    <message id="unit_tb">
+        <source>TB</source>
+        <translation>To</translation>
+    </message>
+    <message id="unit_pb">
+        <source>PB</source>
+        <translation>Po</translation>
+    </message>
+    <message id="unit_per_second">
+        <source>%1/s</source>
+        <translation>%1/s</translation>
+    </message>
 </context>
 </TS>

@@ -111,6 +111,8 @@ const QSet<QString> kReservedForLaterScreens = {
 // Texts that are rightly the same as the English ones.
 const QSet<QString> kSameEverywhere = {"branding_title", "disc_label", "format_aac", "format_aif", "format_alac",
                                        "format_mp3",     "format_wav", "format_wma", "copyright"};
+// Unit abbreviations most languages share with English.
+const QSet<QString> kUnitWords = {"unit_b", "unit_kb", "unit_mb", "unit_gb", "unit_tb", "unit_pb", "unit_per_second"};
 const QMap<QString, QSet<QString>> kSameAsEnglish = {
     {"de",
      {"settings_bandwidth_unit", "home_grid_format", "home_grid_status", "home_grid_tracks", "ok", "settings_download",
@@ -226,7 +228,7 @@ void TestCatalog::textsAreTranslated()
     for (const Catalog& catalog : catalogs) {
         if (catalog.name == "en" || catalog.name.startsWith("en_"))
             continue;
-        const QSet<QString> allowed = kSameEverywhere + kSameAsEnglish.value(catalog.name);
+        const QSet<QString> allowed = kSameEverywhere + kUnitWords + kSameAsEnglish.value(catalog.name);
         for (auto it = catalog.messages.begin(); it != catalog.messages.end(); ++it) {
             if (it->translation == it->source)
                 QVERIFY2(allowed.contains(it.key()), qPrintable(catalog.name + ": " + it.key() +

@@ -6,6 +6,7 @@
 #include "services/download/download_progress.h"
 #include "views/common/album_sections.h"
 #include "views/common/dialog_service.h"
+#include "views/common/size_text.h"
 #include "views/downloads/progress_text.h"
 
 #include <QDesktopServices>
@@ -228,7 +229,7 @@ QVariantList DownloadsController::itemsOf(const QString& albumId) const
 
 QString DownloadsController::sizeText(const QString& bytes) const
 {
-    return filesize(bytes);
+    return SizeText::stored(bytes);
 }
 
 QString DownloadsController::doneOfTotalText(qint64 done, qint64 total) const
