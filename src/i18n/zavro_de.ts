@@ -605,5 +605,37 @@
         <source>%1/s</source>
         <translation>%1/s</translation>
     </message>
+    <message id="sort_ascending">
+        <source>Sorted by title, A to Z</source>
+        <translation>Nach Titel sortiert, A bis Z</translation>
+    </message>
+    <message id="sort_descending">
+        <source>Sorted by title, Z to A</source>
+        <translation>Nach Titel sortiert, Z bis A</translation>
+    </message>
+    <message id="btn_try_again">
+        <source>Try again</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message id="folder_not_opened_title">
+        <source>The folder could not be opened</source>
+        <translation>Der Ordner konnte nicht geöffnet werden</translation>
+    </message>
+    <message id="folder_not_opened_desc">
+        <source>No file manager answered. The album is in this folder; copy its path to open it another way.</source>
+        <translation>Kein Dateimanager hat geantwortet. Das Album liegt in diesem Ordner; kopieren Sie den Pfad, um ihn auf andere Weise zu öffnen.</translation>
+    </message>
+    <message id="folder_not_opened_path">
+        <source>Folder path</source>
+        <translation>Ordnerpfad</translation>
+    </message>
+    <message id="btn_copy_path">
+        <source>Copy path</source>
+        <translation>Pfad kopieren</translation>
+    </message>
+    <message id="btn_path_copied">
+        <source>Copied</source>
+        <translation>Kopiert</translation>
+    </message>
 </context>
 </TS>

@@ -605,5 +605,37 @@
         <source>%1/s</source>
         <translation>%1/s</translation>
     </message>
+    <message id="sort_ascending">
+        <source>Sorted by title, A to Z</source>
+        <translation>Ordenado por título, de la A a la Z</translation>
+    </message>
+    <message id="sort_descending">
+        <source>Sorted by title, Z to A</source>
+        <translation>Ordenado por título, de la Z a la A</translation>
+    </message>
+    <message id="btn_try_again">
+        <source>Try again</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message id="folder_not_opened_title">
+        <source>The folder could not be opened</source>
+        <translation>No se pudo abrir la carpeta</translation>
+    </message>
+    <message id="folder_not_opened_desc">
+        <source>No file manager answered. The album is in this folder; copy its path to open it another way.</source>
+        <translation>Ningún gestor de archivos respondió. El álbum está en esta carpeta; copie su ruta para abrirla de otra forma.</translation>
+    </message>
+    <message id="folder_not_opened_path">
+        <source>Folder path</source>
+        <translation>Ruta de la carpeta</translation>
+    </message>
+    <message id="btn_copy_path">
+        <source>Copy path</source>
+        <translation>Copiar ruta</translation>
+    </message>
+    <message id="btn_path_copied">
+        <source>Copied</source>
+        <translation>Copiada</translation>
+    </message>
 </context>
 </TS>

@@ -605,5 +605,37 @@
         <source>%1/s</source>
         <translation>%1/s</translation>
     </message>
+    <message id="sort_ascending">
+        <source>Sorted by title, A to Z</source>
+        <translation>Trié par titre, de A à Z</translation>
+    </message>
+    <message id="sort_descending">
+        <source>Sorted by title, Z to A</source>
+        <translation>Trié par titre, de Z à A</translation>
+    </message>
+    <message id="btn_try_again">
+        <source>Try again</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message id="folder_not_opened_title">
+        <source>The folder could not be opened</source>
+        <translation>Impossible d'ouvrir le dossier</translation>
+    </message>
+    <message id="folder_not_opened_desc">
+        <source>No file manager answered. The album is in this folder; copy its path to open it another way.</source>
+        <translation>Aucun gestionnaire de fichiers n'a répondu. L'album se trouve dans ce dossier ; copiez son chemin pour l'ouvrir autrement.</translation>
+    </message>
+    <message id="folder_not_opened_path">
+        <source>Folder path</source>
+        <translation>Chemin du dossier</translation>
+    </message>
+    <message id="btn_copy_path">
+        <source>Copy path</source>
+        <translation>Copier le chemin</translation>
+    </message>
+    <message id="btn_path_copied">
+        <source>Copied</source>
+        <translation>Copié</translation>
+    </message>
 </context>
 </TS>

@@ -605,5 +605,37 @@
         <source>%1/s</source>
         <translation>%1/s</translation>
     </message>
+    <message id="sort_ascending">
+        <source>Sorted by title, A to Z</source>
+        <translation>Ordinato per titolo, dalla A alla Z</translation>
+    </message>
+    <message id="sort_descending">
+        <source>Sorted by title, Z to A</source>
+        <translation>Ordinato per titolo, dalla Z alla A</translation>
+    </message>
+    <message id="btn_try_again">
+        <source>Try again</source>
+        <translation>Riprova</translation>
+    </message>
+    <message id="folder_not_opened_title">
+        <source>The folder could not be opened</source>
+        <translation>Impossibile aprire la cartella</translation>
+    </message>
+    <message id="folder_not_opened_desc">
+        <source>No file manager answered. The album is in this folder; copy its path to open it another way.</source>
+        <translation>Nessun gestore di file ha risposto. L'album si trova in questa cartella; copia il percorso per aprirla in un altro modo.</translation>
+    </message>
+    <message id="folder_not_opened_path">
+        <source>Folder path</source>
+        <translation>Percorso della cartella</translation>
+    </message>
+    <message id="btn_copy_path">
+        <source>Copy path</source>
+        <translation>Copia percorso</translation>
+    </message>
+    <message id="btn_path_copied">
+        <source>Copied</source>
+        <translation>Copiato</translation>
+    </message>
 </context>
 </TS>

@@ -603,5 +603,37 @@
         <source>%1/s</source>
         <translation>%1/s</translation>
     </message>
+    <message id="sort_ascending">
+        <source>Sorted by title, A to Z</source>
+        <translation>タイトル順（A→Z）</translation>
+    </message>
+    <message id="sort_descending">
+        <source>Sorted by title, Z to A</source>
+        <translation>タイトル順（Z→A）</translation>
+    </message>
+    <message id="btn_try_again">
+        <source>Try again</source>
+        <translation>再試行</translation>
+    </message>
+    <message id="folder_not_opened_title">
+        <source>The folder could not be opened</source>
+        <translation>フォルダーを開けませんでした</translation>
+    </message>
+    <message id="folder_not_opened_desc">
+        <source>No file manager answered. The album is in this folder; copy its path to open it another way.</source>
+        <translation>ファイルマネージャーが応答しませんでした。アルバムはこのフォルダーにあります。パスをコピーして別の方法で開いてください。</translation>
+    </message>
+    <message id="folder_not_opened_path">
+        <source>Folder path</source>
+        <translation>フォルダーのパス</translation>
+    </message>
+    <message id="btn_copy_path">
+        <source>Copy path</source>
+        <translation>パスをコピー</translation>
+    </message>
+    <message id="btn_path_copied">
+        <source>Copied</source>
+        <translation>コピーしました</translation>
+    </message>
 </context>
 </TS>

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void limitSelectorActsAtOnceAndIsNotSaved();
     void secondPressWithinASecondIsIgnored();
     void pausingIsShown();
+    void folderThatNoFileManagerOpensIsShownAsPath();
 
 private:
     DownloadService& downloads() const { return *viewServices().downloads; }
@@ -466,6 +467,71 @@ void TestDownloadsScreen::pausingIsShown()
     QTRY_COMPARE(state->property("state_").toString(), QStringLiteral("inprogress"));
     QTRY_VERIFY2(line->property("text").toString().contains(QStringLiteral("/s")),
                  qPrintable(line->property("text").toString()));
+}
+
+// The open-folder button hands the folder to the desktop's opener. When none answers (here:
+// none on the search path, or one that fails), the user sees the folder's path, ready to copy;
+// when it answers, nothing more is shown.
+void TestDownloadsScreen::folderThatNoFileManagerOpensIsShownAsPath()
+{
+    QVERIFY(start());
+    stageQueue();
+    QTemporaryDir bin;
+    const QByteArray path = qgetenv("PATH");
+    auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    qputenv("PATH", bin.path().toLocal8Bit());
+    auto* dialog = window->findChild<QObject*>(QStringLiteral("folderNotOpenedDialog"));
+    QVERIFY(dialog);
+    // The opened box album would hold the finished one out of view.
+    QMetaObject::invokeMethod(window->findChild<QObject*>(QStringLiteral("downloadsController")), "setExpanded",
+                              Q_ARG(QString, QStringLiteral("box")), Q_ARG(bool, false));
+    QTRY_VERIFY(row(QStringLiteral("done")));
+    QQuickItem* button = nullptr;
+    QTRY_VERIFY((button = find(QStringLiteral("openFolderButton"), row(QStringLiteral("done")))));
+    auto visibleNamed = [this](const char* name) -> QQuickItem* {
+        for (auto* item : window->findChildren<QQuickItem*>(QString::fromLatin1(name)))
+            if (item->isVisible())
+                return item;
+        return nullptr;
+    };
+
+    click(button);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    auto* shownPath = window->findChild<QQuickItem*>(QStringLiteral("folderPath"));
+    QCOMPARE(shownPath->property("text").toString(), QDir::toNativeSeparators(dir->path()));
+    QCOMPARE(shownPath->property("selectedText").toString(), QDir::toNativeSeparators(dir->path()));
+    click(visibleNamed("okButton"));
+    QTRY_VERIFY(!dialog->property("opened").toBool());
+
+    // An opener that fails is no file manager either; one that succeeds was handed the folder.
+    auto writeOpener = [&](int status) {
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
+                         .arg(bin.filePath(QStringLiteral("asked")))
+                         .arg(status)
+                         .toLocal8Bit());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        QFile::remove(bin.filePath(QStringLiteral("asked")));
+    };
+    auto asked = [&] {
+        QFile file(bin.filePath(QStringLiteral("asked")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    };
+    writeOpener(3);
+    click(button);
+    QTRY_COMPARE(asked(), dir->path());
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    click(visibleNamed("okButton"));
+    QTRY_VERIFY(!dialog->property("opened").toBool());
+
+    writeOpener(0);
+    click(button);
+    QTRY_COMPARE(asked(), dir->path());
+    QTest::qWait(200);
+    QVERIFY(!dialog->property("opened").toBool());
+    QCOMPARE(int(viewServices().dialogs->current()), int(DialogService::None));
 }
 
 QTEST_MAIN(TestDownloadsScreen)

@@ -79,6 +79,8 @@ private Q_SLOTS:
     void trackWithoutAddressIsAnError();
     void itemsOfOneAlbumNeverShareAFile();
     void removedAlbumStopsAltogether();
+    void sortByTitleIsNumberAware_data();
+    void sortByTitleIsNumberAware();
 };
 
 void TestDownloadService::intakeBuildsAlbums()
@@ -672,6 +674,71 @@ void TestDownloadService::foreignDownloadFolderIsNeverDeleted()
     album->downloadFolder = own;
     f.service->deleteOriginals(*album);
     QVERIFY(!QFileInfo::exists(own));
+}
+
+void TestDownloadService::sortByTitleIsNumberAware_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("ascending");
+    QTest::newRow("numbers by value") << "en_US" << QStringList{"Vol. 10", "vol. 2", "Vol. 1", "Vol. 11"}
+                                      << QStringList{"Vol. 1", "vol. 2", "Vol. 10", "Vol. 11"};
+    QTest::newRow("accents beside their letter")
+        << "fr_FR" << QStringList{"Ezra", "Été", "Eagle"} << QStringList{"Eagle", "Été", "Ezra"};
+    QTest::newRow("umlauts in German") << "de_DE" << QStringList{"Zeit", "Äther", "Auf"}
+                                       << QStringList{"Äther", "Auf", "Zeit"};
+}
+
+void TestDownloadService::sortByTitleIsNumberAware()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, ascending);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    ServiceFixture f;
+    AlbumListModel* queue = f.service->downloadQueue();
+    auto albumTitled = [](const QString& title, const QString& id) {
+        auto a = std::make_shared<AlbumModel>();
+        a->id = id;
+        a->title = title;
+        return a;
+    };
+    std::vector<std::shared_ptr<AlbumModel>> albums;
+    for (const QString& t : titles)
+        albums.push_back(albumTitled(t, t));
+    // Two albums of one title keep their queue order whichever way the list is sorted.
+    albums.push_back(albumTitled(ascending.first(), "twin-1"));
+    albums.push_back(albumTitled(ascending.first(), "twin-2"));
+    queue->append(albums);
+    auto ids = [queue] {
+        QStringList out;
+        for (const auto& a : queue->albums())
+            out << a->id;
+        return out;
+    };
+    QCOMPARE(f.service->titleSort(), 0);
+
+    f.service->sortByTitle();
+    QStringList expected = ascending;
+    expected.insert(1, "twin-1");
+    expected.insert(2, "twin-2");
+    QCOMPARE(ids(), expected);
+    QCOMPARE(f.service->titleSort(), 1);
+
+    f.service->sortByTitle();
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    descending << "twin-1" << "twin-2";
+    QCOMPARE(ids(), descending);
+    QCOMPARE(f.service->titleSort(), -1);
+
+    f.service->sortByTitle();
+    QCOMPARE(ids(), expected);
+    // A new album stands at the end: the list is in no title order any more.
+    queue->append({albumTitled("A", "new")});
+    QCOMPARE(f.service->titleSort(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDownloadService)

@@ -131,10 +131,14 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             implicitWidth: 28
                             implicitHeight: 28
-                            iconName: "sort"
+                            // The arrow shows the order the list is in now.
+                            iconName: controller.titleSort > 0 ? "chevron_up"
+                                      : controller.titleSort < 0 ? "chevron_down" : "sort"
                             iconSize: 16
                             iconColor: Theme.colors.secondaryText
                             Accessible.name: qsTrId("a11y_sort_by_title")
+                            Accessible.description: controller.titleSort > 0 ? qsTrId("sort_ascending")
+                                                    : controller.titleSort < 0 ? qsTrId("sort_descending") : ""
                             enabled: page.queueSettled
                             onClicked: controller.sortByTitle()
                         }

@@ -24,6 +24,8 @@ class DownloadsController : public BaseController
     Q_PROPERTY(int concurrentDownloads READ concurrentDownloads NOTIFY concurrentDownloadsChanged)
     Q_PROPERTY(bool isPressLocked READ isPressLocked NOTIFY isPressLockedChanged)
     Q_PROPERTY(int albumCount READ albumCount NOTIFY countsChanged)
+    // 1 ascending by title, -1 descending, 0 the queue's own order.
+    Q_PROPERTY(int titleSort READ titleSort NOTIFY titleSortChanged)
     // The whole queue's bytes (0 total: unknown), share done, speed and time left (-1: unknown).
     Q_PROPERTY(double queueBytesTotal READ queueBytesTotal NOTIFY queueProgressChanged)
     Q_PROPERTY(double queueProgress READ queueProgress NOTIFY queueProgressChanged)
@@ -44,6 +46,7 @@ public:
     int concurrentDownloads() const { return m_concurrentDownloads; }
     bool isPressLocked() const { return m_pressLock.isActive(); }
     int albumCount() const;
+    int titleSort() const;
     double queueBytesTotal() const;
     double queueProgress() const;
     double queueBytesPerSecond() const;
@@ -78,6 +81,7 @@ public:
 
 Q_SIGNALS:
     void countsChanged();
+    void titleSortChanged();
     void concurrentDownloadsChanged();
     void isPressLockedChanged();
     void revisionChanged();
