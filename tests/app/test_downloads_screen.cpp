@@ -38,6 +38,7 @@ private Q_SLOTS:
     void secondPressWithinASecondIsIgnored();
     void pausingIsShown();
     void folderThatNoFileManagerOpensIsShownAsPath();
+    void sortButtonShowsTheOrder();
 
 private:
     DownloadService& downloads() const { return *viewServices().downloads; }
@@ -532,6 +533,21 @@ void TestDownloadsScreen::folderThatNoFileManagerOpensIsShownAsPath()
     QTest::qWait(200);
     QVERIFY(!dialog->property("opened").toBool());
     QCOMPARE(int(viewServices().dialogs->current()), int(DialogService::None));
+}
+
+void TestDownloadsScreen::sortButtonShowsTheOrder()
+{
+    QVERIFY(start());
+    stageQueue();
+    auto* sort = find(QStringLiteral("sortButton"));
+    QTRY_VERIFY(sort->isEnabled());
+    QCOMPARE(sort->property("iconName").toString(), QStringLiteral("sort"));
+    click(sort);
+    QTRY_COMPARE(sort->property("iconName").toString(), QStringLiteral("chevron_up"));
+    QCOMPARE(downloads().downloadQueue()->at(0)->id, QStringLiteral("box"));
+    click(sort);
+    QTRY_COMPARE(sort->property("iconName").toString(), QStringLiteral("chevron_down"));
+    QCOMPARE(downloads().downloadQueue()->at(0)->id, QStringLiteral("failed"));
 }
 
 QTEST_MAIN(TestDownloadsScreen)
