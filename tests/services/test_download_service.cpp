@@ -79,6 +79,7 @@ private Q_SLOTS:
     void trackWithoutAddressIsAnError();
     void itemsOfOneAlbumNeverShareAFile();
     void removedAlbumStopsAltogether();
+    void albumAddedWhilePausedWaitsForResume();
     void sortByTitleIsNumberAware_data();
     void sortByTitleIsNumberAware();
 };
@@ -674,6 +675,40 @@ void TestDownloadService::foreignDownloadFolderIsNeverDeleted()
     album->downloadFolder = own;
     f.service->deleteOriginals(*album);
     QVERIFY(!QFileInfo::exists(own));
+}
+
+// Paused, the album reads paused yet still counts as started: one added meanwhile is queued
+// behind it and starts with the resume, not only after a new press of start.
+void TestDownloadService::albumAddedWhilePausedWaitsForResume()
+{
+    ServiceFixture f;
+    auto& slow = f.server.serveBytes("/files/11.flac", randomBytes(2 * 1024 * 1024, 11));
+    slow.chunkSize = 16 * 1024;
+    slow.chunkDelayMs = 20;
+    f.server.serveBytes("/files/21.flac", randomBytes(4096, 21));
+    PurchaseBuilder first;
+    first.album(1, "Slow").track(11, 1, 1).audio(11, f.server.url("/files/11.flac").toString());
+    f.intake(replyOf({first.build()}));
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    const auto album = f.service->downloadQueue()->at(0);
+    QTRY_COMPARE(album->tracks[0]->currentState, ProductState::downloading);
+    awaitTask(f.service->pauseAllDownloads());
+    QTRY_COMPARE(album->currentState, ProductState::paused);
+    QCOMPARE(f.service->inProgressCount(), 1);
+
+    PurchaseBuilder second;
+    second.album(2, "Later").track(21, 2, 1).audio(21, f.server.url("/files/21.flac").toString());
+    f.intake(replyOf({second.build()}), "second");
+    f.addToQueue();
+    QCOMPARE(f.service->downloadQueue()->count(), 2);
+    const auto later = f.service->downloadQueue()->at(1);
+    QTRY_COMPARE(later->currentState, ProductState::pending);
+    QTest::qWait(100);
+    QCOMPARE(f.server.requests("/files/21.flac").size(), 0);
+
+    awaitTask(f.service->resumeAllDownloads());
+    QVERIFY(f.waitForAlbums({ProductState::finished, ProductState::finished}, 30000));
 }
 
 void TestDownloadService::sortByTitleIsNumberAware_data()

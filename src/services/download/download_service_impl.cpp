@@ -260,7 +260,8 @@ void DownloadServiceImpl::refreshListCount()
             ++finished;
         if (countsAsQueued(s))
             ++queued;
-        if (isActive(s))
+        // A paused album has started and not ended: what counts the running work counts it.
+        if (isActive(s) || s == ProductState::paused)
             ++inProgress;
     }
     setAwaitingCount(awaiting);
