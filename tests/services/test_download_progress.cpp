@@ -171,6 +171,9 @@ void TestDownloadProgress::queueCountsEveryAlbumOfTheRun()
     QCOMPARE(progress.progress(), 500.0 / 7000.0);
     QCOMPARE(progress.secondsLeft(), 13);
     QVERIFY(rowsAgree());
+    // The albums beside the share are the run's: the idle one is not among them.
+    QCOMPARE(progress.runAlbums(), 3);
+    QCOMPARE(progress.runAlbumsDone(), 0);
 
     // The first hi-res length makes c bigger, not b: the share done would fall, and it is held.
     progress.trackBytes(hiRes, "c1", 0, 4000);
@@ -199,9 +202,13 @@ void TestDownloadProgress::queueCountsEveryAlbumOfTheRun()
 
     // An album joins while b2 is still to come; finished albums cleared from the queue keep
     // their share while the run lasts.
+    a->currentState = ProductState::finished;
+    hiRes->currentState = ProductState::finished;
     progress.albumQueued(idle);
     queue.remove(a.get());
     publish();
+    QCOMPARE(progress.runAlbums(), 4);
+    QCOMPARE(progress.runAlbumsDone(), 2);
     QCOMPARE(progress.bytesDone(), 1500 * 3 + 1500 + 1500 * 2);
     QCOMPARE(progress.bytesTotal(), progress.bytesDone() + 1500 + 1500);
     QCOMPARE(progress.progress(), 9000.0 / 12000.0);
@@ -222,6 +229,7 @@ void TestDownloadProgress::queueCountsEveryAlbumOfTheRun()
     publish();
     QCOMPARE(progress.bytesTotal(), 1600);
     QCOMPARE(progress.bytesDone(), 1600);
+    QCOMPARE(progress.runAlbums(), 1);
 
     // Albums that left the queue leave the queue's figures.
     progress.clear();

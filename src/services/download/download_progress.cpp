@@ -2,6 +2,8 @@
 
 #include "services/download/album_list_model.h"
 
+#include "model/product_state_groups.h"
+
 #include <QSet>
 #include <algorithm>
 
@@ -135,6 +137,8 @@ void DownloadProgress::albumQueued(const std::shared_ptr<AlbumModel>& album)
             entry.inRun = false;
         m_retiredDone = 0;
         m_retiredTotal = 0;
+        m_retiredAlbums = 0;
+        m_retiredAlbumsDone = 0;
     } else if (const auto found = m_albums.constFind(album.get());
                found != m_albums.constEnd() && found->inRun && found->album.lock() == album) {
         return;
@@ -152,9 +156,27 @@ void DownloadProgress::clear()
     m_rate.reset();
     m_retiredDone = 0;
     m_retiredTotal = 0;
+    m_retiredAlbums = 0;
+    m_retiredAlbumsDone = 0;
     m_floor = 0;
     m_estimatesDirty = true;
     schedule();
+}
+
+DownloadProgress::RunCount DownloadProgress::runCount() const
+{
+    RunCount run{m_retiredAlbumsDone, m_retiredAlbums};
+    if (!m_queue)
+        return run;
+    for (const auto& album : m_queue->albums()) {
+        const auto entry = m_albums.constFind(album.get());
+        if (entry == m_albums.constEnd() || !entry->inRun || entry->album.lock() != album)
+            continue;
+        ++run.total;
+        if (countsAsFinished(album->currentState))
+            ++run.done;
+    }
+    return run;
 }
 
 qint64 DownloadProgress::Estimates::of(const AlbumModel& album) const
@@ -215,6 +237,9 @@ void DownloadProgress::retire(const AlbumModel& album, const AlbumEntry& entry)
     m_retiredDone += f.bytesDone;
     // What it still lacked will not come now that it has left.
     m_retiredTotal += settled ? f.bytesTotal : f.bytesDone;
+    ++m_retiredAlbums;
+    if (countsAsFinished(album.currentState))
+        ++m_retiredAlbumsDone;
 }
 
 ProgressFigures DownloadProgress::track(const AlbumModel& album, const QString& trackId) const
@@ -371,6 +396,7 @@ void DownloadProgress::publish()
                 } else {
                     m_retiredDone += it->published.bytesDone;
                     m_retiredTotal += it->published.bytesDone;
+                    ++m_retiredAlbums;
                 }
             }
             m_estimatesDirty = true;
@@ -404,9 +430,11 @@ void DownloadProgress::publish()
             Q_EMIT albumProgressChanged(album.get(), changes);
     }
     const ProgressFigures q = queue();
+    const RunCount run = runCount();
     m_floor = q.progress;
-    if (!(q == m_published)) {
+    if (!(q == m_published) || !(run == m_publishedRun)) {
         m_published = q;
+        m_publishedRun = run;
         Q_EMIT queueProgressChanged();
     }
     if (!anyActive())

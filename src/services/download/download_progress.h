@@ -45,6 +45,9 @@ class DownloadProgress : public QObject
     Q_PROPERTY(double progress READ progress NOTIFY queueProgressChanged)
     Q_PROPERTY(double bytesPerSecond READ bytesPerSecond NOTIFY queueProgressChanged)
     Q_PROPERTY(qint64 secondsLeft READ secondsLeft NOTIFY queueProgressChanged)
+    // The run's albums, and those of them finished (or canceled): the count beside its share.
+    Q_PROPERTY(int runAlbums READ runAlbums NOTIFY queueProgressChanged)
+    Q_PROPERTY(int runAlbumsDone READ runAlbumsDone NOTIFY queueProgressChanged)
 public:
     // Which figures of an album changed since they were last published.
     enum Change {
@@ -86,10 +89,14 @@ public:
     double progress() const { return m_published.progress; }
     double bytesPerSecond() const { return m_published.bytesPerSecond; }
     qint64 secondsLeft() const { return m_published.secondsLeft; }
+    int runAlbums() const { return m_publishedRun.total; }
+    int runAlbumsDone() const { return m_publishedRun.done; }
 
     void setInterval(int ms) { m_timer.setInterval(ms); }
     // Publishes what changed at once (the timer does it otherwise).
     void publish();
+    // An album's state changed: the run's count of albums done may have, at the next publish.
+    void albumStateChanged() { schedule(); }
 
 Q_SIGNALS:
     void albumProgressChanged(const AlbumModel* album, DownloadProgress::Changes changes);
@@ -145,7 +152,17 @@ private:
     double m_floor = 0;
     mutable Estimates m_estimates;
     mutable bool m_estimatesDirty = true;
+    struct RunCount
+    {
+        int done = 0;
+        int total = 0;
+        bool operator==(const RunCount&) const = default;
+    };
+    RunCount runCount() const;
+    int m_retiredAlbums = 0;
+    int m_retiredAlbumsDone = 0;
     ProgressFigures m_published;
+    RunCount m_publishedRun;
     QTimer m_timer;
 };
 

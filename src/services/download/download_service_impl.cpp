@@ -735,6 +735,7 @@ void DownloadServiceImpl::reportStep(const TrackModel& track, const QString& ste
 void DownloadServiceImpl::announce(const std::shared_ptr<AlbumModel>& album)
 {
     markChanged(album.get());
+    m_progress.albumStateChanged();
     Q_EMIT albumChanged(album);
 }
 

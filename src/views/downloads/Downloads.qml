@@ -223,7 +223,7 @@ Rectangle {
                            Math.floor(controller.queueProgress * 100) + " %",
                            controller.downloadsPaused ? "" : controller.speedText(controller.queueBytesPerSecond),
                            controller.downloadsPaused ? "" : controller.timeLeftText(controller.queueSecondsLeft),
-                           qsTrId("progress_albums_done", controller.albumCount).arg(controller.finishedCount)]
+                           qsTrId("progress_albums_done", controller.runAlbums).arg(controller.runAlbumsDone)]
                               .filter(part => part !== "").join("  ·  ")
                 }
             }

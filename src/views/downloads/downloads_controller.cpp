@@ -111,6 +111,16 @@ double DownloadsController::queueSecondsLeft() const
     return progress() ? double(progress()->secondsLeft()) : -1;
 }
 
+int DownloadsController::runAlbums() const
+{
+    return progress() ? progress()->runAlbums() : 0;
+}
+
+int DownloadsController::runAlbumsDone() const
+{
+    return progress() ? progress()->runAlbumsDone() : 0;
+}
+
 void DownloadsController::pressDownloadButton()
 {
     if (m_pressLock.isActive() || !services().downloads)

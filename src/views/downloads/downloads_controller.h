@@ -31,6 +31,9 @@ class DownloadsController : public BaseController
     Q_PROPERTY(double queueProgress READ queueProgress NOTIFY queueProgressChanged)
     Q_PROPERTY(double queueBytesPerSecond READ queueBytesPerSecond NOTIFY queueProgressChanged)
     Q_PROPERTY(double queueSecondsLeft READ queueSecondsLeft NOTIFY queueProgressChanged)
+    // The albums of the run the figures above are about, and those of them done.
+    Q_PROPERTY(int runAlbums READ runAlbums NOTIFY queueProgressChanged)
+    Q_PROPERTY(int runAlbumsDone READ runAlbumsDone NOTIFY queueProgressChanged)
     // Grows with every change of the queue's albums, so lines read through itemsOf() refresh.
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
     // The stored history is still being read: an empty queue is not yet known to be empty.
@@ -51,6 +54,8 @@ public:
     double queueProgress() const;
     double queueBytesPerSecond() const;
     double queueSecondsLeft() const;
+    int runAlbums() const;
+    int runAlbumsDone() const;
     int revision() const { return m_revision; }
     bool historyLoading() const;
 
