@@ -533,6 +533,17 @@ void TestDownloadsScreen::folderThatNoFileManagerOpensIsShownAsPath()
     QTest::qWait(200);
     QVERIFY(!dialog->property("opened").toBool());
     QCOMPARE(int(viewServices().dialogs->current()), int(DialogService::None));
+
+    // A folder moved away since is not handed to the opener at all.
+    const QString gone = dir->filePath(QStringLiteral("moved away"));
+    downloads().downloadQueue()->findById(QStringLiteral("done"))->outputFolder = gone;
+    QFile::remove(bin.filePath(QStringLiteral("asked")));
+    click(button);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QCOMPARE(shownPath->property("text").toString(), QDir::toNativeSeparators(gone));
+    QVERIFY(asked().isEmpty());
+    click(visibleNamed("okButton"));
+    QTRY_VERIFY(!dialog->property("opened").toBool());
 }
 
 void TestDownloadsScreen::sortButtonShowsTheOrder()
