@@ -85,6 +85,9 @@ private Q_SLOTS:
     void itemsOfOneAlbumNeverShareAFile();
     void originalInAFolderOfItsOwnStillFits();
     void removedAlbumStopsAltogether();
+    void albumAddedWhilePausedWaitsForResume();
+    void sortByTitleIsNumberAware_data();
+    void sortByTitleIsNumberAware();
 };
 
 void TestDownloadService::intakeBuildsAlbums()
@@ -627,6 +630,11 @@ void TestDownloadService::albumStatePrecedence_data()
         << QList<S>{S::finished, S::canceled} << QList<S>{} << true << S::inprogress;
     QTest::newRow("goodie pending does not hold back")
         << QList<S>{S::finished} << QList<S>{S::downloading} << true << S::finished;
+    QTest::newRow("paused with others waiting")
+        << QList<S>{S::finished, S::paused, S::pending} << QList<S>{} << true << S::paused;
+    QTest::newRow("converting keeps paused album in progress")
+        << QList<S>{S::converting, S::paused} << QList<S>{} << true << S::inprogress;
+    QTest::newRow("error beats paused") << QList<S>{S::paused, S::error} << QList<S>{} << true << S::error;
 }
 
 void TestDownloadService::albumStatePrecedence()
@@ -781,6 +789,105 @@ void TestDownloadService::originalInAFolderOfItsOwnStillFits()
                  qPrintable(*t->downloadFullPath()));
     }
     QVERIFY(album->tracks[0]->downloadFullPath() != album->tracks[1]->downloadFullPath());
+}
+
+// Paused, the album reads paused yet still counts as started: one added meanwhile is queued
+// behind it and starts with the resume, not only after a new press of start.
+void TestDownloadService::albumAddedWhilePausedWaitsForResume()
+{
+    ServiceFixture f;
+    auto& slow = f.server.serveBytes("/files/11.flac", randomBytes(2 * 1024 * 1024, 11));
+    slow.chunkSize = 16 * 1024;
+    slow.chunkDelayMs = 20;
+    f.server.serveBytes("/files/21.flac", randomBytes(4096, 21));
+    PurchaseBuilder first;
+    first.album(1, "Slow").track(11, 1, 1).audio(11, f.server.url("/files/11.flac").toString());
+    f.intake(replyOf({first.build()}));
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    const auto album = f.service->downloadQueue()->at(0);
+    QTRY_COMPARE(album->tracks[0]->currentState, ProductState::downloading);
+    awaitTask(f.service->pauseAllDownloads());
+    QTRY_COMPARE(album->currentState, ProductState::paused);
+    QCOMPARE(f.service->inProgressCount(), 1);
+
+    PurchaseBuilder second;
+    second.album(2, "Later").track(21, 2, 1).audio(21, f.server.url("/files/21.flac").toString());
+    f.intake(replyOf({second.build()}), "second");
+    f.addToQueue();
+    QCOMPARE(f.service->downloadQueue()->count(), 2);
+    const auto later = f.service->downloadQueue()->at(1);
+    QTRY_COMPARE(later->currentState, ProductState::pending);
+    QTest::qWait(100);
+    QCOMPARE(f.server.requests("/files/21.flac").size(), 0);
+
+    awaitTask(f.service->resumeAllDownloads());
+    QVERIFY(f.waitForAlbums({ProductState::finished, ProductState::finished}, 30000));
+}
+
+void TestDownloadService::sortByTitleIsNumberAware_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("ascending");
+    QTest::newRow("numbers by value") << "en_US" << QStringList{"Vol. 10", "vol. 2", "Vol. 1", "Vol. 11"}
+                                      << QStringList{"Vol. 1", "vol. 2", "Vol. 10", "Vol. 11"};
+    QTest::newRow("accents beside their letter")
+        << "fr_FR" << QStringList{"Ezra", "Été", "Eagle"} << QStringList{"Eagle", "Été", "Ezra"};
+    QTest::newRow("umlauts in German") << "de_DE" << QStringList{"Zeit", "Äther", "Auf"}
+                                       << QStringList{"Äther", "Auf", "Zeit"};
+}
+
+void TestDownloadService::sortByTitleIsNumberAware()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, ascending);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    ServiceFixture f;
+    AlbumListModel* queue = f.service->downloadQueue();
+    auto albumTitled = [](const QString& title, const QString& id) {
+        auto a = std::make_shared<AlbumModel>();
+        a->id = id;
+        a->title = title;
+        return a;
+    };
+    std::vector<std::shared_ptr<AlbumModel>> albums;
+    for (const QString& t : titles)
+        albums.push_back(albumTitled(t, t));
+    // Two albums of one title keep their queue order whichever way the list is sorted.
+    albums.push_back(albumTitled(ascending.first(), "twin-1"));
+    albums.push_back(albumTitled(ascending.first(), "twin-2"));
+    queue->append(albums);
+    auto ids = [queue] {
+        QStringList out;
+        for (const auto& a : queue->albums())
+            out << a->id;
+        return out;
+    };
+    QCOMPARE(f.service->titleSort(), 0);
+
+    f.service->sortByTitle();
+    QStringList expected = ascending;
+    expected.insert(1, "twin-1");
+    expected.insert(2, "twin-2");
+    QCOMPARE(ids(), expected);
+    QCOMPARE(f.service->titleSort(), 1);
+
+    f.service->sortByTitle();
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    descending << "twin-1" << "twin-2";
+    QCOMPARE(ids(), descending);
+    QCOMPARE(f.service->titleSort(), -1);
+
+    f.service->sortByTitle();
+    QCOMPARE(ids(), expected);
+    // A new album stands at the end: the list is in no title order any more.
+    queue->append({albumTitled("A", "new")});
+    QCOMPARE(f.service->titleSort(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDownloadService)

@@ -3,7 +3,9 @@
 // still being read, the main window with the awaiting overlay (the demo purchase "demo-box", its
 // three discs opened) and the downloads screen in the middle of a run, in light and dark, in English to
 // OUTPUT_FOLDER/<screen>-<theme>.png and in Japanese to OUTPUT_FOLDER/<screen>-<theme>-ja.png (the
-// downloads screen also in German, OUTPUT_FOLDER/downloads-<theme>-de.png); then
+// downloads screen also in German, OUTPUT_FOLDER/downloads-<theme>-de.png), the same run paused,
+// and the dialogs for a folder no file manager opened and for a purchase that could not be
+// fetched (these also in German); then
 // each section of the settings page and its file naming row in English and German
 // (OUTPUT_FOLDER/settings-<section>-<theme>[-de].png). With --theme-tiles, the settings page's theme tiles
 // are made from the empty window's pictures.
@@ -11,6 +13,7 @@
 #include "app/services_bindings.h"
 #include "core/config/app_config.h"
 #include "core/storage/local_store.h"
+#include "core/task_utils.h"
 #include "services/download/download_progress.h"
 #include "services/download/download_service.h"
 #include "model/local/settings.h"
@@ -92,7 +95,7 @@ QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& prefix)
     return found;
 }
 
-enum class Screen { Splash, Home, HomeLoading, Awaiting, Downloads, Settings };
+enum class Screen { Splash, Home, HomeLoading, Awaiting, Downloads, Settings, DownloadsPaused, FolderNotOpened, RetryError };
 
 QUrl g_storeBase; // the demo store's address, for its cover pictures
 
@@ -170,6 +173,9 @@ void stageDownloads(DownloadService& downloads)
     downloads.refreshListCount();
 
     auto* progress = downloads.progress();
+    // Queued for download as the start button does it: the waiting album counts in the run.
+    progress->albumQueued(box);
+    progress->albumQueued(waiting);
     progress->trackBytes(box, QStringLiteral("b1"), 61 * MB, 61 * MB);
     progress->trackDownloaded(box, QStringLiteral("b1"));
     progress->trackBytes(box, QStringLiteral("b2"), 48 * MB, 48 * MB);
@@ -185,6 +191,24 @@ void stageDownloads(DownloadService& downloads)
         QThread::msleep(100); // the engine reports about ten times a second
         QCoreApplication::processEvents();
     }
+}
+
+// The same run, paused by the user: the transfers stopped where they were.
+void pauseDownloads(DownloadService& downloads)
+{
+    auto box = downloads.downloadQueue()->findById(QStringLiteral("box"));
+    for (const auto& t : box->tracks) {
+        if (t->currentState == ProductState::downloading) {
+            t->currentState = ProductState::paused;
+            downloads.progress()->trackStopped(box.get(), t->trackId);
+        }
+        if (t->currentState == ProductState::converting)
+            t->currentState = ProductState::finished;
+    }
+    box->currentState = ProductState::paused;
+    downloads.downloadQueue()->refreshAlbum(box);
+    QCoro::waitFor(downloads.pauseAllDownloads());
+    downloads.progress()->publish();
 }
 
 QString countryOf(const QString& language)
@@ -236,10 +260,22 @@ bool shoot(Screen screen, ThemeMode mode, const QString& language, const QString
                 return overlay && overlay->isVisible();
             };
             bool ready = true;
-            if (screen == Screen::Downloads) {
+            if (screen == Screen::Downloads || screen == Screen::DownloadsPaused) {
                 ready = waitUntil([&] { return route() == QStringLiteral("home"); });
                 if (ready)
                     stageDownloads(*registry.find<DownloadService>());
+                if (ready && screen == Screen::DownloadsPaused)
+                    pauseDownloads(*registry.find<DownloadService>());
+            } else if (screen == Screen::FolderNotOpened || screen == Screen::RetryError) {
+                ready = waitUntil([&] { return route() == QStringLiteral("home"); });
+                const QString folder = QDir::home().filePath(QStringLiteral("Music/Zavro/Zavro Demo Ensemble/Demo Album"));
+                if (ready && screen == Screen::FolderNotOpened)
+                    startDetached(dialogs->showFolderNotOpened(folder), QStringLiteral("screenshots"),
+                                  QStringLiteral("dialog"));
+                else if (ready)
+                    startDetached([](std::shared_ptr<DialogService> d) -> QCoro::Task<> {
+                        co_await d->showDownloadingErrorOrRetry();
+                    }(dialogs), QStringLiteral("screenshots"), QStringLiteral("dialog"));
             } else if (screen == Screen::Home || screen == Screen::HomeLoading)
                 ready = waitUntil([&] { return route() == QStringLiteral("home"); });
             else if (screen == Screen::Settings) {
@@ -322,13 +358,16 @@ int main(int argc, char* argv[])
                    {Screen::Home, "home-empty"},
                    {Screen::HomeLoading, "home-loading"},
                    {Screen::Awaiting, "awaiting"},
-                   {Screen::Downloads, "downloads"}};
+                   {Screen::Downloads, "downloads"},
+                   {Screen::DownloadsPaused, "downloads-paused"},
+                   {Screen::FolderNotOpened, "dialog-folder-not-opened"},
+                   {Screen::RetryError, "dialog-download-error"}};
     int failures = 0;
     // Every screen in both themes in English; the Japanese set shows that the glyphs render, and
     // the German downloads screen that the bar's long labels fit.
     for (const QString language : {QStringLiteral("en"), QStringLiteral("ja"), QStringLiteral("de")}) {
         for (const auto& s : screens) {
-            if (language == QLatin1String("de") && s.screen != Screen::Downloads)
+            if (language == QLatin1String("de") && s.screen < Screen::Downloads)
                 continue;
             for (const auto& [mode, theme] :
                  {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {

@@ -17,6 +17,7 @@
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QDateTime>
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -114,6 +115,8 @@ DownloadServiceImpl::DownloadServiceImpl(Dependencies deps, QObject* parent)
     m_manager.setMaxConcurrentDownloads(2);
     m_downloadQueue.setProgressSource(&m_progress);
     connect(&m_downloadQueue, &AlbumListModel::countChanged, &m_progress, &DownloadProgress::publish);
+    // Albums appended after a sort stand at the end: the list is no longer in title order.
+    connect(&m_downloadQueue, &QAbstractItemModel::rowsInserted, this, [this] { setTitleSort(0); });
     if (!m_deps.user)
         m_deps.user = std::make_shared<ConsoleUserInteraction>();
     // A row announced as changed has an album whose stored text is out of date, unless only
@@ -188,10 +191,17 @@ QCoro::Task<> DownloadServiceImpl::updateOrderProducts(QString token)
     auto result = co_await getPurchasedFiles(tokens);
     if (!self)
         co_return;
-    if (!result) {
+    // A store out of reach may be back in a moment: the user may ask again rather than
+    // follow the purchase link anew.
+    while (!result) {
         setIsLoading(false);
-        co_await m_deps.user->showDownloadingError();
-        co_return;
+        const bool again = co_await m_deps.user->showDownloadingErrorOrRetry();
+        if (!self || !again)
+            co_return;
+        setIsLoading(true);
+        result = co_await getPurchasedFiles(tokens);
+        if (!self)
+            co_return;
     }
     std::vector<std::shared_ptr<AlbumModel>> fresh;
     for (auto& album : *result) {
@@ -269,7 +279,8 @@ void DownloadServiceImpl::refreshListCount()
             ++finished;
         if (countsAsQueued(s))
             ++queued;
-        if (isActive(s))
+        // A paused album has started and not ended: what counts the running work counts it.
+        if (isActive(s) || s == ProductState::paused)
             ++inProgress;
     }
     setAwaitingCount(awaiting);
@@ -286,12 +297,17 @@ void DownloadServiceImpl::refreshListCount()
 void DownloadServiceImpl::sortByTitle()
 {
     auto albums = m_downloadQueue.albums();
-    std::stable_sort(albums.begin(), albums.end(),
-                     [](const auto& a, const auto& b) { return a->title < b->title; });
-    if (m_sortedAscending)
-        std::reverse(albums.begin(), albums.end());
-    m_sortedAscending = !m_sortedAscending;
+    // The collator of the interface language, made for each sort: the language may have changed.
+    QCollator collator{QLocale()};
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const int order = titleSort() == 1 ? -1 : 1;
+    // Stable both ways: albums of one title keep the order they were queued in.
+    std::stable_sort(albums.begin(), albums.end(), [&collator, order](const auto& a, const auto& b) {
+        return collator.compare(a->title, b->title) * order < 0;
+    });
     m_downloadQueue.setOrder(std::move(albums));
+    setTitleSort(order);
 }
 
 QCoro::Task<> DownloadServiceImpl::removeAlbum(std::shared_ptr<AlbumModel> album)
@@ -471,6 +487,7 @@ QCoro::Task<bool> DownloadServiceImpl::downloadFile(std::shared_ptr<AlbumModel> 
     queuedTrack->downloadDate = nowMillis();
     if (!QFileInfo::exists(*queuedTrack->downloadFolder))
         QDir().mkpath(*queuedTrack->downloadFolder);
+    m_progress.albumQueued(queued);
     addJob(*queuedTrack->downloadUrl, *queuedTrack->downloadFullPath(),
            JobTarget{queued, DownloadType::track, queuedTrack->trackId}, retry);
     refreshListCount();
@@ -767,6 +784,7 @@ void DownloadServiceImpl::reportStep(const TrackModel& track, const QString& ste
 void DownloadServiceImpl::announce(const std::shared_ptr<AlbumModel>& album)
 {
     markChanged(album.get());
+    m_progress.albumStateChanged();
     Q_EMIT albumChanged(album);
 }
 
@@ -964,7 +982,8 @@ QCoro::Task<> DownloadServiceImpl::resetState(std::vector<std::shared_ptr<AlbumM
             changed = changed || state != ProductState::idle;
             state = ProductState::idle;
         };
-        if (album->currentState == ProductState::inprogress || album->currentState == ProductState::pending)
+        if (album->currentState == ProductState::inprogress || album->currentState == ProductState::pending ||
+            album->currentState == ProductState::paused)
             reset(album->currentState);
         for (const auto& t : album->tracks) {
             if (!hasEnded(t->currentState))
