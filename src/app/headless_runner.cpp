@@ -60,9 +60,11 @@ QCoro::Task<> HeadlessRunner::run()
             });
     connect(m_downloads->progress(), &DownloadProgress::queueProgressChanged, this,
             &HeadlessRunner::showProgress);
-    // Nothing shows the history's finished albums here: they stay in the store unread.
-    if ((m_database = registry.find<DatabaseService>()))
-        m_database->keepSettledAlbumsStored(true);
+    m_database = registry.find<DatabaseService>();
+    if (m_database)
+        connect(m_database.get(), &DatabaseService::storeWriteFailed, this, [](const QString& cause) {
+            err(QStringLiteral("error: the download queue cannot be saved: %1 (trying again)").arg(cause));
+        });
     m_startup = std::make_unique<StartupSequence>(registry.find<StartupService>(), nullptr,
                                                   FFMpegConfigurator::createDefault());
     const bool ok = co_await m_startup->run();
@@ -160,12 +162,10 @@ void HeadlessRunner::printChanges(const std::shared_ptr<AlbumModel>& album)
 
 void HeadlessRunner::showProgress()
 {
-    // The finished albums left as stored count as the finished albums of the queue do.
-    const int settled = m_database ? int(m_database->settledAlbumCount()) : 0;
-    int done = settled;
+    int done = 0;
     for (const auto& album : m_downloads->downloadQueue()->albums())
         done += album->currentState == ProductState::finished ? 1 : 0;
-    m_status.update(m_downloads->progress()->queue(), done, m_downloads->downloadQueue()->count() + settled);
+    m_status.update(m_downloads->progress()->queue(), done, m_downloads->downloadQueue()->count());
 }
 
 bool HeadlessRunner::isIdle() const
@@ -228,8 +228,7 @@ void HeadlessRunner::end(int status)
 
 int HeadlessRunner::summarize()
 {
-    const int settled = m_database ? int(m_database->settledAlbumCount()) : 0;
-    int finished = settled, failed = 0, other = 0, earlier = settled;
+    int finished = 0, failed = 0, other = 0, earlier = 0;
     showProgress();
     for (const auto& album : m_downloads->downloadQueue()->albums()) {
         if (album->currentState == ProductState::finished)

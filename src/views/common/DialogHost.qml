@@ -14,13 +14,14 @@ Item {
         case DialogService.ConnectionError: return connectionError;
         case DialogService.ClearQueue: return clearQueue;
         case DialogService.NewUpdate: return update;
+        case DialogService.StoreWriteError: return storeError;
         }
         return null;
     }
 
     function sync() {
         const wanted = dialogFor(DialogService.current);
-        for (const d of [downloadingError, folderError, connectionError, clearQueue, update]) {
+        for (const d of [downloadingError, folderError, connectionError, clearQueue, update, storeError]) {
             if (d !== wanted && d.opened)
                 d.close();
         }
@@ -55,6 +56,14 @@ Item {
         kind: DialogService.ConnectionError
         titleKey: QT_TRID_NOOP("error_connect_title")
         textKey: QT_TRID_NOOP("error_connect_desc")
+    }
+    ErrorDialog {
+        id: storeError
+        objectName: "storeErrorDialog"
+        kind: DialogService.StoreWriteError
+        titleKey: QT_TRID_NOOP("error_store_title")
+        textKey: QT_TRID_NOOP("error_store_desc")
+        detail: DialogService.detail
     }
     ClearQueueDialog {
         id: clearQueue

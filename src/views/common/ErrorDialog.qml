@@ -8,6 +8,8 @@ AppDialog {
     id: dialog
     property string titleKey
     property string textKey
+    // Fills the text's %1 (a cause the system gave), when the text has one.
+    property string detail
 
     closePolicy: Popup.NoAutoClose
     onOpened: okButton.forceActiveFocus()
@@ -27,7 +29,8 @@ AppDialog {
         }
         AppText {
             Layout.preferredWidth: 500
-            text: qsTrId(dialog.textKey)
+            objectName: "errorText"
+            text: dialog.detail ? qsTrId(dialog.textKey).arg(dialog.detail) : qsTrId(dialog.textKey)
             textStyle: "subtitle"
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter

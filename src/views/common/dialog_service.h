@@ -22,8 +22,10 @@ class DialogService : public QObject, public UserInteraction, public UpdatePromp
     QML_SINGLETON
     // The dialog to show now, or None.
     Q_PROPERTY(Kind current READ current NOTIFY currentChanged)
+    // The cause the current dialog names, when it names one (the store's failure).
+    Q_PROPERTY(QString detail READ detail NOTIFY currentChanged)
 public:
-    enum Kind { None, DownloadingError, FolderNotWritable, ConnectionError, ClearQueue, NewUpdate };
+    enum Kind { None, DownloadingError, FolderNotWritable, ConnectionError, ClearQueue, NewUpdate, StoreWriteError };
     Q_ENUM(Kind)
 
     // No default constructor: QML would make its own instance instead of calling create().
@@ -32,6 +34,7 @@ public:
     static DialogService* create(QQmlEngine* qml, QJSEngine* js);
 
     Kind current() const { return m_pending.empty() ? None : m_pending.front().kind; }
+    QString detail() const { return m_pending.empty() ? QString() : m_pending.front().detail; }
 
     // The dialog host's answer to the current dialog: true or false, or undefined when it
     // was dismissed without a choice.
@@ -43,6 +46,8 @@ public:
     QCoro::Task<bool> showDownloadingError() override;
     QCoro::Task<bool> showFolderNotWritableError() override;
     QCoro::Task<bool> showConnectionError();
+    // The download queue cannot be saved, for `cause`; one such dialog waits at a time.
+    QCoro::Task<bool> showStoreWriteError(QString cause);
     // True to clear, false to keep, none when dismissed by a click beside it or Escape.
     QCoro::Task<std::optional<bool>> showClearQueueDialog();
 
@@ -70,8 +75,9 @@ private:
     {
         int id;
         Kind kind;
+        QString detail;
     };
-    int enqueue(Kind kind);
+    int enqueue(Kind kind, QString detail = {});
     QCoro::Task<QVariant> answerTo(int id);
     QCoro::Task<QVariant> request(Kind kind);
 
