@@ -165,7 +165,7 @@
     </message>
     <message id="error_store_desc">
         <source>The download queue cannot be saved: %1. The program keeps trying; free some space or check the folder.</source>
-        <translation>ダウンロードキューを保存できません: %1。プログラムは再試行を続けます。空き容量を確保するか、フォルダーを確認してください。</translation>
+        <translation>ダウンロードキューを保存できません：%1。プログラムは再試行を続けます。空き容量を確保するか、フォルダーを確認してください。</translation>
     </message>
     <message id="error_store_title">
         <source>Cannot save</source>

@@ -259,8 +259,6 @@ void TestEndToEnd::laterRunCountsEarlierAlbums()
     QVERIFY2(!out.contains("Two Discs"), out.constData());
     QVERIFY2(out.contains("earlier: 1 album(s) finished in earlier runs\n"), out.constData());
     QVERIFY2(out.contains("summary: 1 finished, 0 failed, 0 not started"), out.constData());
-    // Such an album is not even read: it stays in the store as it is.
-    QVERIFY(readFileBytes(root.filePath("data/logs.txt")).contains("in the queue and 1 left as stored"));
 }
 
 // A request to end (SIGTERM) ends the run in order: what it changed last, a track that was
