@@ -75,12 +75,13 @@ QCoro::Task<> HeadlessRunner::run()
         end(69);
         co_return;
     }
-    if (m_options.hasLink) {
-        if (m_downloads->awaitingQueue()->isEmpty()) {
-            err(QStringLiteral("error: the link gave nothing to download"));
-            end(3);
-            co_return;
-        }
+    if (m_options.hasLink && m_downloads->awaitingQueue()->isEmpty()) {
+        err(QStringLiteral("error: the link gave nothing to download"));
+        end(3);
+        co_return;
+    }
+    // A link an earlier run was handed and had not taken in yet is taken in with the start.
+    if (!m_downloads->awaitingQueue()->isEmpty()) {
         const bool queued = co_await takeInAwaiting();
         if (!queued) {
             end(3);

@@ -184,7 +184,9 @@ QCoro::Task<std::shared_ptr<Settings>> DatabaseServiceImpl::getSettings()
     settings = std::make_shared<Settings>(std::move(read));
     settings->directoryStructure = Settings::defaultDirectoryStructure;
     settings->fileStructure = Settings::defaultFileStructure;
-    settings->lastToken = appState().pendingToken;
+    // A link kept for a run that ended before taking it in stays until a start takes it in.
+    if (appState().pendingToken)
+        settings->lastToken = appState().pendingToken;
     if (!settings->defaultAudioFormat)
         settings->defaultAudioFormat = QStringLiteral("FLAC");
     if (!settings->isFirstLaunch)
