@@ -30,8 +30,12 @@ const UrlOption kUrlOptions[] = {
 CommandLine CommandLine::parse(const QStringList& arguments, std::optional<int>& exitCode)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Downloads the music bought in the store: give it a zvrdl:// purchase link."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Downloads the music bought in the store: give it a zvrdl:// purchase link.\n\n"
+        "Exit status of a headless run: 0 every album finished, 1 an album failed or was cancelled, "
+        "2 a usage error, 3 the link's purchase could not be taken in, 69 the start-up check failed, "
+        "74 the store could not be written (a full disk: what the run did is not all kept), "
+        "75 another program uses the data folder and took no link."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption dataDir(
