@@ -177,9 +177,11 @@ void TestSettings::readingResetsTemplatesAndFillsGaps()
     QCOMPARE(s->defaultAudioFormat, std::optional<QString>(QStringLiteral("FLAC")));
     QCOMPARE(s->isFirstLaunch, std::optional<bool>(true));
     QCOMPARE(s->lastToken, std::optional<QString>(QStringLiteral("new")));
+    // A link kept for a run that ended before taking it in survives a start without a link of
+    // its own: the start-up takes it in.
     appState().pendingToken.reset();
     auto again = awaitTask(f.db->getSettings());
-    QVERIFY(!again->lastToken);
+    QCOMPARE(again->lastToken, std::optional<QString>(QStringLiteral("old")));
 }
 
 void TestSettings::wrongTypesFallBackUnwritten_data()
