@@ -324,6 +324,7 @@ struct LocalStore::Loaded
     std::vector<std::pair<bool, QString>> log; // severe or info, in order
     std::optional<QString> failure;
     qint64 micros = 0;
+    qint64 size = 0; // of the file read
 };
 
 namespace {
@@ -529,6 +530,7 @@ void LocalStore::ensureLoaded() const
     }
     storeLog().info(QStringLiteral("Store file read in %1 us").arg(loaded->micros));
     m_entries = std::move(loaded->entries);
+    self->m_lastWriteBytes = loaded->size;
     if (loaded->failure) {
         self->m_failure = loaded->failure;
         return; // the files are left as they are
@@ -613,7 +615,7 @@ void LocalStore::changed(Write how)
         if (!m_timer.isActive() || m_timer.remainingTime() > 0)
             m_timer.start(0);
     } else if (!m_timer.isActive()) {
-        m_timer.start(m_interval);
+        m_timer.start(writeInterval());
     }
 }
 
@@ -640,6 +642,7 @@ void LocalStore::onAttempt(quint64 change, bool ok, qint64 bytes, qint64 micros,
         m_writtenChange = std::max(m_writtenChange, change);
         ++m_flushCount;
         m_bytesWritten += bytes;
+        m_lastWriteBytes = bytes;
         m_retryPause = std::chrono::milliseconds(0);
         if (m_failure) {
             storeLog().info(QStringLiteral("The store is written again"));
@@ -720,6 +723,7 @@ std::shared_ptr<LocalStore::Loaded> loadFiles(QString folder, QString mainPath, 
     }
     ReadFile main = readWhole(mainPath);
     const bool mainEmpty = main.exists && main.readable && main.bytes.empty();
+    loaded->size = qint64(main.bytes.size());
     if (main.exists && main.readable && !mainEmpty) {
         if (auto entries = parseStore(std::move(main.bytes))) {
             loaded->entries = std::move(*entries);

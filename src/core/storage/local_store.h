@@ -105,7 +105,11 @@ public:
     // before the process ends. False when the files do not hold every change.
     bool flushNow();
 
+    // The shortest interval between coalesced writes; a long store waits one more interval per
+    // bytesPerInterval its last write wrote, so that a long history is not rewritten every second.
     void setWriteInterval(std::chrono::milliseconds interval) { m_interval = interval; }
+    static constexpr qint64 bytesPerInterval = qint64(8) << 20;
+    std::chrono::milliseconds writeInterval() const { return m_interval * (1 + m_lastWriteBytes / bytesPerInterval); }
     // The first pause before a failed write is tried again; each failure doubles it up to a
     // limit.
     void setRetryPause(std::chrono::milliseconds first) { m_firstRetry = first; }
@@ -163,6 +167,7 @@ private:
     bool m_inFlight = false;
     int m_flushCount = 0;
     qint64 m_bytesWritten = 0;
+    qint64 m_lastWriteBytes = 0;
 };
 
 // Measures a span of the store's work on the UI thread (see LocalStore::longestUiWorkMicros()).
