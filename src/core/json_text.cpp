@@ -1,5 +1,7 @@
 #include "core/json_text.h"
 
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <simdjson.h>
 
@@ -100,31 +102,56 @@ std::shared_ptr<const JsonArray> JsonArray::parse(std::string&& text)
     return array;
 }
 
+namespace {
+
+// What each byte becomes: 1 itself, 2 a backslash and a letter, 6 a \u00xx escape. A text escaped
+// three times is a backslash every few bytes, so the size is counted first and written once.
+constexpr std::array<std::uint8_t, 256> kEscapedSize = [] {
+    std::array<std::uint8_t, 256> size{};
+    for (int c = 0; c < 256; ++c)
+        size[std::size_t(c)] = c < 0x20 ? 6 : 1;
+    for (const unsigned char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'})
+        size[c] = 2;
+    return size;
+}();
+
+} // namespace
+
 void appendJsonEscaped(std::string& out, std::string_view text)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    std::size_t run = 0; // start of the bytes not appended yet
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        out.append(text, run, i - run);
-        run = i + 1;
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+    std::size_t size = 0;
+    for (const char c : text)
+        size += kEscapedSize[static_cast<unsigned char>(c)];
+    const std::size_t at = out.size();
+    out.resize(at + size);
+    char* p = out.data() + at;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (kEscapedSize[byte]) {
+        case 1:
+            *p++ = c;
+            break;
+        case 2:
+            *p++ = '\\';
+            switch (c) {
+            case '\b': *p++ = 'b'; break;
+            case '\f': *p++ = 'f'; break;
+            case '\n': *p++ = 'n'; break;
+            case '\r': *p++ = 'r'; break;
+            case '\t': *p++ = 't'; break;
+            default: *p++ = c; // a quote or a backslash
+            }
+            break;
         default:
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 0xf];
+            *p++ = '\\';
+            *p++ = 'u';
+            *p++ = '0';
+            *p++ = '0';
+            *p++ = hex[byte >> 4];
+            *p++ = hex[byte & 0xf];
         }
     }
-    out.append(text, run, text.size() - run);
 }
 
 std::string jsonEscaped(std::string_view text, int levels)
