@@ -144,7 +144,10 @@ int appMain(int argc, char* argv[])
         auto& registry = ServiceRegistry::instance();
         if (!registry.isRegistered<DatabaseService>())
             co_return false;
-        co_return co_await registry.find<DatabaseService>()->keepLink(getTokenFromUrl(link));
+        // Named, not temporaries: g++ 12 mishandles temporaries with destructors in co_await.
+        const auto database = registry.find<DatabaseService>();
+        const QString token = getTokenFromUrl(link);
+        co_return co_await database->keepLink(token);
     });
 
     Platform::current().registerUrlScheme(QCoreApplication::applicationFilePath());
