@@ -9,11 +9,8 @@
 
 #include <QCoroFuture>
 #include <QPointer>
-#include <QSet>
 #include <QtConcurrent>
-#include <atomic>
 #include <numeric>
-
 
 namespace {
 const Logger& log()
