@@ -13,6 +13,8 @@ pattern = json.loads(json.loads(json.loads(store["history"])["albums"])[0])
 if pattern["currentState"] != "ProductState.finished":
     sys.exit("the seed run did not finish its album")
 albums = []
+if count == 0:
+    store.pop("history", None)
 for i in range(count):
     album = copy.deepcopy(pattern)
     album["id"] = "history-%d" % i
@@ -24,7 +26,8 @@ for i in range(count):
         tracks.append(track)
     album["tracks"] = tracks
     albums.append(json.dumps(album, **compact))
-store["history"] = json.dumps({"albums": json.dumps(albums, **compact)}, **compact)
+if count:
+    store["history"] = json.dumps({"albums": json.dumps(albums, **compact)}, **compact)
 text = json.dumps(store, **compact).encode("utf-8")
 for name in ("downloader.gs", "downloader.bak"):
     with open("%s/%s" % (folder, name), "wb") as f:

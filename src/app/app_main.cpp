@@ -13,11 +13,13 @@
 #include "core/storage/local_store.h"
 #include "platform/platform.h"
 #include "services/crash_reporting/setup_crash_reporting.h"
+#include "services/database/database_service.h"
 #include "services/download/download_service.h"
 #include "services/startup/startup_service.h"
 #include "store/purchase_link.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QThread>
@@ -104,7 +106,18 @@ int appMain(int argc, char* argv[])
     // One program per data folder: the start that holds the folder's lock runs; a second start
     // hands its link over and ends, and never runs beside the first.
     SingleInstance instance(appState().storeFolder);
+    // A lock that cannot be written is no other program: a full disk is said at once, not after
+    // waiting for an answer that cannot come.
+    auto cannotWrite = [&instance] {
+        const auto cause = instance.lockFailure();
+        if (cause)
+            std::fprintf(stderr, "error: the data folder %s cannot be written: %s\n",
+                         qPrintable(QDir::toNativeSeparators(appState().storeFolder)), qPrintable(*cause));
+        return cause.has_value();
+    };
     if (!instance.tryLock()) {
+        if (cannotWrite())
+            return kExitStoreFailure;
         // The running program may still be starting and not listen yet.
         for (int attempt = 0; attempt < 10; ++attempt) {
             if (instance.handOver(options.link)) {
@@ -115,6 +128,8 @@ int appMain(int argc, char* argv[])
             }
             if (instance.tryLock())
                 break;
+            if (cannotWrite())
+                return kExitStoreFailure;
             QThread::msleep(300);
         }
         if (!instance.tryLock()) {
@@ -125,6 +140,15 @@ int appMain(int argc, char* argv[])
     }
     if (!instance.listen())
         std::fprintf(stderr, "warning: links opened later will not reach this run\n");
+    instance.setLinkKeeper([](QString link) -> QCoro::Task<bool> {
+        auto& registry = ServiceRegistry::instance();
+        if (!registry.isRegistered<DatabaseService>())
+            co_return false;
+        // Named, not temporaries: g++ 12 mishandles temporaries with destructors in co_await.
+        const auto database = registry.find<DatabaseService>();
+        const QString token = getTokenFromUrl(link);
+        co_return co_await database->keepLink(token);
+    });
 
     Platform::current().registerUrlScheme(QCoreApplication::applicationFilePath());
     try {
@@ -135,9 +159,6 @@ int appMain(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", e.what());
     }
     auto store = std::make_shared<LocalStore>(appState().storeFolder);
-    // A window's loading, or a headless run's start-up check, is what its user waits for; the
-    // history may come after it (a headless run waits for it before it ends).
-    LocalStore::setBackgroundReadHeld(std::chrono::milliseconds(2000));
     store->initialize();
 #ifdef Q_OS_UNIX
     const auto endSignals = endOnSignals();
@@ -155,8 +176,7 @@ int appMain(int argc, char* argv[])
             ServicesBindings::dependencies(registry, store, user);
             HeadlessRunner::Options runOptions{!options.link.isEmpty(), options.format, options.dest};
             HeadlessRunner runner(runOptions, user);
-            runner.start([](int status) { QCoreApplication::exit(status); },
-                         [&store] { store->releaseBackgroundRead(); });
+            runner.start([](int status) { QCoreApplication::exit(status); });
             const int status = runToEnd(*store, registry.find<StartupService>().get());
             // A long history is tens of thousands of records; freeing them one by one only delays
             // the end of a run whose process gives all its memory back at once.
@@ -170,8 +190,6 @@ int appMain(int argc, char* argv[])
         MyApp myApp(dialogs);
         if (!myApp.start())
             return 1;
-        // The window is loaded once the event loop turns.
-        QTimer::singleShot(0, store.get(), [&store] { store->releaseBackgroundRead(); });
         QObject::connect(&instance, &SingleInstance::activationRequested, &myApp,
                          [&dialogs] { dialogs->showDownloadsPage(); });
         const int status = runToEnd(*store, registry.find<StartupService>().get());

@@ -32,6 +32,7 @@ const ExitStatus kExitStatuses[] = {
     {2, "a usage error"},
     {3, "the link's purchase could not be taken in"},
     {69, "the start-up check failed"},
+    {74, "the store could not be written (a full disk): what the run did is not all kept"},
     {75, "another program runs on the same data folder and took no link"},
 };
 

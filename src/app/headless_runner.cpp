@@ -60,9 +60,11 @@ QCoro::Task<> HeadlessRunner::run()
             });
     connect(m_downloads->progress(), &DownloadProgress::queueProgressChanged, this,
             &HeadlessRunner::showProgress);
-    // Nothing shows the history's finished albums here: they stay in the store unread.
-    if ((m_database = registry.find<DatabaseService>()))
-        m_database->keepSettledAlbumsStored(true);
+    m_database = registry.find<DatabaseService>();
+    if (m_database)
+        connect(m_database.get(), &DatabaseService::storeWriteFailed, this, [](const QString& cause) {
+            err(QStringLiteral("error: the download queue cannot be saved: %1 (trying again)").arg(cause));
+        });
     m_startup = std::make_unique<StartupSequence>(registry.find<StartupService>(), nullptr,
                                                   FFMpegConfigurator::createDefault());
     const bool ok = co_await m_startup->run();
@@ -73,12 +75,13 @@ QCoro::Task<> HeadlessRunner::run()
         end(69);
         co_return;
     }
-    if (m_options.hasLink) {
-        if (m_downloads->awaitingQueue()->isEmpty()) {
-            err(QStringLiteral("error: the link gave nothing to download"));
-            end(3);
-            co_return;
-        }
+    if (m_options.hasLink && m_downloads->awaitingQueue()->isEmpty()) {
+        err(QStringLiteral("error: the link gave nothing to download"));
+        end(3);
+        co_return;
+    }
+    // A link an earlier run was handed and had not taken in yet is taken in with the start.
+    if (!m_downloads->awaitingQueue()->isEmpty()) {
         const bool queued = co_await takeInAwaiting();
         if (!queued) {
             end(3);
@@ -160,12 +163,10 @@ void HeadlessRunner::printChanges(const std::shared_ptr<AlbumModel>& album)
 
 void HeadlessRunner::showProgress()
 {
-    // The finished albums left as stored count as the finished albums of the queue do.
-    const int settled = m_database ? int(m_database->settledAlbumCount()) : 0;
-    int done = settled;
+    int done = 0;
     for (const auto& album : m_downloads->downloadQueue()->albums())
         done += album->currentState == ProductState::finished ? 1 : 0;
-    m_status.update(m_downloads->progress()->queue(), done, m_downloads->downloadQueue()->count() + settled);
+    m_status.update(m_downloads->progress()->queue(), done, m_downloads->downloadQueue()->count());
 }
 
 bool HeadlessRunner::isIdle() const
@@ -228,8 +229,7 @@ void HeadlessRunner::end(int status)
 
 int HeadlessRunner::summarize()
 {
-    const int settled = m_database ? int(m_database->settledAlbumCount()) : 0;
-    int finished = settled, failed = 0, other = 0, earlier = settled;
+    int finished = 0, failed = 0, other = 0, earlier = 0;
     showProgress();
     for (const auto& album : m_downloads->downloadQueue()->albums()) {
         if (album->currentState == ProductState::finished)

@@ -121,6 +121,16 @@ bool MyApp::start()
                 QStringLiteral("MyApp"), QStringLiteral("Reporting the unreadable history failed"));
         });
     }
+    // What the user did in this run may not survive it: said at once, with the system's cause.
+    if (services.database)
+        connect(services.database.get(), &DatabaseService::storeWriteFailed, this,
+                [dialogs = m_dialogs](const QString& cause) {
+                    startDetached(
+                        [](std::shared_ptr<DialogService> dialogs, QString cause) -> QCoro::Task<> {
+                            co_await dialogs->showStoreWriteError(cause);
+                        }(dialogs, cause),
+                        QStringLiteral("MyApp"), QStringLiteral("Reporting the store failure failed"));
+                });
     window->show();
     window->raise();
     window->requestActivate();

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <cstdio>
 
 int runToEnd(LocalStore& store, StartupService* startup)
 {
@@ -16,15 +17,19 @@ int runToEnd(LocalStore& store, StartupService* startup)
         QObject::connect(startup, &StartupService::historyReadFinished, &wait, &QEventLoop::quit);
         wait.exec();
     }
-    finishStore(store);
+    if (!finishStore(store) && (status == 0 || status == 1)) {
+        std::fprintf(stderr, "error: the download queue cannot be saved: %s\n",
+                     qPrintable(store.failure().value_or(QString())));
+        return kExitStoreFailure;
+    }
     return status;
 }
 
-void finishStore(LocalStore& store)
+bool finishStore(LocalStore& store)
 {
-    store.flushNow();
+    const bool written = store.flushNow();
     const Logger& log = getLogger(QStringLiteral("LocalStore"));
-    log.info(QStringLiteral("Longest store work on the UI thread: %1 us").arg(StoreUiWork::longestMicros()));
+    log.info(QStringLiteral("Longest store work on the UI thread: %1 us").arg(LocalStore::longestUiWorkMicros()));
     log.info(QStringLiteral("Store file written %1 times, %2 bytes")
                  .arg(store.flushCount())
                  .arg(store.bytesWritten()));
@@ -38,4 +43,5 @@ void finishStore(LocalStore& store)
                      QString::fromLatin1(text.mid(at + 7, text.indexOf('\n', at) - at - 7)));
     }
 #endif
+    return written;
 }

@@ -1,5 +1,7 @@
 #include "app/single_instance.h"
 
+#include "core/task_utils.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -61,6 +63,25 @@ QString socketName(const QString& dataFolder)
 #endif
 }
 
+// Answers once the link is kept: the other start ends when it hears "ok".
+QCoro::Task<> keepAndAcknowledge(QPointer<SingleInstance> self, QPointer<QLocalSocket> socket,
+                                 SingleInstance::LinkKeeper keeper, QString link)
+{
+    if (!link.isEmpty() && keeper)
+        co_await keeper(link);
+    if (socket) {
+        socket->write("ok\n");
+        socket->flush();
+        socket->disconnectFromServer();
+    }
+    if (!self)
+        co_return;
+    if (link.isEmpty())
+        Q_EMIT self->activationRequested();
+    else
+        Q_EMIT self->linkReceived(link);
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent)
@@ -77,6 +98,24 @@ bool SingleInstance::tryLock()
     if (m_lock.isLocked())
         return true;
     return m_lock.tryLock(0);
+}
+
+std::optional<QString> SingleInstance::lockFailure() const
+{
+    if (m_lock.isLocked() || m_lock.error() == QLockFile::NoError || m_lock.error() == QLockFile::LockFailedError)
+        return std::nullopt;
+    // QLockFile does not say why; a test write in the folder finds the system's reason.
+    const QString probe = m_lock.fileName() + QStringLiteral(".probe");
+    QFile file(probe);
+    QString cause;
+    if (!file.open(QIODevice::WriteOnly) || file.write("0", 1) != 1 || !file.flush())
+        cause = file.errorString();
+    file.close();
+    QFile::remove(probe);
+    if (cause.isEmpty())
+        cause = m_lock.error() == QLockFile::PermissionError ? QStringLiteral("access is denied")
+                                                            : QStringLiteral("unknown error");
+    return cause;
 }
 
 bool SingleInstance::handOver(const QString& link, int timeoutMs)
@@ -141,14 +180,9 @@ void SingleInstance::onConnection()
             }
             idle->stop();
             const QByteArray line = socket->readLine(kMaxLineLength + 1).trimmed();
-            socket->write("ok\n");
-            socket->flush();
-            socket->disconnectFromServer();
-            const QString link = QString::fromUtf8(line);
-            if (link.isEmpty())
-                Q_EMIT activationRequested();
-            else
-                Q_EMIT linkReceived(link);
+            disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+            startDetached(keepAndAcknowledge(this, socket, m_keeper, QString::fromUtf8(line)),
+                          QStringLiteral("SingleInstance"), QStringLiteral("Taking a link failed"));
         };
         connect(socket, &QLocalSocket::readyRead, this, onData);
         // Data that came with the connection is already waiting.

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <functional>
+#include <optional>
 
 // One running program per data folder. A lock file in the data folder, held for the process's
 // life, decides which start runs; the others hand their link over through a local socket that
@@ -19,6 +22,9 @@ public:
     // Takes the data folder's lock without waiting; false while a running program holds it. The
     // lock of a program that died is taken over.
     bool tryLock();
+    // Why the lock file could not be made (a full disk, a folder that cannot be written), when
+    // that and not another program kept tryLock() from taking the lock; none otherwise.
+    std::optional<QString> lockFailure() const;
     // Gives true when another instance took `link` (empty: only told to come forward).
     bool handOver(const QString& link, int timeoutMs = 2000);
     // Starts listening; false when the name cannot be taken. A name on which a listener still
@@ -27,6 +33,10 @@ public:
     QString serverName() const { return m_name; }
     // Full path (Linux) or pipe name (Windows) of the listening socket.
     QString fullServerName() const { return m_server.fullServerName(); }
+    // Keeps a link that arrives before it is acknowledged (on disk, so that a crash right after
+    // does not lose it); the acknowledgement waits for it.
+    using LinkKeeper = std::function<QCoro::Task<bool>(QString link)>;
+    void setLinkKeeper(LinkKeeper keeper) { m_keeper = std::move(keeper); }
     // A connection that sends nothing for this long is dropped.
     void setIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
 
@@ -42,5 +52,6 @@ private:
     QString m_name;
     QLockFile m_lock;
     QLocalServer m_server;
+    LinkKeeper m_keeper;
     std::chrono::milliseconds m_idleTimeout{5000};
 };

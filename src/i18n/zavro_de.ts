@@ -163,6 +163,14 @@
         <source>Connection error</source>
         <translation>Verbindungsfehler</translation>
     </message>
+    <message id="error_store_desc">
+        <source>The download queue cannot be saved: %1. The program keeps trying; free some space or check the folder.</source>
+        <translation>Die Download-Warteschlange kann nicht gespeichert werden: %1. Das Programm versucht es weiter; schaffen Sie Platz oder prüfen Sie den Ordner.</translation>
+    </message>
+    <message id="error_store_title">
+        <source>Cannot save</source>
+        <translation>Speichern nicht möglich</translation>
+    </message>
     <message id="first_launch_select_audio_format_item_settings">
         <source>Choose your format</source>
         <translation>Format wählen</translation>

@@ -163,6 +163,14 @@
         <source>Connection error</source>
         <translation>Connection error</translation>
     </message>
+    <message id="error_store_desc">
+        <source>The download queue cannot be saved: %1. The program keeps trying; free some space or check the folder.</source>
+        <translation>The download queue cannot be saved: %1. The program keeps trying; free some space or check the folder.</translation>
+    </message>
+    <message id="error_store_title">
+        <source>Cannot save</source>
+        <translation>Cannot save</translation>
+    </message>
     <message id="first_launch_select_audio_format_item_settings">
         <source>Choose your format</source>
         <translation>Choose your format</translation>

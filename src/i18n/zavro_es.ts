@@ -163,6 +163,14 @@
         <source>Connection error</source>
         <translation>Error de conexión</translation>
     </message>
+    <message id="error_store_desc">
+        <source>The download queue cannot be saved: %1. The program keeps trying; free some space or check the folder.</source>
+        <translation>No se puede guardar la cola de descargas: %1. El programa sigue intentándolo; libere espacio o revise la carpeta.</translation>
+    </message>
+    <message id="error_store_title">
+        <source>Cannot save</source>
+        <translation>No se puede guardar</translation>
+    </message>
     <message id="first_launch_select_audio_format_item_settings">
         <source>Choose your format</source>
         <translation>Elija su formato</translation>

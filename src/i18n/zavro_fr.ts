@@ -163,6 +163,14 @@
         <source>Connection error</source>
         <translation>Erreur de connexion</translation>
     </message>
+    <message id="error_store_desc">
+        <source>The download queue cannot be saved: %1. The program keeps trying; free some space or check the folder.</source>
+        <translation>La file de téléchargement ne peut pas être enregistrée : %1. Le programme réessaie ; libérez de l'espace ou vérifiez le dossier.</translation>
+    </message>
+    <message id="error_store_title">
+        <source>Cannot save</source>
+        <translation>Enregistrement impossible</translation>
+    </message>
     <message id="first_launch_select_audio_format_item_settings">
         <source>Choose your format</source>
         <translation>Choisissez votre format</translation>

@@ -163,6 +163,14 @@
         <source>Connection error</source>
         <translation>Errore di connessione</translation>
     </message>
+    <message id="error_store_desc">
+        <source>The download queue cannot be saved: %1. The program keeps trying; free some space or check the folder.</source>
+        <translation>Impossibile salvare la coda dei download: %1. Il programma continua a riprovare; libera spazio o controlla la cartella.</translation>
+    </message>
+    <message id="error_store_title">
+        <source>Cannot save</source>
+        <translation>Impossibile salvare</translation>
+    </message>
     <message id="first_launch_select_audio_format_item_settings">
         <source>Choose your format</source>
         <translation>Scegli il formato</translation>

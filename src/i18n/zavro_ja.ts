@@ -163,6 +163,14 @@
         <source>Connection error</source>
         <translation>接続エラー</translation>
     </message>
+    <message id="error_store_desc">
+        <source>The download queue cannot be saved: %1. The program keeps trying; free some space or check the folder.</source>
+        <translation>ダウンロードキューを保存できません：%1。プログラムは再試行を続けます。空き容量を確保するか、フォルダーを確認してください。</translation>
+    </message>
+    <message id="error_store_title">
+        <source>Cannot save</source>
+        <translation>保存できません</translation>
+    </message>
     <message id="first_launch_select_audio_format_item_settings">
         <source>Choose your format</source>
         <translation>フォーマットを選択</translation>

@@ -163,6 +163,14 @@
         <source>Connection error</source>
         <translation>Erro de conexão</translation>
     </message>
+    <message id="error_store_desc">
+        <source>The download queue cannot be saved: %1. The program keeps trying; free some space or check the folder.</source>
+        <translation>Não é possível salvar a fila de downloads: %1. O programa continua tentando; libere espaço ou verifique a pasta.</translation>
+    </message>
+    <message id="error_store_title">
+        <source>Cannot save</source>
+        <translation>Não é possível salvar</translation>
+    </message>
     <message id="first_launch_select_audio_format_item_settings">
         <source>Choose your format</source>
         <translation>Escolha o formato</translation>

@@ -18,6 +18,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QtTest>
+#include <cerrno>
 
 class TestWindow : public QObject, private WindowFixture
 {
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void keyboardReachesTheFrame();
     void changeBeforeTheWindowClosesIsOnDisk();
     void unreachableStoreAtStartOffersTryAgain();
+    void storeThatCannotBeWrittenIsToldOnce();
 };
 
 void TestWindow::init()
@@ -262,8 +264,7 @@ void TestWindow::changeBeforeTheWindowClosesIsOnDisk()
     store->setWriteInterval(std::chrono::hours(1)); // nothing reaches the disk on its own now
     auto database = ServiceRegistry::instance().find<DatabaseService>();
     QTimer::singleShot(0, window, [&] {
-        database->settings->storageLocation = QStringLiteral("/changed/at/the/end");
-        awaitTask(database->saveSettings());
+        store->write(QStringLiteral("late"), QStringLiteral("/changed/at/the/end"));
         QVERIFY(store->hasPendingFlush());
         window->close();
     });
@@ -310,6 +311,40 @@ void TestWindow::unreachableStoreAtStartOffersTryAgain()
     QCOMPARE(server->route(QStringLiteral("/v4/downloader/info")).hits, 2);
     QTRY_COMPARE(find("titleBubble")->property("count").toInt(), 2);
     QCOMPARE(int(dialogs->current()), int(DialogService::None));
+}
+
+// The user's decisions cannot be kept: the window says so with the system's cause, once
+// however often the store tries again, and the user's next change is kept once space is back.
+void TestWindow::storeThatCannotBeWrittenIsToldOnce()
+{
+    QVERIFY(start());
+    awaitTask(store->whenFlushed());
+    store->setRetryPause(std::chrono::milliseconds(5));
+    const QByteArray before = readFileBytes(store->mainPath());
+    auto database = ServiceRegistry::instance().find<DatabaseService>();
+    LocalStore::injectWriteFailure(ENOSPC);
+    database->settings->storageLocation = QStringLiteral("/kept/once/space/is/back");
+    awaitTask(database->saveSettings());
+    auto* dialog = window->findChild<QObject*>(QStringLiteral("storeErrorDialog"));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QQuickItem* text = nullptr;
+    for (auto* item : window->findChildren<QQuickItem*>(QStringLiteral("errorText"))) {
+        if (item->isVisible())
+            text = item;
+    }
+    QVERIFY(text);
+    QCOMPARE(text->property("text").toString(),
+             QStringLiteral("The download queue cannot be saved: no space left on the device. The program keeps "
+                            "trying; free some space or check the folder."));
+    QTest::qWait(100); // retries that fail for the same cause
+    QCOMPARE(readFileBytes(store->mainPath()), before);
+    LocalStore::injectWriteFailure(0);
+    QTRY_VERIFY(!store->failure());
+    QVERIFY(readFileBytes(store->mainPath()).contains("/kept/once/space/is/back"));
+    QCOMPARE(int(dialogs->current()), int(DialogService::StoreWriteError));
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_COMPARE(int(dialogs->current()), int(DialogService::None));
 }
 
 QTEST_MAIN(TestWindow)

@@ -178,9 +178,11 @@ void TestSettings::readingFillsGaps()
     QCOMPARE(s->defaultAudioFormat, std::optional<QString>(QStringLiteral("FLAC")));
     QCOMPARE(s->isFirstLaunch, std::optional<bool>(true));
     QCOMPARE(s->lastToken, std::optional<QString>(QStringLiteral("new")));
+    // A link kept for a run that ended before taking it in survives a start without a link of
+    // its own: the start-up takes it in.
     appState().pendingToken.reset();
     auto again = awaitTask(f.db->getSettings());
-    QVERIFY(!again->lastToken);
+    QCOMPARE(again->lastToken, std::optional<QString>(QStringLiteral("old")));
 }
 
 // Templates the user saved survive a restart; only what the checker refuses is reset, and of a

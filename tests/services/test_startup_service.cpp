@@ -7,6 +7,7 @@
 #include "support/test_utils.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QtTest>
 
 class TestStartupService : public QObject
@@ -15,13 +16,11 @@ class TestStartupService : public QObject
 private Q_SLOTS:
     void init() { appState().pendingToken.reset(); }
     void deletesOnlyTopLevelPartialFiles();
-    void restoresHistoryAndResetsStates_data();
     void restoresHistoryAndResetsStates();
     void tokenOfTheCommandLineIsTakenInOnce();
-    void storeThatCannotBeWrittenFailsTheStart();
-    void runQueuedWhileTheHistoryIsReadComesAfterIt();
+    void storeThatCannotBeWrittenIsReported();
+    void linkWaitsForTheHistory();
     void unreadableHistoryIsNeverWrittenOver();
-    void queueStartedWhileTheHistoryIsReadTakesItsUnfinishedAlbums();
 };
 
 void TestStartupService::deletesOnlyTopLevelPartialFiles()
@@ -39,19 +38,9 @@ void TestStartupService::deletesOnlyTopLevelPartialFiles()
     awaitTask(startup.deletePartialFiles(f.dir.filePath(QStringLiteral("missing")))); // nothing to do
 }
 
-void TestStartupService::restoresHistoryAndResetsStates_data()
-{
-    // Without a window, a finished album stays stored unread; its folder is cleaned all the same.
-    QTest::addColumn<bool>("keepSettled");
-    QTest::newRow("window") << false;
-    QTest::newRow("without a window") << true;
-}
-
 void TestStartupService::restoresHistoryAndResetsStates()
 {
-    QFETCH(bool, keepSettled);
     ServiceFixture f;
-    f.database->keepSettledAlbumsStored(keepSettled);
     auto withFolder = std::make_shared<AlbumModel>();
     withFolder->id = QStringLiteral("a1");
     withFolder->title = QStringLiteral("With folder");
@@ -80,14 +69,11 @@ void TestStartupService::restoresHistoryAndResetsStates()
 
     StartupServiceImpl startup(f.database, f.service);
     QVERIFY(awaitTask(startup.startupCheck()));
-    QVERIFY(startup.isReady());
     QVERIFY(awaitTask(startup.whenHistoryRead()));
+    QVERIFY(startup.isReady());
     auto* queue = f.service->downloadQueue();
-    if (!keepSettled) {
-        QCOMPARE(queue->at(1)->title, QStringLiteral("done")); // read like the others
-        queue->removeAt(1);
-    }
-    QCOMPARE(f.database->settledAlbumCount(), size_t(keepSettled ? 1 : 0));
+    QCOMPARE(queue->at(1)->title, QStringLiteral("done"));
+    queue->removeAt(1);
     QVERIFY(!QFileInfo::exists(*finished->downloadFolder + "/u.flac.partial"));
     QCOMPARE(queue->count(), 2);
     QCOMPARE(queue->at(0)->title, QStringLiteral("With folder"));
@@ -119,29 +105,26 @@ void TestStartupService::tokenOfTheCommandLineIsTakenInOnce()
     QVERIFY(stored["lastToken"].is_null());
 }
 
-// Running on an empty store that cannot be written would lose every change of the run and
-// could later overwrite a good backup: the start-up check fails instead, which a window shows
-// as its error dialog and a headless run as its exit status.
-void TestStartupService::storeThatCannotBeWrittenFailsTheStart()
+// A store that cannot be written does not stop the run: it is reported, once, with its cause,
+// and the run goes on (the window says so, a headless run ends with its own status).
+void TestStartupService::storeThatCannotBeWrittenIsReported()
 {
     ServiceFixture f;
     QVERIFY(writeFileBytes(f.dir.filePath(QStringLiteral("blocked")), "a file where a folder should be"));
     auto store = std::make_shared<LocalStore>(f.dir.filePath(QStringLiteral("blocked/data")));
     store->initialize();
     auto database = std::make_shared<DatabaseServiceImpl>(store, nullptr);
+    QSignalSpy failed(database.get(), &DatabaseService::storeWriteFailed);
     StartupServiceImpl startup(database, f.service);
-    bool ok = true;
-    try {
-        ok = awaitTask(startup.startupCheck());
-    } catch (const FileError&) {
-        ok = false;
-    }
-    QVERIFY(!ok);
+    QVERIFY(awaitTask(startup.startupCheck()));
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), QStringLiteral("not a directory"));
+    QCOMPARE(database->storeFailure(), std::optional(QStringLiteral("not a directory")));
 }
 
-// The link's album is queued and saved while a long history is still being read: the save
-// waits, the history comes first in the queue, and the store ends with both.
-void TestStartupService::runQueuedWhileTheHistoryIsReadComesAfterIt()
+// The link's albums are saved together with the history, so its intake waits for the history
+// to be in the queue, which comes first; the store ends with both.
+void TestStartupService::linkWaitsForTheHistory()
 {
     appState().pendingToken = QStringLiteral("tok");
     ServiceFixture f;
@@ -150,24 +133,29 @@ void TestStartupService::runQueuedWhileTheHistoryIsReadComesAfterIt()
     f.serveOneTrackPurchase();
     StartupServiceImpl startup(f.database, f.service);
     BlockedPool pool(f.database->historyReaders());
-    QVERIFY(awaitTask(startup.startupCheck()));
-    QVERIFY(startup.isReadingHistory());
-    f.addToQueue();
-    QCOMPARE(f.service->downloadQueue()->count(), 1);
-    const QString runAlbum = f.service->downloadQueue()->at(0)->id;
-    awaitTask(f.store->whenFlushed());
-    QCOMPARE(f.storedAlbumStates().size(), 2); // the save of the queue of one waited
-
+    bool checked = false;
+    auto check = [](StartupServiceImpl* startup, bool* done) -> QCoro::Task<> {
+        co_await startup->startupCheck();
+        *done = true;
+    }(&startup, &checked);
+    QTest::qWait(100);
+    QVERIFY(!checked);
+    QVERIFY(f.server.requests(QStringLiteral("/v4/downloader/info")).isEmpty());
+    QVERIFY(!startup.isReady()); // a link handed over meanwhile waits too
     pool.release();
-    QVERIFY(awaitTask(startup.whenHistoryRead()));
-    QVERIFY(!startup.isReadingHistory());
+    QTRY_VERIFY(checked);
+    QVERIFY(startup.isReady());
+    QCOMPARE(f.server.requests(QStringLiteral("/v4/downloader/info")).size(), 1);
+    f.addToQueue();
     QStringList ids;
     for (const auto& album : f.service->downloadQueue()->albums())
         ids.append(album->id);
-    QCOMPARE(ids, (QStringList{"h1", "h2", runAlbum}));
-    awaitTask(f.store->whenFlushed());
+    QCOMPARE(ids.size(), 3);
+    QCOMPARE(ids.mid(0, 2), (QStringList{"h1", "h2"}));
+    // Queued albums are on disk once the queue change is done, without waiting for the interval.
+    QVERIFY(readFileBytes(f.store->mainPath()).contains(ids[2].toUtf8()));
     QCOMPARE(f.storedAlbumStates().size(), 3);
-    QCOMPARE(QString::fromStdString(f.storedAlbum(2)["id"].get<std::string>()), runAlbum);
+    QCOMPARE(QString::fromStdString(f.storedAlbum(2)["id"].get<std::string>()), ids[2]);
 }
 
 // A history the program cannot read stays in the store as it is, whatever the run queues.
@@ -185,38 +173,6 @@ void TestStartupService::unreadableHistoryIsNeverWrittenOver()
     awaitTask(f.service->saveHistory());
     awaitTask(f.store->whenFlushed());
     QCOMPARE(f.store->read(QStringLiteral("history")), std::optional<QString>(unreadable));
-}
-
-// The user starts the queue before a long history is in: the history's album that an earlier
-// run left unfinished starts too once it arrives, as it would have with the history in first.
-void TestStartupService::queueStartedWhileTheHistoryIsReadTakesItsUnfinishedAlbums()
-{
-    ServiceFixture f;
-    f.server.serveBytes(QStringLiteral("/files/11.flac"), randomBytes(40000, 11));
-    f.server.serveBytes(QStringLiteral("/files/21.flac"), randomBytes(30000, 21));
-    PurchaseBuilder earlier;
-    earlier.album(1, "Earlier").track(11, 1, 1).audio(11, f.server.url("/files/11.flac").toString());
-    f.intake(replyOf({earlier.build()}), QStringLiteral("earlier"));
-    f.addToQueue();
-    f.service->downloadQueue()->at(0)->currentState = ProductState::inprogress; // cut short by the last end
-    awaitTask(f.service->saveHistory());
-    f.service->downloadQueue()->clear(); // the program ends; the store keeps the album
-
-    appState().pendingToken = QStringLiteral("now");
-    PurchaseBuilder now;
-    now.album(2, "Now").track(21, 2, 1).audio(21, f.server.url("/files/21.flac").toString());
-    f.server.serveJson(QStringLiteral("/v4/downloader/info"), replyOf({now.build()}));
-    StartupServiceImpl startup(f.database, f.service);
-    BlockedPool pool(f.database->historyReaders());
-    QVERIFY(awaitTask(startup.startupCheck()));
-    f.addToQueue();
-    awaitTask(f.service->downloadProducts());
-    QVERIFY(startup.isReadingHistory());
-    pool.release();
-    QVERIFY(awaitTask(startup.whenHistoryRead()));
-    QCOMPARE(f.service->downloadQueue()->count(), 2);
-    QVERIFY(f.waitForAlbums({ProductState::finished, ProductState::finished}));
-    QCOMPARE(f.server.requests(QStringLiteral("/files/11.flac")).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestStartupService)

@@ -1,6 +1,8 @@
 #include "support/test_utils.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -71,4 +73,46 @@ quint16 unusedLocalPort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
+}
+
+SmallDisk::SmallDisk(int kilobytes)
+{
+    m_path = QDir::temp().filePath(QStringLiteral("small-disk-%1-%2")
+                                       .arg(QCoreApplication::applicationPid())
+                                       .arg(QRandomGenerator::global()->generate()));
+    if (!QDir().mkpath(m_path))
+        return;
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                          QStringLiteral("size=%1k").arg(kilobytes), QStringLiteral("tmpfs"), m_path});
+    m_mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_mounted) {
+        QProcess umount;
+        umount.start(QStringLiteral("umount"), {QStringLiteral("-l"), m_path});
+        umount.waitForFinished(10000);
+    }
+    QDir().rmdir(m_path);
+}
+
+bool SmallDisk::fill()
+{
+    QFile filler(QDir(m_path).filePath(QStringLiteral(".filler")));
+    if (!filler.open(QIODevice::Append))
+        return false;
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    // What is left is less than a block: take it byte by byte.
+    while (filler.write("x", 1) == 1 && filler.flush()) {
+    }
+    return true;
+}
+
+void SmallDisk::freeSpace()
+{
+    QFile::remove(QDir(m_path).filePath(QStringLiteral(".filler")));
 }

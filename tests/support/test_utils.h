@@ -71,3 +71,23 @@ QByteArray randomBytes(int size, quint32 seed);
 
 // The keys of a JSON object in their stored order.
 QStringList keysOf(const nlohmann::ordered_json& map);
+
+// A small tmpfs of its own, for what a full disk does: invalid where this process may not mount
+// one (mounting needs root). Unmounted when it goes.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(int kilobytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool isValid() const { return m_mounted; }
+    QString path() const { return m_path; }
+    // Takes every free byte with a file of its own; freeSpace() removes it.
+    bool fill();
+    void freeSpace();
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};

@@ -2,290 +2,181 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
-#include <string_view>
-#include <thread>
 #include <vector>
 
-class QFile;
-class QFileDevice;
-
-// Where the store's text goes: a file, a piece at a time, so that a store of tens of megabytes
-// is never copied whole once more on its way to the disk; or, without a file, a string.
+// Where the store's text goes on its way to the file: a buffer that is handed on in pieces, so
+// that a store of tens of megabytes is never held twice.
 class StoreSink
 {
 public:
-    StoreSink() = default;
-    explicit StoreSink(QFileDevice& file) : m_file(&file) {}
-    // Drops the first `skip` bytes of the text, which the file already holds where it stands:
-    // a write that changes the end of a long store makes and writes only that end.
-    StoreSink(QFileDevice& file, std::size_t skip) : m_file(&file), m_skip(skip), m_skipAtStart(skip) {}
-    // Reads `file` alongside the text instead of writing it, to tell how far the two agree.
-    static StoreSink comparing(QFileDevice& file)
-    {
-        StoreSink sink(file);
-        sink.m_compare = true;
-        return sink;
-    }
-    void append(const char* data, std::size_t size);
-    StoreSink& operator+=(std::string_view text)
-    {
-        append(text.data(), text.size());
-        return *this;
-    }
-    StoreSink& operator+=(char c)
-    {
-        append(&c, 1);
-        return *this;
-    }
-    // Counts `size` bytes of the skipped part as appended without their text (at most
-    // skipLeft()): a value that lies wholly in it need not be made at all.
-    void skip(std::size_t size);
-    std::size_t skipLeft() const { return m_skip; }
-    // Writes what is still buffered: false when a write to the file failed.
+    using Drain = std::function<bool(std::string_view)>;
+    // Without a drain, the whole text stays in text().
+    explicit StoreSink(Drain drain = {}) : m_drain(std::move(drain)) {}
+    void append(std::string_view bytes);
+    // Hands on what is buffered: false once the drain has failed.
     bool finish();
-    // The text's size, skipped part included.
-    std::size_t size() const { return m_size; }
-    // What reached the file (or the string).
-    std::size_t written() const { return m_size - (m_skipAtStart - m_skip); }
-    // Comparing: how many bytes from the file's start are the text's.
-    std::size_t agreed() const { return m_agreed; }
-    // Without a file: the text written.
     const std::string& text() const { return m_buffer; }
+    std::size_t size() const { return m_size; }
 
 private:
-    void drain();
-    void compare(const char* data, std::size_t size);
-
-    QFileDevice* m_file = nullptr;
+    Drain m_drain;
     std::string m_buffer;
     std::size_t m_size = 0;
-    std::size_t m_skip = 0;
-    std::size_t m_skipAtStart = 0;
-    std::size_t m_agreed = 0;
-    bool m_compare = false;
-    bool m_differs = false;
     bool m_ok = true;
 };
 
-// A value of the store. Shared between the UI thread and the writer thread, so it never
-// changes once handed to the store.
+// A value of the store, shared with the writer thread: it never changes once handed over.
 class StoreValue
 {
 public:
     virtual ~StoreValue() = default;
-    // The JSON text the value stands for (what read() gives back).
-    virtual std::string text() const = 0;
-    // Appends the value as it sits in the store file: a JSON string literal holding text(),
-    // quotes included. Runs on the writer thread.
+    // The value as the file holds it: a JSON string literal, quotes included, or another JSON
+    // value. Runs on the writer thread.
     virtual void appendLiteral(StoreSink& out) const = 0;
-    // The size of what appendLiteral() appends.
-    virtual std::size_t literalSize() const;
-    // How many leading bytes of this value's literal are known to be those of `older`'s, found
-    // without comparing the two texts (a value of thousands of albums shares most of its parts
-    // with the one it replaces). The whole literal when both are the same value.
-    virtual std::size_t sharedPrefix(const StoreValue& older) const
-    {
-        return this == &older ? literalSize() : 0;
-    }
-    // The literal itself when the value holds it as the file does (a value read from the file).
-    virtual std::optional<std::string_view> storedLiteral() const { return std::nullopt; }
-    // What the value records of its literal's form for the literal's next reader, when it has
-    // something to say: the store keeps it beside its files while the file holding the literal
-    // stays as written (see StoreSeal), and a value read from such a file gives it back.
-    virtual std::string layout() const { return {}; }
-    // A null in the file, which stands for no value. A value still being read (see LocalStore)
-    // may turn out to be one, when the file that held it was damaged and the backup had none.
-    virtual bool isNull() const { return false; }
+    // The JSON text the value stands for (what read() gives back).
+    virtual std::string text() const;
 };
 
-// A value that is plain text, escaped when written.
+// A text, stored as a JSON string. Kept with room for the JSON reader past its end, so that a
+// long text read from the file is parsed again without a copy.
 class TextValue : public StoreValue
 {
 public:
-    explicit TextValue(std::string text) : m_text(std::move(text)) {}
-    std::string text() const override { return m_text; }
+    explicit TextValue(std::string text);
     void appendLiteral(StoreSink& out) const override;
+    std::string text() const override { return m_text; }
+    const std::string& ref() const { return m_text; }
 
 private:
     std::string m_text;
 };
 
-// Appends `text` escaped by the JSON string rules, without the surrounding quotes, exactly as
-// the store's serialiser escapes it (invalid UTF-8 becomes U+FFFD).
-void appendJsonEscaped(std::string& out, const std::string& text);
-
-// How long the UI thread was kept busy by the store's work; the longest span is logged when
-// the process ends, so a benchmark can read it from logs.txt.
-class StoreUiWork
-{
-public:
-    StoreUiWork() { m_timer.start(); }
-    ~StoreUiWork();
-    static qint64 longestMicros();
-    static void reset();
-
-private:
-    QElapsedTimer m_timer;
-};
-
-class MappedFile;
-class StoreWriter;
-struct StoreFileState;
-struct LateRead;
-
-// The key-value store: one JSON object in "<name>.gs", the store as it was one write earlier in
-// "<name>.bak". Reads come from memory; a write changes memory at once. What reaches the disk is
-// coalesced: a store that has been quiet for the write interval is written in the next turn of
-// the event loop, otherwise at most one interval after the first unsaved change. The files are
-// written by a worker thread from a snapshot of the values, in the order of the changes.
+// The key-value store: one JSON object in "<name>.gs", the store as it was one good write
+// earlier in "<name>.bak". The files are read once, whole, on a worker thread; reads come from
+// memory and a write changes memory at once. Every write of the files happens on the store's
+// writer thread, from a snapshot of the values: a new file written whole and synced, renamed
+// over the main file, whose previous content becomes the backup, and the folder synced. A
+// write that fails leaves both files as they were; it is retried with growing pauses, and
+// failure() tells why until a write succeeds again.
 //
-// A write costs what changed, not the store: the backup, which holds the store two writes back,
-// is rewritten from the first byte in which it differs from the new store, and the two files then
-// swap names. The writer knows what each file holds from what it read and wrote (the backup, read
-// against the main file before its first write), and falls back to writing the whole store
-// under a new name when it does not (a file another program has touched, a main file not laid out
-// as the store writes it, a backup that agrees with it for less than half). So a long history
-// costs a download only its own albums. The interval is one second, or one second per
-// 8 MiB the last write wrote when that is longer: a store whose every write is whole is written
-// less often.
-//
-// A long store file (a history of thousands of albums is tens of megabytes) is not read whole
-// before the program can start: its members are read from its first and last bytes, and its one
-// long value, the history, is mapped and checked by a thread of its own while the program starts
-// (see MappedFile for what the writer does before it writes that file in place).
-// That value answers at once, and blocks whoever asks for its text until it is in, which only the
-// history's own readers do, off the UI thread. Should the file turn out damaged there, the value
-// comes from the backup, the damaged file is moved aside as at start, and the store is written
-// anew; the writer touches no file before that read has ended.
-//
-// What the store knows of its files as it ends is left beside them (see StoreSeal): while they
-// stay as it left them, the next start takes the long value without checking it, and its first
-// write takes the backup's agreement from there rather than reading the backup.
+// A change is written within the write interval, or in the next turn of the event loop when
+// it is durable: the user's decisions are on disk before the program acts on them.
 class LocalStore : public QObject
 {
     Q_OBJECT
 public:
+    enum class Write { Coalesced, Durable };
     static constexpr std::chrono::milliseconds defaultWriteInterval{1000};
-    // The file size that adds one more default interval between writes.
-    static constexpr qint64 bytesPerInterval = qint64(8) << 20;
 
     LocalStore(QString folder, QString name = QStringLiteral("downloader"), QObject* parent = nullptr);
-
-    // Whether the two files swap names in one step where the system can; off, they take the
-    // three renames of the systems that cannot, which is how tests here run that order.
-    static void setExchangeInOneStep(bool allowed);
-    // The size from which a store file's long value is read in the background (see above).
-    static constexpr qint64 defaultBackgroundReadFrom = qint64(4) << 20;
-    // How long a file read in the background may stay mapped before its bytes are copied.
-    static constexpr std::chrono::seconds keepPrivateAfter{5};
-    static void setBackgroundReadFrom(qint64 bytes);
-    // Holds that read back at most `longest` (none: 0), until releaseBackgroundRead() or a lookup
-    // on this thread that needs it: a window's own loading is what its user waits for, and the
-    // read beside it slowed that loading by half.
-    static void setBackgroundReadHeld(std::chrono::milliseconds longest);
-    void releaseBackgroundRead();
     // Writes what is pending before the store goes.
     ~LocalStore() override;
 
-    // Loads the map, recovering from the backup when the main file is missing, empty or
-    // unreadable; a file that cannot be read is moved aside first, never overwritten. Must run
-    // before the first read.
+    // Starts reading the files on a worker thread. A main file that cannot be read is moved
+    // aside (never overwritten) and the backup read in its place.
     void initialize();
-    // Why the store cannot be written (the files are then left alone), or none.
-    std::optional<QString> failure() const { return m_failure; }
+    // Done once the files are read; reads before that wait for them.
+    QCoro::Task<> whenLoaded();
 
     std::optional<QString> read(const QString& key) const;
-    // The same without the round trip through UTF-16, for large values.
     std::optional<std::string> readText(const std::string& key) const;
-    // The value itself, which may be handed to another thread and read there (it never changes).
+    // The value itself, which may be handed to another thread (it never changes).
     std::shared_ptr<const StoreValue> value(const std::string& key) const;
-    void write(const QString& key, const QString& value);
-    void writeValue(const std::string& key, std::shared_ptr<const StoreValue> value);
+    void write(const QString& key, const QString& value, Write how = Write::Coalesced);
+    void writeValue(const std::string& key, std::shared_ptr<const StoreValue> value,
+                    Write how = Write::Coalesced);
+    // Puts `value` in place of the one under `key` without writing: it holds the same JSON.
+    void replaceValue(const std::string& key, std::shared_ptr<const StoreValue> value);
 
-    // Done once every write made so far is on disk; what waits for the interval is written now.
-    QCoro::Task<> whenFlushed();
-    // Blocks until every write made so far is on disk: the last thing before the process ends.
-    void flushNow();
+    // Done once every write made so far is on disk (true), or a write of it has failed (false,
+    // and failure() says why; the store goes on trying).
+    QCoro::Task<bool> whenFlushed();
+    // Blocks until what is pending is written, or one more attempt has failed: the last thing
+    // before the process ends. False when the files do not hold every change.
+    bool flushNow();
 
-    // The shortest interval between writes; a large store waits longer (see above).
+    // The shortest interval between coalesced writes; a long store waits one more interval per
+    // bytesPerInterval its last write wrote, so that a long history is not rewritten every second.
     void setWriteInterval(std::chrono::milliseconds interval) { m_interval = interval; }
-    std::chrono::milliseconds writeInterval() const;
+    static constexpr qint64 bytesPerInterval = qint64(8) << 20;
+    std::chrono::milliseconds writeInterval() const { return m_interval * (1 + m_lastWriteBytes / bytesPerInterval); }
+    // The first pause before a failed write is tried again; each failure doubles it up to a
+    // limit.
+    void setRetryPause(std::chrono::milliseconds first) { m_firstRetry = first; }
+    // Makes every write fail with this system error number before touching a file (0: none).
+    static void injectWriteFailure(int error);
 
+    // Why the files cannot be written now, or none.
+    std::optional<QString> failure() const { return m_failure; }
     QString mainPath() const;
     QString backupPath() const;
-    // What the store knew of its files when it last left them (see StoreSeal).
-    QString sealPath() const;
-    // Records `layout` for `value`, the value under `key` as read, which has none of its own: its
-    // reader found it out, and the next start is spared that while the file stays as written.
-    void describe(const std::string& key, const std::shared_ptr<const StoreValue>& value, std::string layout);
-    // Snapshots handed to the writer (each write of the files holds the newest of them).
     int flushCount() const { return m_flushCount; }
-    // How many times, in this process, a writer read the backup against the main file before its
-    // first write (the seal spares that; tests count them).
-    static int backupComparisons();
-    // Bytes written to the files so far (the backup is the previous main file renamed).
-    qint64 bytesWritten() const;
+    qint64 bytesWritten() const { return m_bytesWritten; }
     bool hasPendingFlush() const { return m_writtenChange < m_change; }
+    // The longest span the UI thread spent on the store's work so far, in microseconds.
+    static qint64 longestUiWorkMicros();
+    static void noteUiWork(qint64 micros);
+    // What the reading thread found in the files.
+    struct Loaded;
 
 Q_SIGNALS:
-    // The files hold every write made before the signal's change count.
     void flushed();
+    // A write failed for a cause not reported since the last good write.
+    void writeFailed(const QString& cause);
+    void writeRecovered();
+    // Internal: a write attempt ended (on disk or failed).
+    void attemptEnded();
 
 private:
+    struct Writer;
     using Entries = std::vector<std::pair<std::string, std::shared_ptr<const StoreValue>>>;
 
-    // Both fill in what the files hold once read, when that is known.
-    bool loadMain(StoreFileState& read, StoreFileState& backupRead);
-    // Starts a long file's background read when its edges tell its members; false when the file
-    // is to be read whole now.
-    bool startLateRead(QFile& main, const StoreFileState& stamp);
-    // On the reading thread, once the read has ended: makes the mapped file's bytes the
-    // program's own after a while, unless the store stops first or nothing uses them any more.
-    static void keepPrivate(const std::shared_ptr<LateRead>& late, std::shared_ptr<MappedFile> mapped);
-    struct LateReadEnd
-    {
-        qint64 micros = 0;
-        bool damaged = false;
-        std::optional<QString> aside; // where a damaged file went
-        std::optional<QString> failure;
-        std::string gone; // a damaged file's long value the backup did not hold either
-        bool sealed = false; // taken as the seal tells, unchecked
-    };
-    void lateReadFound(const LateReadEnd& end);
-    // Adds what the background read found besides its edges, once it has ended (waiting for
-    // it): before a key is found missing, and before a write, which must not leave it out.
-    void mergeLate() const;
-    const std::shared_ptr<const StoreValue>* entry(const std::string& key) const;
-    bool recoverFromBackup(const QString& why, StoreFileState& mainRead, StoreFileState& backupRead);
-    bool moveAside(const QString& path);
-    void setFailure(const QString& why);
-    void changed();
+    void ensureLoaded() const;
+    void changed(Write how);
     void submit();
-    void onWritten(quint64 change, bool ok, qint64 bytes);
-    const StoreValue* find(const std::string& key) const;
+    void onAttempt(quint64 change, bool ok, qint64 bytes, qint64 micros, const QString& cause);
+    const std::shared_ptr<const StoreValue>* find(const std::string& key) const;
 
     QString m_folder;
     QString m_name;
-    // Mutable for what a background read adds when a lookup waits for it (see mergeLate()).
     mutable Entries m_entries;
-    std::unique_ptr<StoreWriter> m_writer;
-    std::shared_ptr<LateRead> m_late;
-    mutable bool m_lateMerged = false;
-    std::thread m_lateReader;
+    mutable QFuture<std::shared_ptr<Loaded>> m_loading;
+    mutable bool m_loaded = false;
+    bool m_started = false;
+    std::unique_ptr<Writer> m_writer;
     std::optional<QString> m_failure;
+    std::set<QString> m_reported; // causes logged since the last good write
     std::chrono::milliseconds m_interval = defaultWriteInterval;
+    std::chrono::milliseconds m_firstRetry{250};
+    std::chrono::milliseconds m_retryPause{0};
     QTimer m_timer;
-    QElapsedTimer m_sinceSubmit;
-    quint64 m_change = 0; // counts the changes made in memory
-    quint64 m_submittedChange = 0;
-    quint64 m_writtenChange = 0; // every change up to this one is on disk
+    quint64 m_change = 0;          // counts the changes made in memory
+    quint64 m_writtenChange = 0;   // every change up to this one is on disk
+    quint64 m_failedChange = 0;    // the newest change whose write failed
+    quint64 m_submittedChange = 0; // the newest change handed to the writer
+    bool m_inFlight = false;
     int m_flushCount = 0;
-    qint64 m_lastWriteBytes = 0; // what the last write wrote, or the size of the file read
+    qint64 m_bytesWritten = 0;
+    qint64 m_lastWriteBytes = 0;
+};
+
+// Measures a span of the store's work on the UI thread (see LocalStore::longestUiWorkMicros()).
+class StoreUiWork
+{
+public:
+    StoreUiWork();
+    ~StoreUiWork();
+
+private:
+    QElapsedTimer m_clock;
 };

@@ -1,7 +1,7 @@
 #include "model/local/history.h"
 
-#include "core/bounded_json.h"
 #include "core/errors.h"
+#include "core/json_text.h"
 
 using json = nlohmann::ordered_json;
 
@@ -29,30 +29,105 @@ QString History::toJson() const
 
 QStringList History::toAlbumTexts() const
 {
-    if (!albums)
-        return {};
-    const json outer = parseBoundedJson(albums->toStdString());
-    if (outer.is_discarded())
-        throw FormatError(QStringLiteral("history is not JSON text"));
-    if (outer.is_null())
-        return {};
-    if (!outer.is_object())
-        throw FormatError(QStringLiteral("history must be a JSON object"));
-    auto entry = outer.find("albums");
-    if (entry == outer.end() || entry->is_null())
-        return {};
-    if (!entry->is_string())
-        throw FormatError(QStringLiteral("history.albums must be a string"));
-    const json array = parseBoundedJson(entry->get<std::string>());
-    if (!array.is_array())
-        throw FormatError(QStringLiteral("history.albums must hold a JSON array"));
     QStringList texts;
-    int index = 0;
-    for (const auto& element : array) {
-        if (!element.is_string())
-            throw FormatError(QStringLiteral("history.albums[%1] must be a string").arg(index));
-        texts.append(QString::fromStdString(element.get<std::string>()));
-        ++index;
+    if (!albums)
+        return texts;
+    if (const auto array = readHistoryText(paddedCopy(albums->toStdString()))) {
+        for (const JsonItem& album : array->items())
+            texts.append(QString::fromUtf8(album.text.data(), qsizetype(album.text.size())));
     }
     return texts;
+}
+
+std::shared_ptr<const JsonArray> readHistoryText(const std::string& stored)
+{
+    std::optional<std::string> array;
+    std::optional<QString> error;
+    const bool object = readJsonObject(stored, [&](std::vector<JsonItem>& members) {
+        // As the JSON parser reads a repeated key: the last one counts.
+        for (const JsonItem& member : members) {
+            if (member.key != "albums")
+                continue;
+            array.reset();
+            error.reset();
+            if (member.isString)
+                array = paddedCopy(member.text);
+            else if (member.text != "null")
+                error = QStringLiteral("history.albums must be a string");
+        }
+    });
+    if (!object) {
+        if (QByteArray::fromRawData(stored.data(), qsizetype(stored.size())).trimmed() == "null")
+            return nullptr;
+        throw FormatError(QStringLiteral("history must be a JSON object"));
+    }
+    if (error)
+        throw FormatError(*error);
+    if (!array)
+        return nullptr;
+    auto albums = JsonArray::parse(std::move(*array));
+    if (!albums)
+        throw FormatError(QStringLiteral("history.albums must hold a JSON array"));
+    for (std::size_t i = 0; i < albums->items().size(); ++i) {
+        if (!albums->items()[i].isString)
+            throw FormatError(QStringLiteral("history.albums[%1] must be a string").arg(i));
+    }
+    return albums;
+}
+
+std::string albumPart(std::string_view text)
+{
+    std::string element;
+    element.reserve(text.size() + text.size() / 8 + 2);
+    element += '"';
+    appendJsonEscaped(element, text);
+    element += '"';
+    return jsonEscaped(element, 2);
+}
+
+std::shared_ptr<const AlbumText> AlbumText::fromText(std::string text)
+{
+    auto album = std::make_shared<AlbumText>();
+    album->m_text = std::move(text);
+    return album;
+}
+
+std::shared_ptr<const AlbumText> AlbumText::fromRead(std::string_view text)
+{
+    auto album = std::make_shared<AlbumText>();
+    album->m_text = std::string(text);
+    album->part();
+    return album;
+}
+
+const std::string& AlbumText::part() const
+{
+    std::call_once(m_once, [this] {
+        m_part = albumPart(m_text);
+        std::string().swap(m_text);
+    });
+    return m_part;
+}
+
+void ReadHistoryValue::appendLiteral(StoreSink& out) const
+{
+    out.append(R"("{\"albums\":\"[)");
+    const auto& albums = m_albums->items();
+    for (std::size_t i = 0; i < albums.size(); ++i) {
+        if (i > 0)
+            out.append(",");
+        out.append(albumPart(albums[i].text));
+    }
+    out.append(R"(]\"}")");
+}
+
+void HistoryValue::appendLiteral(StoreSink& out) const
+{
+    out.append(R"("{\"albums\":\"[)");
+    for (std::size_t i = 0; i < m_albums.size(); ++i) {
+        if (i > 0)
+            out.append(",");
+        out.append(m_albums[i]->part());
+    }
+    out.append(R"(]\"}")");
 }

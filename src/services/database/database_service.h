@@ -33,21 +33,28 @@ public:
     // not hold the stored albums yet, and a save would drop them from the store.
     virtual QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> getHistory() = 0;
     // Stores the whole download queue as the history. Only albums that are new to the history or
-    // were marked changed since the last save are serialised again.
+    // were marked changed since the last save are serialised again. A save that adds, removes
+    // or reorders albums is the user's decision or a new purchase: it is done once the store
+    // file holds it (or its write has failed, which the store reports); other saves are written
+    // within the store's interval.
     virtual QCoro::Task<> saveHistory(std::vector<std::shared_ptr<AlbumModel>> albums) = 0;
     // An album's fields or items changed: the next saveHistory serialises it again.
     virtual void markAlbumChanged(const AlbumModel* album) { Q_UNUSED(album) }
-    // Whether getHistory() leaves out the albums that nothing in this run can change (finished,
-    // with every item ended): they stay in the stored history as they are, unread, in their
-    // place. A run without a window never shows them, and a long history is mostly such albums.
-    virtual void keepSettledAlbumsStored(bool keep) { Q_UNUSED(keep) }
-    // The albums the last getHistory() left in the store, and their download folders.
-    virtual std::size_t settledAlbumCount() const { return 0; }
-    virtual QStringList settledAlbumFolders() const { return {}; }
+
+    // A link handed over by another start, kept as the settings' lastToken until its intake has
+    // ended: true once the store file holds it, so that a crash before the intake leaves it for
+    // the next start.
+    virtual QCoro::Task<bool> keepLink(QString token) { Q_UNUSED(token) co_return false; }
+    // The intake of `token` has ended: a later start does not take it in again.
+    virtual void forgetLink(QString token) { Q_UNUSED(token) }
 
     // Settings that were stored with values of the wrong type are in use with defaults in their
     // place, and are not written back until the user saves them.
     virtual bool holdsSettingsBack() const { return false; }
     // Why the store cannot keep changes, or none.
     virtual std::optional<QString> storeFailure() const { return std::nullopt; }
+
+Q_SIGNALS:
+    // The store file cannot be written, for a cause not reported since its last good write.
+    void storeWriteFailed(const QString& cause);
 };

@@ -4,7 +4,7 @@
 #include "services/analytics/analytics_service.h"
 #include "services/database/database_service.h"
 
-#include "services/database/history_value.h"
+#include "model/local/history.h"
 
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -30,13 +30,8 @@ public:
     QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> getHistory() override;
     QCoro::Task<> saveHistory(std::vector<std::shared_ptr<AlbumModel>> albums) override;
     void markAlbumChanged(const AlbumModel* album) override;
-    void keepSettledAlbumsStored(bool keep) override
-    {
-        m_keepSettled = keep;
-        m_historyReaders.setThreadPriority(keep ? QThread::InheritPriority : QThread::LowestPriority);
-    }
-    std::size_t settledAlbumCount() const override { return m_settledCount; }
-    QStringList settledAlbumFolders() const override { return m_settledFolders; }
+    QCoro::Task<bool> keepLink(QString token) override;
+    void forgetLink(QString token) override;
     bool holdsSettingsBack() const override { return m_settingsHeld; }
     std::optional<QString> storeFailure() const override { return m_store->failure(); }
 
@@ -60,13 +55,6 @@ private:
         bool changed = false;
     };
 
-    // One album of the stored history in its place: left as stored, or in the queue.
-    struct StoredAlbum
-    {
-        std::shared_ptr<const AlbumText> settled;
-        std::weak_ptr<AlbumModel> album;
-    };
-
     QCoro::Task<> writeSettings();
 
     std::shared_ptr<LocalStore> m_store;
@@ -75,11 +63,8 @@ private:
     std::vector<std::shared_ptr<const AlbumText>> m_setAside; // unreadable albums, kept as read
     // The album texts the store's history holds, when known: what was read or last saved.
     std::optional<std::vector<std::shared_ptr<const AlbumText>>> m_storedTexts;
-    // The stored history's order, kept while some of its albums are left as stored.
-    std::vector<StoredAlbum> m_storedOrder;
-    std::size_t m_settledCount = 0;
-    QStringList m_settledFolders;
-    bool m_keepSettled = false;
+    // The albums of the last save, in its order: a save that changes them is the user's.
+    std::vector<const AlbumModel*> m_storedAlbums;
     bool m_settingsHeld = false;
     bool m_readingHistory = false; // the stored history is not in the queue yet
     QThreadPool m_historyReaders;

@@ -46,23 +46,33 @@ QCoro::Task<bool> StartupServiceImpl::startupCheck()
         co_return false;
     if (!m_database->settings)
         co_await m_database->getSettings();
-    if (auto settings = m_database->settings; settings && settings->lastToken) {
+    // The stored link stays stored until its intake has ended: a run stopped before that takes
+    // it in again at its next start.
+    if (auto settings = m_database->settings; settings && settings->lastToken)
         appState().pendingToken = settings->lastToken;
-        settings->lastToken.reset();
-        if (!m_database->holdsSettingsBack())
-            co_await m_database->saveSettings();
-    }
+    co_await takeInPendingTokens();
+    if (!self)
+        co_return false;
+    m_ready = true;
+    co_return true;
+}
+
+QCoro::Task<> StartupServiceImpl::takeInPendingTokens()
+{
+    if (!appState().pendingToken)
+        co_return;
+    QPointer<StartupServiceImpl> self(this);
+    // What an intake queues is saved with the history, so the history is in the queue first.
+    co_await whenHistoryRead();
     // Links that arrive while a token is being taken in wait in pendingToken; they are taken
     // in here, one after the other, until none is left.
     while (self && appState().pendingToken) {
         const QString token = *appState().pendingToken;
         appState().pendingToken.reset();
         co_await m_downloads->updateOrderProducts(token);
+        if (self)
+            m_database->forgetLink(token);
     }
-    if (!self)
-        co_return false;
-    m_ready = true;
-    co_return true;
 }
 
 QCoro::Task<> StartupServiceImpl::takeInHistory()
@@ -71,12 +81,18 @@ QCoro::Task<> StartupServiceImpl::takeInHistory()
     std::vector<std::shared_ptr<AlbumModel>> history;
     QElapsedTimer clock;
     clock.start();
+    bool unreadable = false;
     try {
         history = co_await m_database->getHistory();
     } catch (const std::exception& e) {
         log().severe(QStringLiteral("The history cannot be read; it stays in the store as it is"), e);
+        unreadable = true;
+    }
+    if (unreadable) {
         if (self)
             finishHistoryRead(false);
+        if (self && m_ready)
+            co_await takeInPendingTokens();
         co_return;
     }
     if (!self)
@@ -91,10 +107,9 @@ QCoro::Task<> StartupServiceImpl::takeInHistory()
         if (album->downloadFolder)
             cleaned.insert(*album->downloadFolder);
     }
-    // The history's folders, those of the albums left as stored included. Many albums share a
-    // download folder; listing it once per album made a long history cost start-up one listing
-    // per album.
-    QStringList folders = m_database->settledAlbumFolders();
+    // Many albums share a download folder; listing it once per album made a long history cost
+    // start-up one listing per album.
+    QStringList folders;
     for (const auto& album : history) {
         if (album->downloadFolder)
             folders.append(*album->downloadFolder);
@@ -129,13 +144,14 @@ QCoro::Task<> StartupServiceImpl::takeInHistory()
         co_await m_downloads->downloadProducts();
     if (!self)
         co_return;
-    log().info(QStringLiteral("History of %1 album(s) in the queue and %2 left as stored after %3 ms (%4 ms "
-                              "since the start)")
+    log().info(QStringLiteral("History of %1 album(s) in the queue after %2 ms (%3 ms since the start)")
                    .arg(m_downloads->downloadQueue()->count())
-                   .arg(m_database->settledAlbumCount())
                    .arg(clock.elapsed())
                    .arg(millisSinceStart()));
     finishHistoryRead(true);
+    // Links that came while the history was read (see isReady()).
+    if (m_ready)
+        co_await takeInPendingTokens();
 }
 
 QCoro::Task<> StartupServiceImpl::deletePartialFiles(QString folder)

@@ -16,6 +16,7 @@ public:
 
 private:
     QCoro::Task<> takeInHistory();
+    QCoro::Task<> takeInPendingTokens();
 
     std::shared_ptr<DatabaseService> m_database;
     std::shared_ptr<DownloadService> m_downloads;

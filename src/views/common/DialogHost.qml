@@ -16,6 +16,7 @@ Item {
         case DialogService.NewUpdate: return update;
         case DialogService.FolderNotOpened: return folderNotOpened;
         case DialogService.DownloadingErrorRetry: return downloadingErrorRetry;
+        case DialogService.StoreWriteError: return storeError;
         }
         return null;
     }
@@ -23,7 +24,7 @@ Item {
     function sync() {
         const wanted = dialogFor(DialogService.current);
         for (const d of [downloadingError, folderError, connectionError, clearQueue, update, folderNotOpened,
-                         downloadingErrorRetry]) {
+                         downloadingErrorRetry, storeError]) {
             if (d !== wanted && d.opened)
                 d.close();
         }
@@ -66,6 +67,14 @@ Item {
         titleKey: QT_TRID_NOOP("download_error")
         textKey: QT_TRID_NOOP("download_error_text")
         offersRetry: true
+    }
+    ErrorDialog {
+        id: storeError
+        objectName: "storeErrorDialog"
+        kind: DialogService.StoreWriteError
+        titleKey: QT_TRID_NOOP("error_store_title")
+        textKey: QT_TRID_NOOP("error_store_desc")
+        detail: DialogService.detail
     }
     FolderNotOpenedDialog {
         id: folderNotOpened

@@ -10,6 +10,8 @@ AppDialog {
     property string titleKey
     property string textKey
     property bool offersRetry: false
+    // Fills the text's %1 (a cause the system gave), when the text has one.
+    property string detail
 
     closePolicy: Popup.NoAutoClose
     onOpened: (offersRetry ? retryButton : okButton).forceActiveFocus()
@@ -29,7 +31,8 @@ AppDialog {
         }
         AppText {
             Layout.preferredWidth: 500
-            text: qsTrId(dialog.textKey)
+            objectName: "errorText"
+            text: dialog.detail ? qsTrId(dialog.textKey).arg(dialog.detail) : qsTrId(dialog.textKey)
             textStyle: "subtitle"
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter

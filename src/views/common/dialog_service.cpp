@@ -17,10 +17,10 @@ DialogService* DialogService::create(QQmlEngine*, QJSEngine*)
     return services.dialogs.get();
 }
 
-int DialogService::enqueue(Kind kind, const QString& detail)
+int DialogService::enqueue(Kind kind, QString detail)
 {
     const int id = ++m_lastId;
-    m_pending.push_back({id, kind, detail});
+    m_pending.push_back({id, kind, std::move(detail)});
     if (m_pending.size() == 1)
         Q_EMIT currentChanged();
     return id;
@@ -86,6 +86,17 @@ QCoro::Task<bool> DialogService::showFolderNotWritableError()
 QCoro::Task<bool> DialogService::showConnectionError()
 {
     co_await request(ConnectionError);
+    co_return true;
+}
+
+QCoro::Task<bool> DialogService::showStoreWriteError(QString cause)
+{
+    // A store that keeps failing must not stack one dialog per cause the user has not closed.
+    for (const Request& r : m_pending) {
+        if (r.kind == StoreWriteError)
+            co_return true;
+    }
+    co_await answerTo(enqueue(StoreWriteError, std::move(cause)));
     co_return true;
 }
 

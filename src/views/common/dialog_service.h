@@ -22,11 +22,12 @@ class DialogService : public QObject, public UserInteraction, public UpdatePromp
     QML_SINGLETON
     // The dialog to show now, or None.
     Q_PROPERTY(Kind current READ current NOTIFY currentChanged)
-    // What the current dialog is about, where it names something (a folder's path).
+    // What the current dialog is about, where it names something (a folder's path, the cause of
+    // the store's failure).
     Q_PROPERTY(QString detail READ detail NOTIFY currentChanged)
 public:
     enum Kind { None, DownloadingError, FolderNotWritable, ConnectionError, ClearQueue, NewUpdate, FolderNotOpened,
-                DownloadingErrorRetry };
+                DownloadingErrorRetry, StoreWriteError };
     Q_ENUM(Kind)
 
     // No default constructor: QML would make its own instance instead of calling create().
@@ -51,6 +52,8 @@ public:
     QCoro::Task<> showFolderNotOpened(QString path);
     QCoro::Task<bool> showFolderNotWritableError() override;
     QCoro::Task<bool> showConnectionError();
+    // The download queue cannot be saved, for `cause`; one such dialog waits at a time.
+    QCoro::Task<bool> showStoreWriteError(QString cause);
     // True to clear, false to keep, none when dismissed by a click beside it or Escape.
     QCoro::Task<std::optional<bool>> showClearQueueDialog();
 
@@ -80,7 +83,7 @@ private:
         Kind kind;
         QString detail;
     };
-    int enqueue(Kind kind, const QString& detail = {});
+    int enqueue(Kind kind, QString detail = {});
     QCoro::Task<QVariant> answerTo(int id);
     QCoro::Task<QVariant> request(Kind kind, const QString& detail = {});
 
