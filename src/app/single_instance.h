@@ -19,8 +19,15 @@ public:
     // Takes the data folder's lock without waiting; false while a running program holds it. The
     // lock of a program that died is taken over.
     bool tryLock();
-    // Gives true when another instance took `link` (empty: only told to come forward).
-    bool handOver(const QString& link, int timeoutMs = 2000);
+    enum class HandOver {
+        Taken,       // the running instance took the link and said so
+        Refused,     // nobody took it and nobody will: it may be offered again
+        Unconfirmed, // the running instance was told to take it and will, but did not confirm
+    };
+    // Offers `link` (empty: only asks the running instance to come forward). A link is taken only
+    // after the running instance has answered and been told to take it, so an offer that timed
+    // out is never taken later, however often it is repeated.
+    HandOver handOver(const QString& link, int timeoutMs = 2000);
     // Starts listening; false when the name cannot be taken. A name on which a listener still
     // accepts connections is never taken away from it.
     bool listen();

@@ -10,11 +10,10 @@ void ZvrListener::onProtocolUrlReceived(const QString& url)
 {
     const QString token = getTokenFromUrl(url);
     appState().pendingToken = token;
+    appState().linkQueue.push_back(token);
     auto& registry = ServiceRegistry::instance();
     auto startup = registry.isRegistered<StartupService>() ? registry.find<StartupService>() : nullptr;
-    if (!startup || !startup->isReady())
-        return;
-    if (auto downloads = registry.find<DownloadService>())
-        startDetached(downloads->updateOrderProducts(token), QStringLiteral("DownloadService"),
-                      QStringLiteral("Intake failed"));
+    // Until the start-up check has run, it takes the queue in itself.
+    if (startup && startup->isReady())
+        startup->takeInQueuedLinks();
 }

@@ -49,7 +49,8 @@ QCoro::Task<> send(QUrl endpoint, QByteArray body, QString token)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setTransferTimeout(30000);
     std::unique_ptr<QNetworkReply> reply(networkAccessManager().post(request, body));
-    co_await qCoro(reply.get()).waitForFinished();
+    auto finishing = qCoro(reply.get());
+    co_await finishing.waitForFinished();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() != 200)
         co_return;

@@ -313,7 +313,8 @@ QCoro::Task<std::shared_ptr<Settings>> DatabaseServiceImpl::getSettings()
     }
     if (map.is_object()) {
         QStringList bad;
-        map = repairedSettings(std::move(map), co_await getDefaultSettings(), bad);
+        const Settings defaults = co_await getDefaultSettings();
+        map = repairedSettings(std::move(map), defaults, bad);
         if (!bad.isEmpty()) {
             log().severe(
                 QStringLiteral("Settings of the wrong type, their defaults are used until the user saves: ") +
@@ -418,8 +419,8 @@ QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> DatabaseServiceImpl::getHi
     // Held on failure too: a history that cannot be read stays in the store as it is.
     m_readingHistory = true;
     QPointer<DatabaseServiceImpl> self(this); // the read's end comes through the event loop
-    const auto history =
-        co_await QtConcurrent::run(&m_historyReaders, readHistory, stored, &m_historyReaders, m_keepSettled);
+    auto reading = QtConcurrent::run(&m_historyReaders, readHistory, stored, &m_historyReaders, m_keepSettled);
+    const auto history = co_await reading;
     if (!self)
         co_return albums;
     StoreUiWork work;

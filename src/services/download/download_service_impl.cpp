@@ -790,7 +790,9 @@ QCoro::Task<bool> DownloadServiceImpl::writeTags(std::shared_ptr<AlbumModel> alb
         auto tagger = m_deps.tagManager ? m_deps.tagManager() : nullptr;
         if (!tagger)
             throw ZavroError(QStringLiteral("no tag writer registered"));
-        co_await tagger->writeTags(path, TrackTags::fromModels(*album, *track), album->coverTmpPath());
+        TrackTags tags = TrackTags::fromModels(*album, *track);
+        std::optional<QString> cover = album->coverTmpPath();
+        co_await tagger->writeTags(path, std::move(tags), std::move(cover));
         ok = true;
     } catch (const std::exception& e) {
         log().severe(QStringLiteral("Write tags error"), e);

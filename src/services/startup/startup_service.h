@@ -20,6 +20,9 @@ public:
     // True once startupCheck() has taken in the pending token: later links go straight to
     // the intake.
     bool isReady() const { return m_ready; }
+    // Takes in the queued links (appState().linkQueue) one after the other, in order; a call
+    // while they are being taken in adds nothing (the running intake finds the new ones).
+    virtual void takeInQueuedLinks() {}
 
     // A long history takes seconds to read; the run's own work does not wait for it. True once
     // the history is in the download queue, false when it cannot be read (nothing may then be

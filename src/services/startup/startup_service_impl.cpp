@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 const Logger& log()
@@ -46,23 +47,55 @@ QCoro::Task<bool> StartupServiceImpl::startupCheck()
         co_return false;
     if (!m_database->settings)
         co_await m_database->getSettings();
+    auto& queue = appState().linkQueue;
+    const auto queued = [&queue](const QString& token) {
+        return std::find(queue.begin(), queue.end(), token) != queue.end();
+    };
+    if (appState().pendingToken && !queued(*appState().pendingToken))
+        queue.push_back(*appState().pendingToken);
     if (auto settings = m_database->settings; settings && settings->lastToken) {
-        appState().pendingToken = settings->lastToken;
+        // The stored token is this run's latest link, already queued, or one an earlier run
+        // never took in, which comes first.
+        if (!queued(*settings->lastToken))
+            queue.push_front(*settings->lastToken);
         settings->lastToken.reset();
         if (!m_database->holdsSettingsBack())
             co_await m_database->saveSettings();
     }
-    // Links that arrive while a token is being taken in wait in pendingToken; they are taken
-    // in here, one after the other, until none is left.
-    while (self && appState().pendingToken) {
-        const QString token = *appState().pendingToken;
-        appState().pendingToken.reset();
-        co_await m_downloads->updateOrderProducts(token);
-    }
+    if (!self)
+        co_return false;
+    co_await takeInLinks();
     if (!self)
         co_return false;
     m_ready = true;
     co_return true;
+}
+
+void StartupServiceImpl::takeInQueuedLinks()
+{
+    if (!m_takingInLinks)
+        startDetached(takeInLinks(), QStringLiteral("StartupService"), QStringLiteral("Intake failed"));
+}
+
+QCoro::Task<> StartupServiceImpl::takeInLinks()
+{
+    QPointer<StartupServiceImpl> self(this);
+    auto& queue = appState().linkQueue;
+    m_takingInLinks = true;
+    // One intake at a time: the purchases arrive in the order of their links.
+    while (self && !queue.empty()) {
+        const QString token = queue.front();
+        queue.pop_front();
+        if (queue.empty())
+            appState().pendingToken.reset();
+        try {
+            co_await m_downloads->updateOrderProducts(token);
+        } catch (const std::exception& e) {
+            log().severe(QStringLiteral("Intake failed"), e);
+        }
+    }
+    if (self)
+        m_takingInLinks = false;
 }
 
 QCoro::Task<> StartupServiceImpl::takeInHistory()

@@ -54,7 +54,8 @@ QCoro::Task<QByteArray> fetchSignature(QUrl url)
     QNetworkRequest request(url);
     request.setTransferTimeout(30000);
     std::unique_ptr<QNetworkReply> reply(networkAccessManager().get(request));
-    co_await qCoro(reply.get()).waitForFinished();
+    auto finishing = qCoro(reply.get());
+    co_await finishing.waitForFinished();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     notifyHttpFinished(QStringLiteral("GET"), url, status);
     if (status != 200)
@@ -80,7 +81,8 @@ QCoro::Task<> verifyInstaller(QString filePath, QUrl installerUrl)
                         appConfig().publisherName);
     co_return;
 #else
-    const QByteArray signature = co_await fetchSignature(installerSignatureUrl(installerUrl));
+    const QUrl signatureUrl = installerSignatureUrl(installerUrl);
+    const QByteArray signature = co_await fetchSignature(signatureUrl);
     verifyDetachedSignature(filePath, signature, appConfig().publisherKey);
 #endif
 }

@@ -101,7 +101,8 @@ QCoro::Task<> downloadTo(QUrl url, QString path)
             r->abort();
         }
     });
-    co_await qCoro(r).waitForFinished();
+    auto finishing = qCoro(r);
+    co_await finishing.waitForFinished();
     const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     notifyHttpFinished(QStringLiteral("GET"), url, status.toInt());
     if (writeFailed)
@@ -194,7 +195,8 @@ QCoro::Task<std::optional<QUrl>> UpdateChecker::readManifest()
     request.setRawHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache"));
     request.setTransferTimeout(30000);
     std::unique_ptr<QNetworkReply> reply(networkAccessManager().get(request));
-    co_await qCoro(reply.get()).waitForFinished();
+    auto finishing = qCoro(reply.get());
+    co_await finishing.waitForFinished();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     notifyHttpFinished(QStringLiteral("GET"), url, status.toInt());
     if (!status.isValid())

@@ -108,8 +108,9 @@ QCoro::Task<> SettingsApplicationPartController::applyOpenAtLogin(bool value)
     // The setting follows the system: when the registration is refused, nothing is stored and
     // the switch goes back to where it was.
     QPointer<SettingsApplicationPartController> self(this);
-    const bool done =
-        co_await setOpenWithOS(services().database, value, QCoreApplication::applicationFilePath());
+    auto database = services().database;
+    const QString program = QCoreApplication::applicationFilePath();
+    const bool done = co_await setOpenWithOS(std::move(database), value, program);
     if (!self)
         co_return;
     if (done)
