@@ -53,10 +53,12 @@ private Q_SLOTS:
     void lockedDataFolderIsNeverShared();
     void trackWithoutAddressFailsTheRun();
     void shortLinkReachesStoreAsTokenre();
+    void startsWhenFFMpegCannotBeInstalled();
 
 private:
     // A run of the program with its own data folder and HOME, so nothing touches the user's.
-    QProcess* start(const QString& root, const QStringList& args);
+    QProcess* start(const QString& root, const QStringList& args,
+                    const QList<QPair<QString, QString>>& environment = {});
     int finish(QProcess* p, int timeoutMs = 120000);
     void serveAlbum(TestServer& server, int trackDelayMs = 0);
 
@@ -122,7 +124,8 @@ void TestEndToEnd::serveAlbum(TestServer& server, int trackDelayMs)
     server.serveJson(QStringLiteral("/v4/downloader/info"), replyOf({b.build()}));
 }
 
-QProcess* TestEndToEnd::start(const QString& root, const QStringList& args)
+QProcess* TestEndToEnd::start(const QString& root, const QStringList& args,
+                              const QList<QPair<QString, QString>>& environment)
 {
     auto* p = new QProcess(this);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -133,6 +136,8 @@ QProcess* TestEndToEnd::start(const QString& root, const QStringList& args)
     QDir().mkpath(root + QStringLiteral("/run"));
     QFile::setPermissions(root + QStringLiteral("/run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const auto& [name, value] : environment)
+        env.insert(name, value);
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::SeparateChannels);
     p->start(QStringLiteral(ZAVRO_PROGRAM), QStringList{"--headless", "--data-dir", root + "/data",
@@ -342,6 +347,23 @@ void TestEndToEnd::trackWithoutAddressFailsTheRun()
     QTemporaryDir root;
     QProcess* p = start(root.path(), {"--dest", root.filePath("Music"), "zvrdl://nourl/"});
     QCOMPARE(finish(p, 60000), 1);
+}
+
+// No ffmpeg on the PATH and its archive out of reach: every start goes on without it. The
+// installation's progress callback once corrupted the heap on its way out, in most runs.
+void TestEndToEnd::startsWhenFFMpegCannotBeInstalled()
+{
+    for (int run = 0; run < 6; ++run) {
+        QTemporaryDir root;
+        QVERIFY(QDir().mkpath(root.filePath("empty-path")));
+        const QString unreachable = QStringLiteral("http://127.0.0.1:%1").arg(unusedLocalPort());
+        QProcess* p = start(root.path(),
+                            {"--ffmpeg-archive-url", unreachable + "/ffmpeg.zip", "--update-url",
+                             unreachable + "/updates.json"},
+                            {{QStringLiteral("PATH"), root.filePath("empty-path")}});
+        QCOMPARE(finish(p, 60000), 0);
+        QVERIFY((p->readAllStandardOutput() + p->readAllStandardError()).contains("FFMpeg could not be installed"));
+    }
 }
 
 void TestEndToEnd::shortLinkReachesStoreAsTokenre()
