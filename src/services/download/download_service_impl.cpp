@@ -728,7 +728,9 @@ void DownloadServiceImpl::trackConverted(ConvertJob job)
     if (!t || !a || m_downloadQueue.indexOf(a.get()) < 0)
         return;
     if (!job.outputPath || !QFileInfo::exists(*job.outputPath)) {
-        reportStep(*t, QStringLiteral("Converting"), QStringLiteral("Failed"));
+        // A job without an output is one the converter failed, and it has reported that itself.
+        if (job.outputPath)
+            reportStep(*t, QStringLiteral("Converting"), QStringLiteral("Failed"));
         if (const auto downloaded = t->downloadFullPath())
             QFile::remove(*downloaded);
         t->currentState = ProductState::error;
