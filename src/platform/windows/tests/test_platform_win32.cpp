@@ -497,10 +497,11 @@ TEST_CASE(signature, signed_file_is_accepted_only_as_its_own_version)
 {
     const std::wstring signedCopy = fixture(L"signed-subject.exe");
     REQUIRE(fileExists(signedCopy));
-    CHECK(productVersion(signedCopy) == FileVersion{1, 2, 3});
+    const FileVersion signedVersion{1, 2, 3};
+    CHECK(productVersion(signedCopy) == signedVersion);
     CHECK(!productVersion(currentExecutablePath()).has_value()); // built without a version resource
     const auto trusted = underWine() ? SignatureCheck::Trusted : SignatureCheck::Untrusted;
-    CHECK_EQ(verifyPublisherSignature(signedCopy, testPublisher, FileVersion{1, 2, 3}), trusted);
+    CHECK_EQ(verifyPublisherSignature(signedCopy, testPublisher, signedVersion), trusted);
     const auto other = underWine() ? SignatureCheck::OtherVersion : SignatureCheck::Untrusted;
     for (const FileVersion offered : {FileVersion{1, 2, 4}, FileVersion{1, 3, 3}, FileVersion{2, 2, 3}}) {
         harness::Context row(std::to_wstring(offered.major) + L"." + std::to_wstring(offered.minor) + L"." +
