@@ -296,6 +296,7 @@ QCoro::Task<Settings> DatabaseServiceImpl::getDefaultSettings()
     s.coverDownload = true;
     s.goodiesDownload = true;
     s.isFirstLaunch = true;
+    s.shareUsageStatistics = true;
     co_return s;
 }
 
@@ -343,6 +344,8 @@ QCoro::Task<std::shared_ptr<Settings>> DatabaseServiceImpl::getSettings()
     if (clearPasswordOnDisk && !upgrades)
         co_await writeSettings();
     // QCoro moves from an lvalue handed to co_return; the member must stay, so return a copy.
+    if (m_analytics)
+        m_analytics->setSharing(settings->shareUsageStatistics.value_or(true));
     co_return std::shared_ptr<Settings>(settings);
 }
 
@@ -370,6 +373,9 @@ QCoro::Task<> DatabaseServiceImpl::saveSettings()
     m_settingsHeld = false;
     m_store->write(QStringLiteral("settings"), settings->toJson());
     const Settings& s = *settings;
+    // Before the report: a save that turns sharing off sends not even its own settings.
+    if (m_analytics)
+        m_analytics->setSharing(s.shareUsageStatistics.value_or(true));
     // A record from an older file may lack a field the report needs; it is still saved,
     // only the report is skipped.
     if (!m_analytics || !s.openWithOS || !s.thememode || !s.language || !s.defaultAudioFormat ||
