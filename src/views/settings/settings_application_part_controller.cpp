@@ -21,6 +21,7 @@ SettingsApplicationPartController::SettingsApplicationPartController(QObject* pa
         LanguagesLocales::findLanguage(m_languages, s ? s->language.value_or(QString()) : QString(),
                                        s ? s->country.value_or(QString()) : QString());
     m_selectedLanguage = std::max(0, int(m_languages.indexOf(chosen)));
+    m_shareUsageStatistics = !s || s->shareUsageStatistics.value_or(true);
     const QString stored = s ? s->thememode.value_or(QString()) : QString();
     for (int i = 0; i < 3; ++i) {
         if (stored == themeModeText(kTileModes[i]))
@@ -95,6 +96,17 @@ void SettingsApplicationPartController::updateThemeMode(int index)
     }
     if (Settings* s = settings())
         s->thememode = themeModeText(theme.currentTheme());
+    save();
+}
+
+void SettingsApplicationPartController::setShareUsageStatistics(bool value)
+{
+    if (Settings* s = settings())
+        s->shareUsageStatistics = value;
+    if (m_shareUsageStatistics != value) {
+        m_shareUsageStatistics = value;
+        Q_EMIT shareUsageStatisticsChanged();
+    }
     save();
 }
 
