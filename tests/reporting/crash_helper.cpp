@@ -17,7 +17,8 @@ __attribute__((noinline, no_sanitize("undefined")))
 #endif
 void writeToNowhere()
 {
-    volatile int* nowhere = nullptr;
+    // Both volatile: the optimiser may neither tell the pointer is null nor drop the write.
+    volatile int* volatile nowhere = nullptr;
     *nowhere = 1;
 }
 
