@@ -16,7 +16,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 export ALBUMS=${ALBUMS:-300}
 export FAULTS=${FAULTS:-0}
-export WORK=${WORK:-/tmp/z33-soak-dns}
+export WORK=${WORK:-/tmp/zavro-soak-dns}
 DNS_DELAY=${DNS_DELAY:-2}
 MAX_RSS_MIB=${MAX_RSS_MIB:-250}
 # Any https address on a host the resolver cannot resolve; the token makes the program send.
