@@ -12,6 +12,7 @@
 #
 #   bench/soak/run.sh                        # uses build/ of the repository
 #   ALBUMS=30 FAULTS=20 BUILD_DIR=build-x bench/soak/run.sh
+#   PROGRAM_ARGS="--analytics-url ..."       # more options for the program (split on blanks)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -54,7 +55,7 @@ START=$(date +%s)
 env HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/run" XDG_CONFIG_HOME="$WORK/home/.config" \
     XDG_DATA_HOME="$WORK/home/.local/share" \
     "$PROGRAM" --headless --data-dir "$WORK/data" --store-url "$BASE_URL" \
-    --update-url "${BASE_URL%/v4}/updates.json" --dest "$WORK/music" --format FLAC zvrdl://soak/ \
+    --update-url "${BASE_URL%/v4}/updates.json" --dest "$WORK/music" --format FLAC ${PROGRAM_ARGS:-} zvrdl://soak/ \
     >"$WORK/program.out" 2>"$WORK/program.err" </dev/null &
 PID=$!
 

@@ -118,13 +118,20 @@ int appMain(int argc, char* argv[])
     if (!instance.tryLock()) {
         if (cannotWrite())
             return kExitStoreFailure;
-        // The running program may still be starting and not listen yet.
+        // The running program may still be starting and not listen yet. Offers that were not
+        // answered are never taken, so offering again cannot open the link twice.
         for (int attempt = 0; attempt < 10; ++attempt) {
-            if (instance.handOver(options.link)) {
+            const auto outcome = instance.handOver(options.link);
+            if (outcome == SingleInstance::HandOver::Taken) {
                 std::printf("%s\n", options.link.isEmpty()
                                         ? "Zavro Downloader is already running."
                                         : "The link was handed to the running Zavro Downloader.");
                 return 0;
+            }
+            if (outcome == SingleInstance::HandOver::Unconfirmed) {
+                std::fprintf(stderr, "error: the running Zavro Downloader was given the link but did not "
+                                     "confirm it; the link is kept there and opens when it answers\n");
+                return kExitInstanceBusy;
             }
             if (instance.tryLock())
                 break;
@@ -133,8 +140,8 @@ int appMain(int argc, char* argv[])
             QThread::msleep(300);
         }
         if (!instance.tryLock()) {
-            std::fprintf(stderr,
-                         "error: another Zavro Downloader uses this data folder and does not answer\n");
+            std::fprintf(stderr, "error: another Zavro Downloader uses this data folder and does not answer; "
+                                 "the link was not handed over\n");
             return kExitInstanceBusy;
         }
     }
@@ -163,8 +170,10 @@ int appMain(int argc, char* argv[])
 #ifdef Q_OS_UNIX
     const auto endSignals = endOnSignals();
 #endif
-    if (!options.link.isEmpty())
+    if (!options.link.isEmpty()) {
         appState().pendingToken = getTokenFromUrl(options.link);
+        appState().linkQueue.push_back(*appState().pendingToken);
+    }
 
     return setupCrashReporting([&]() -> int {
         auto& registry = ServiceRegistry::instance();

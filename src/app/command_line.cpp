@@ -133,6 +133,11 @@ CommandLine CommandLine::parse(const QStringList& arguments, std::optional<int>&
         QStringLiteral("DSN"));
     parser.addOption(crashDsn);
     all.push_back(crashDsn);
+    const QCommandLineOption analyticsToken(
+        QStringLiteral("analytics-token"),
+        QStringLiteral("Analytics project token (empty: send no usage statistics)."), QStringLiteral("TOKEN"));
+    parser.addOption(analyticsToken);
+    all.push_back(analyticsToken);
     const QCommandLineOption headless(
         QStringLiteral("headless"),
         QStringLiteral("Run without a window: take in LINK (or resume the history), "
@@ -202,6 +207,8 @@ CommandLine CommandLine::parse(const QStringList& arguments, std::optional<int>&
     }
     if (parser.isSet(crashDsn))
         config.crashDsn = parser.value(crashDsn);
+    if (parser.isSet(analyticsToken))
+        config.analyticsToken = parser.value(analyticsToken);
     if (parser.isSet(conversions)) {
         bool ok = false;
         const int n = parser.value(conversions).toInt(&ok);

@@ -104,7 +104,9 @@ QCoro::Task<> HeadlessRunner::run()
     co_await m_downloads->downloadProducts();
     // The link's albums are under way; the history, read meanwhile, may hold unfinished albums
     // that go on too, and the run is not over before it is in.
-    if (!co_await registry.find<StartupService>()->whenHistoryRead()) {
+    const auto startup = registry.find<StartupService>();
+    const bool historyRead = co_await startup->whenHistoryRead();
+    if (!historyRead) {
         err(QStringLiteral("error: the history cannot be read (see logs.txt)"));
         end(69);
         co_return;

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
+#include <memory>
+#include <optional>
 
 #ifdef Q_OS_WIN
 #include "platform/windows/system_info.h"
@@ -63,23 +65,24 @@ QString socketName(const QString& dataFolder)
 #endif
 }
 
-// Answers once the link is kept: the other start ends when it hears "ok".
-QCoro::Task<> keepAndAcknowledge(QPointer<SingleInstance> self, QPointer<QLocalSocket> socket,
-                                 SingleInstance::LinkKeeper keeper, QString link)
+// Takes the offered link once "take" came. It is kept (on disk) before "taken" goes back, so the
+// other start ends only when a crash of this one can no longer lose the link.
+QCoro::Task<> takeAndConfirm(QPointer<SingleInstance> self, QPointer<QLocalSocket> socket,
+                             SingleInstance::LinkKeeper keeper, QString link)
 {
     if (!link.isEmpty() && keeper)
         co_await keeper(link);
-    if (socket) {
-        socket->write("ok\n");
-        socket->flush();
-        socket->disconnectFromServer();
-    }
     if (!self)
         co_return;
     if (link.isEmpty())
         Q_EMIT self->activationRequested();
     else
         Q_EMIT self->linkReceived(link);
+    if (socket) {
+        socket->write("taken\n");
+        socket->flush();
+        socket->disconnectFromServer();
+    }
 }
 
 } // namespace
@@ -118,22 +121,36 @@ std::optional<QString> SingleInstance::lockFailure() const
     return cause;
 }
 
-bool SingleInstance::handOver(const QString& link, int timeoutMs)
+namespace {
+
+// Reads one short answer line; empty when none came in time.
+QByteArray readAnswer(QLocalSocket& socket, int timeoutMs)
+{
+    while (!socket.canReadLine()) {
+        if (socket.bytesAvailable() > 16 || !socket.waitForReadyRead(timeoutMs))
+            return {};
+    }
+    return socket.readLine(16).trimmed();
+}
+
+} // namespace
+
+// The exchange: the link; the running instance answers "ok" once it reads it; "take"; it takes
+// the link and answers "taken". An offer whose "ok" came too late ends without "take", and the
+// running instance, finding no "take", drops it.
+SingleInstance::HandOver SingleInstance::handOver(const QString& link, int timeoutMs)
 {
     QLocalSocket socket;
     socket.connectToServer(m_name);
     if (!socket.waitForConnected(timeoutMs))
-        return false;
-    // One line: the link, or an empty line to bring the window forward.
+        return HandOver::Refused;
     socket.write(link.toUtf8() + '\n');
+    if (!socket.waitForBytesWritten(timeoutMs) || readAnswer(socket, timeoutMs) != "ok")
+        return HandOver::Refused;
+    socket.write("take\n");
     if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    // The running instance answers once it has taken the link.
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs) || socket.bytesAvailable() > 16)
-            return false;
-    }
-    return socket.readLine(16).startsWith("ok");
+        return HandOver::Refused; // the running instance went away: no "take" reached it
+    return readAnswer(socket, timeoutMs) == "taken" ? HandOver::Taken : HandOver::Unconfirmed;
 }
 
 bool SingleInstance::listen()
@@ -170,19 +187,32 @@ void SingleInstance::onConnection()
         connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
         idle->start();
         socket->setReadBufferSize(kMaxLineLength + 1);
-        auto onData = [this, socket, idle] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > kMaxLineLength)
-                    socket->abort();
-                else
+        // The offered line, once read; the link is taken only when "take" follows.
+        auto offered = std::make_shared<std::optional<QString>>();
+        auto onData = [this, socket, idle, offered] {
+            while (socket->canReadLine()) {
+                const QByteArray line = socket->readLine(kMaxLineLength + 1).trimmed();
+                if (!*offered) {
+                    *offered = QString::fromUtf8(line);
+                    socket->write("ok\n");
+                    socket->flush();
                     idle->start();
+                    continue;
+                }
+                idle->stop();
+                if (line != "take") {
+                    socket->abort();
+                    return;
+                }
+                disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+                startDetached(takeAndConfirm(this, socket, m_keeper, **offered), QStringLiteral("SingleInstance"),
+                              QStringLiteral("Taking a link failed"));
                 return;
             }
-            idle->stop();
-            const QByteArray line = socket->readLine(kMaxLineLength + 1).trimmed();
-            disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-            startDetached(keepAndAcknowledge(this, socket, m_keeper, QString::fromUtf8(line)),
-                          QStringLiteral("SingleInstance"), QStringLiteral("Taking a link failed"));
+            if (socket->bytesAvailable() > kMaxLineLength)
+                socket->abort();
+            else
+                idle->start();
         };
         connect(socket, &QLocalSocket::readyRead, this, onData);
         // Data that came with the connection is already waiting.

@@ -25,16 +25,23 @@ public:
     // Why the lock file could not be made (a full disk, a folder that cannot be written), when
     // that and not another program kept tryLock() from taking the lock; none otherwise.
     std::optional<QString> lockFailure() const;
-    // Gives true when another instance took `link` (empty: only told to come forward).
-    bool handOver(const QString& link, int timeoutMs = 2000);
+    enum class HandOver {
+        Taken,       // the running instance took the link and said so
+        Refused,     // nobody took it and nobody will: it may be offered again
+        Unconfirmed, // the running instance was told to take it and will, but did not confirm
+    };
+    // Offers `link` (empty: only asks the running instance to come forward). A link is taken only
+    // after the running instance has answered and been told to take it, so an offer that timed
+    // out is never taken later, however often it is repeated.
+    HandOver handOver(const QString& link, int timeoutMs = 2000);
     // Starts listening; false when the name cannot be taken. A name on which a listener still
     // accepts connections is never taken away from it.
     bool listen();
     QString serverName() const { return m_name; }
     // Full path (Linux) or pipe name (Windows) of the listening socket.
     QString fullServerName() const { return m_server.fullServerName(); }
-    // Keeps a link that arrives before it is acknowledged (on disk, so that a crash right after
-    // does not lose it); the acknowledgement waits for it.
+    // Keeps a link that is taken before "taken" is answered (on disk, so that a crash right after
+    // does not lose it); the answer waits for it.
     using LinkKeeper = std::function<QCoro::Task<bool>(QString link)>;
     void setLinkKeeper(LinkKeeper keeper) { m_keeper = std::move(keeper); }
     // A connection that sends nothing for this long is dropped.

@@ -7,28 +7,14 @@
 #include "services/startup/startup_service.h"
 #include "store/purchase_link.h"
 
-namespace {
-
-// A handed-over link stays stored until its intake has ended (see DatabaseService::keepLink).
-QCoro::Task<> takeIn(std::shared_ptr<DownloadService> downloads, QString token)
-{
-    co_await downloads->updateOrderProducts(token);
-    auto& registry = ServiceRegistry::instance();
-    if (registry.isRegistered<DatabaseService>())
-        registry.find<DatabaseService>()->forgetLink(token);
-}
-
-} // namespace
-
 void ZvrListener::onProtocolUrlReceived(const QString& url)
 {
     const QString token = getTokenFromUrl(url);
     appState().pendingToken = token;
+    appState().linkQueue.push_back(token);
     auto& registry = ServiceRegistry::instance();
     auto startup = registry.isRegistered<StartupService>() ? registry.find<StartupService>() : nullptr;
-    if (!startup || !startup->isReady())
-        return;
-    if (auto downloads = registry.find<DownloadService>())
-        startDetached(takeIn(downloads, token), QStringLiteral("DownloadService"),
-                      QStringLiteral("Intake failed"));
+    // Until the start-up check has run, it takes the queue in itself.
+    if (startup && startup->isReady())
+        startup->takeInQueuedLinks();
 }

@@ -3,9 +3,9 @@
 #include <QObject>
 #include <QString>
 
-// Receives the links that reach the running program. Before the start-up sequence has taken
-// in the pending token, a link only becomes the pending token (the sequence takes it in);
-// afterwards it starts an intake at once.
+// Receives the links that reach the running program. Each joins the queue of links, which the
+// start-up sequence takes in while it runs and the start-up service at once afterwards, one
+// link after the other in the order they came.
 class ZvrListener : public QObject
 {
     Q_OBJECT

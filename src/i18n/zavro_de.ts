@@ -450,6 +450,14 @@
         <source>Download album covers as separate files</source>
         <translation>Albumcover als separate Dateien herunterladen</translation>
     </message>
+    <message id="settings_share_usage_statistics_subtitle">
+        <source>Send which download steps succeed or fail, without your name or your files</source>
+        <translation>Senden, welche Download-Schritte gelingen oder scheitern, ohne Ihren Namen oder Ihre Dateien</translation>
+    </message>
+    <message id="settings_share_usage_statistics_title">
+        <source>Share anonymous usage statistics</source>
+        <translation>Anonyme Nutzungsstatistiken teilen</translation>
+    </message>
     <message id="settings_simulation_subtitle">
         <source>Choose how many downloads can occur at the same time</source>
         <translation>Wählen Sie, wie viele Downloads gleichzeitig laufen dürfen</translation>

@@ -450,6 +450,14 @@
         <source>Download album covers as separate files</source>
         <translation>Download album covers as separate files</translation>
     </message>
+    <message id="settings_share_usage_statistics_subtitle">
+        <source>Send which download steps succeed or fail, without your name or your files</source>
+        <translation>Send which download steps succeed or fail, without your name or your files</translation>
+    </message>
+    <message id="settings_share_usage_statistics_title">
+        <source>Share anonymous usage statistics</source>
+        <translation>Share anonymous usage statistics</translation>
+    </message>
     <message id="settings_simulation_subtitle">
         <source>Choose how many downloads can occur at the same time</source>
         <translation>Choose how many downloads can occur at the same time</translation>

@@ -450,6 +450,14 @@
         <source>Download album covers as separate files</source>
         <translation>Descargar las portadas de los álbumes como archivos independientes</translation>
     </message>
+    <message id="settings_share_usage_statistics_subtitle">
+        <source>Send which download steps succeed or fail, without your name or your files</source>
+        <translation>Enviar qué pasos de descarga funcionan o fallan, sin su nombre ni sus archivos</translation>
+    </message>
+    <message id="settings_share_usage_statistics_title">
+        <source>Share anonymous usage statistics</source>
+        <translation>Compartir estadísticas de uso anónimas</translation>
+    </message>
     <message id="settings_simulation_subtitle">
         <source>Choose how many downloads can occur at the same time</source>
         <translation>Elija cuántas descargas pueden realizarse a la vez</translation>

@@ -450,6 +450,14 @@
         <source>Download album covers as separate files</source>
         <translation>Télécharger les pochettes d'album dans des fichiers séparés</translation>
     </message>
+    <message id="settings_share_usage_statistics_subtitle">
+        <source>Send which download steps succeed or fail, without your name or your files</source>
+        <translation>Envoyer les étapes de téléchargement qui réussissent ou échouent, sans votre nom ni vos fichiers</translation>
+    </message>
+    <message id="settings_share_usage_statistics_title">
+        <source>Share anonymous usage statistics</source>
+        <translation>Partager des statistiques d'utilisation anonymes</translation>
+    </message>
     <message id="settings_simulation_subtitle">
         <source>Choose how many downloads can occur at the same time</source>
         <translation>Choisissez combien de téléchargements peuvent avoir lieu en même temps</translation>

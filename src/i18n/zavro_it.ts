@@ -450,6 +450,14 @@
         <source>Download album covers as separate files</source>
         <translation>Scarica le copertine degli album come file separati</translation>
     </message>
+    <message id="settings_share_usage_statistics_subtitle">
+        <source>Send which download steps succeed or fail, without your name or your files</source>
+        <translation>Invia quali passaggi del download riescono o falliscono, senza il tuo nome né i tuoi file</translation>
+    </message>
+    <message id="settings_share_usage_statistics_title">
+        <source>Share anonymous usage statistics</source>
+        <translation>Condividi statistiche di utilizzo anonime</translation>
+    </message>
     <message id="settings_simulation_subtitle">
         <source>Choose how many downloads can occur at the same time</source>
         <translation>Scegli quanti download possono avvenire contemporaneamente</translation>

@@ -449,6 +449,14 @@
         <source>Download album covers as separate files</source>
         <translation>アルバムのジャケット画像を別ファイルとしてダウンロード</translation>
     </message>
+    <message id="settings_share_usage_statistics_subtitle">
+        <source>Send which download steps succeed or fail, without your name or your files</source>
+        <translation>ダウンロードの各段階の成否を送信します。名前やファイルは送信されません</translation>
+    </message>
+    <message id="settings_share_usage_statistics_title">
+        <source>Share anonymous usage statistics</source>
+        <translation>匿名の利用統計を共有する</translation>
+    </message>
     <message id="settings_simulation_subtitle">
         <source>Choose how many downloads can occur at the same time</source>
         <translation>同時に実行できるダウンロードの数を選択してください</translation>

@@ -450,6 +450,14 @@
         <source>Download album covers as separate files</source>
         <translation>Baixar as capas dos álbuns como arquivos separados</translation>
     </message>
+    <message id="settings_share_usage_statistics_subtitle">
+        <source>Send which download steps succeed or fail, without your name or your files</source>
+        <translation>Enviar quais etapas do download dão certo ou falham, sem seu nome nem seus arquivos</translation>
+    </message>
+    <message id="settings_share_usage_statistics_title">
+        <source>Share anonymous usage statistics</source>
+        <translation>Compartilhar estatísticas de uso anônimas</translation>
+    </message>
     <message id="settings_simulation_subtitle">
         <source>Choose how many downloads can occur at the same time</source>
         <translation>Escolha quantos downloads podem ocorrer ao mesmo tempo</translation>

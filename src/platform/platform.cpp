@@ -40,7 +40,7 @@ bool Platform::prefersDarkAppearance() const
     return false;
 }
 
-bool Platform::verifyPublisherSignature(const QString&, const QString&)
+bool Platform::verifyPublisherSignature(const QString&, const QString&, const ExecutableVersion&)
 {
     return false;
 }

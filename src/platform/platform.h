@@ -12,6 +12,14 @@ struct SystemLocale
     QString country;  // canonical, upper case: "DE"; empty when the locale names none
 };
 
+// The first three numbers of an executable's product version.
+struct ExecutableVersion
+{
+    unsigned major = 0;
+    unsigned minor = 0;
+    unsigned patch = 0;
+};
+
 // What Qt does not give portably. One implementation per operating system; tests install
 // their own through setCurrent().
 class Platform
@@ -40,9 +48,11 @@ public:
     virtual bool setStartAtLogin(bool enabled, const QString& executablePath) = 0;
 
     // Whether `file` carries a valid Windows code signature (Authenticode) whose signer's common
-    // name is exactly `publisherName`. Platforms without such signatures refuse every file; their
-    // installers are checked by the update service's own signature.
-    virtual bool verifyPublisherSignature(const QString& file, const QString& publisherName);
+    // name is exactly `publisherName` and whose signed product version is `version`. Platforms
+    // without such signatures refuse every file; their installers are checked by the update
+    // service's own signature.
+    virtual bool verifyPublisherSignature(const QString& file, const QString& publisherName,
+                                          const ExecutableVersion& version);
 
     // Whether the user's desktop runs with dark colours; false where the system does not say.
     virtual bool prefersDarkAppearance() const;

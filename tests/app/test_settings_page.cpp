@@ -37,6 +37,7 @@ private Q_SLOTS:
     void cancelledFolderDialog_data();
     void cancelledFolderDialog();
     void coverAndGoodiesSwitchesAreStored();
+    void usageStatisticsSwitchIsOnUntilTurnedOff();
     void simultaneousDownloadsApplyAtOnce();
     void bandwidthLimitIsStoredAndApplied();
     void namingPreviewRefusalAndReset();
@@ -391,6 +392,20 @@ void TestSettingsPage::coverAndGoodiesSwitchesAreStored()
     QVERIFY(!cover->property("checked").toBool());
     QCOMPARE(stored().coverDownload, std::optional<bool>(false));
     QCOMPARE(stored().goodiesDownload, std::optional<bool>(true));
+}
+
+void TestSettingsPage::usageStatisticsSwitchIsOnUntilTurnedOff()
+{
+    QVERIFY(openPage([](Settings& s) { s.shareUsageStatistics.reset(); }));
+    auto* toggle = find(QStringLiteral("usageStatisticsSwitch"));
+    showSection(1, toggle);
+    QVERIFY(toggle->property("checked").toBool());
+    click(toggle);
+    QTRY_VERIFY(!toggle->property("checked").toBool());
+    QCOMPARE(stored().shareUsageStatistics, std::optional<bool>(false));
+    click(toggle);
+    QTRY_VERIFY(toggle->property("checked").toBool());
+    QCOMPARE(stored().shareUsageStatistics, std::optional<bool>(true));
 }
 
 void TestSettingsPage::simultaneousDownloadsApplyAtOnce()

@@ -1,6 +1,8 @@
 #include "app/single_instance.h"
 
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSysInfo>
@@ -58,23 +60,63 @@ private Q_SLOTS:
         QTemporaryDir dir;
         SingleInstance first(dir.path());
         QVERIFY(first.listen());
-        // The first cannot answer while this thread waits: to the second it looks slow.
         SingleInstance second(dir.path());
-        QVERIFY(!second.handOver(QStringLiteral("zvrdl://x/"), 300));
         QVERIFY(!second.listen());
+    }
 
+    // A running instance that cannot answer (here: this thread is blocked in the offers) looks
+    // frozen to a second start, which offers its link ten times and gives up. None of those
+    // offers may be taken when the first wakes up; a link offered once it answers is taken once.
+    void refusedOffersAreNeverTaken()
+    {
+        QTemporaryDir dir;
+        SingleInstance first(dir.path());
+        QVERIFY(first.listen());
         QSignalSpy links(&first, &SingleInstance::linkReceived);
-        QLocalSocket client;
-        client.connectToServer(first.fullServerName());
-        QVERIFY(client.waitForConnected(5000));
-        client.write("zvrdl://later/\n");
-        // The first also reads what the second's hand-over left, before this one.
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(links.cbegin(), links.cend(),
-                                             [](const QList<QVariant>& args) {
-                                                 return args.at(0).toString() ==
-                                                        QStringLiteral("zvrdl://later/");
-                                             }),
-                                 10000);
+        SingleInstance second(dir.path());
+        for (int attempt = 0; attempt < 10; ++attempt)
+            QCOMPARE(second.handOver(QStringLiteral("zvrdl://refused/"), 100), SingleInstance::HandOver::Refused);
+
+        SingleInstance::HandOver outcome = SingleInstance::HandOver::Refused;
+        std::unique_ptr<QThread> later(QThread::create([&] {
+            SingleInstance third(dir.path());
+            outcome = third.handOver(QStringLiteral("zvrdl://later/"), 5000);
+        }));
+        later->start();
+        QTRY_VERIFY_WITH_TIMEOUT(later->isFinished(), 10000);
+        QCOMPARE(outcome, SingleInstance::HandOver::Taken);
+        QTest::qWait(100); // anything still queued from the refused offers has been read by now
+        QCOMPARE(links.count(), 1);
+        QCOMPARE(links.at(0).at(0).toString(), QStringLiteral("zvrdl://later/"));
+    }
+
+    // A listener that says "ok" and then stops answering has been told to take the link: the
+    // offer ends as unconfirmed, so the second start neither offers it again nor calls it lost.
+    void offerWithoutConfirmationIsNotRepeated()
+    {
+        QTemporaryDir dir;
+        SingleInstance names(dir.path());
+        QLocalServer mute;
+        QVERIFY(mute.listen(names.serverName()));
+        QByteArray received;
+        connect(&mute, &QLocalServer::newConnection, &mute, [&] {
+            QLocalSocket* socket = mute.nextPendingConnection();
+            connect(socket, &QLocalSocket::readyRead, socket, [&received, socket] {
+                const QByteArray data = socket->readAll();
+                if (received.isEmpty())
+                    socket->write("ok\n");
+                received += data;
+            });
+        });
+        SingleInstance::HandOver outcome = SingleInstance::HandOver::Refused;
+        std::unique_ptr<QThread> client(QThread::create([&] {
+            SingleInstance second(dir.path());
+            outcome = second.handOver(QStringLiteral("zvrdl://x/"), 500);
+        }));
+        client->start();
+        QTRY_VERIFY_WITH_TIMEOUT(client->isFinished(), 10000);
+        QCOMPARE(outcome, SingleInstance::HandOver::Unconfirmed);
+        QCOMPARE(received, QByteArray("zvrdl://x/\ntake\n"));
     }
 
     void listenerDropsSilentAndOverlongConnections_data()

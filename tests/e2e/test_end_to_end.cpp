@@ -58,10 +58,12 @@ private Q_SLOTS:
     void killedAtAnyMomentLosesNothing();
     void storeThatCannotBeWrittenEndsTheRunWithItsStatus();
     void fullDiskAtStartIsSaidAtOnce();
+    void startsWhenFFMpegCannotBeInstalled();
 
 private:
     // A run of the program with its own data folder and HOME, so nothing touches the user's.
-    QProcess* start(const QString& root, const QStringList& args);
+    QProcess* start(const QString& root, const QStringList& args,
+                    const QList<QPair<QString, QString>>& environment = {});
     int finish(QProcess* p, int timeoutMs = 120000);
     // Serves the album of "abc"; gives the purchase reply.
     QByteArray serveAlbum(TestServer& server, int trackDelayMs = 0);
@@ -174,7 +176,8 @@ QStringList TestEndToEnd::referenceTree(const QStringList& links)
     return m_references[key];
 }
 
-QProcess* TestEndToEnd::start(const QString& root, const QStringList& args)
+QProcess* TestEndToEnd::start(const QString& root, const QStringList& args,
+                              const QList<QPair<QString, QString>>& environment)
 {
     auto* p = new QProcess(this);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -185,6 +188,8 @@ QProcess* TestEndToEnd::start(const QString& root, const QStringList& args)
     QDir().mkpath(root + QStringLiteral("/run"));
     QFile::setPermissions(root + QStringLiteral("/run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const auto& [name, value] : environment)
+        env.insert(name, value);
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::SeparateChannels);
     p->start(QStringLiteral(ZAVRO_PROGRAM), QStringList{"--headless", "--data-dir", root + "/data",
@@ -396,6 +401,23 @@ void TestEndToEnd::trackWithoutAddressFailsTheRun()
     QTemporaryDir root;
     QProcess* p = start(root.path(), {"--dest", root.filePath("Music"), "zvrdl://nourl/"});
     QCOMPARE(finish(p, 60000), 1);
+}
+
+// No ffmpeg on the PATH and its archive out of reach: every start goes on without it. The
+// installation's progress callback once corrupted the heap on its way out, in most runs.
+void TestEndToEnd::startsWhenFFMpegCannotBeInstalled()
+{
+    for (int run = 0; run < 6; ++run) {
+        QTemporaryDir root;
+        QVERIFY(QDir().mkpath(root.filePath("empty-path")));
+        const QString unreachable = QStringLiteral("http://127.0.0.1:%1").arg(unusedLocalPort());
+        QProcess* p = start(root.path(),
+                            {"--ffmpeg-archive-url", unreachable + "/ffmpeg.zip", "--update-url",
+                             unreachable + "/updates.json"},
+                            {{QStringLiteral("PATH"), root.filePath("empty-path")}});
+        QCOMPARE(finish(p, 60000), 0);
+        QVERIFY((p->readAllStandardOutput() + p->readAllStandardError()).contains("FFMpeg could not be installed"));
+    }
 }
 
 void TestEndToEnd::shortLinkReachesStoreAsTokenre()

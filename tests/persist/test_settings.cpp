@@ -22,7 +22,7 @@ const char* const kKeys[] = {"settingsVersion", "openWithOS",
                              "proxyType",       "proxyUsername",
                              "proxyPassword",   "coverDownload",
                              "goodiesDownload", "isFirstLaunch",
-                             "lastToken",       "simultaneousConversion"};
+                             "lastToken",       "simultaneousConversion", "shareUsageStatistics"};
 
 // One data folder with its store, the real platform layer and a recording analytics service.
 struct Fixture
@@ -322,7 +322,7 @@ void TestSettings::mapRoundTrip()
     QCOMPARE(Settings::fromJson(s.toJson()), s);
     Settings empty;
     QCOMPARE(Settings::fromJson(empty.toJson()), empty);
-    QCOMPARE(empty.toMap().size(), size_t(22));
+    QCOMPARE(empty.toMap().size(), size_t(23));
 }
 
 void TestSettings::themeMode_data()

@@ -8,6 +8,22 @@
 #include <QCoreApplication>
 #include <cstring>
 
+namespace {
+
+// A real invalid write, which a sanitizer build must leave to the crash handler rather than
+// report itself.
+#if defined(__GNUC__)
+__attribute__((noinline, no_sanitize("undefined")))
+#endif
+void writeToNowhere()
+{
+    // Both volatile: the optimiser may neither tell the pointer is null nor drop the write.
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -24,10 +40,8 @@ int main(int argc, char* argv[])
                                "https://store.example/v4/downloader/info?token[]=purchase0token0secret"));
         getLogger(QStringLiteral("DownloadService"))
             .finest(QStringLiteral("finest lines stay out of reports"));
-        if (segv) {
-            volatile int* nowhere = nullptr;
-            *nowhere = 1;
-        }
+        if (segv)
+            writeToNowhere();
         throw FileError(QStringLiteral("cannot open https://cdn.example/a.flac?sig=purchase0token0secret"));
     });
 }

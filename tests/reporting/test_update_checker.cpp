@@ -4,6 +4,7 @@
 #include "support/test_server.h"
 #include "support/test_utils.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -39,6 +40,12 @@ struct KeyPair
         crypto_sign_keypair(reinterpret_cast<unsigned char*>(k.publicKey.data()),
                             reinterpret_cast<unsigned char*>(k.secretKey.data()));
         return k;
+    }
+    // What the publisher signs for an installer of `version`.
+    QByteArray signInstaller(const QByteArray& installer, const QString& version) const
+    {
+        return sign(installerStatement(*SemanticVersion::parse(version),
+                                       QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex()));
     }
     QByteArray sign(const QByteArray& message) const
     {
@@ -215,6 +222,13 @@ private Q_SLOTS:
         QVERIFY(server->requests().isEmpty());
     }
 
+    void defaultManifestAddress()
+    {
+        const QUrl url = AppConfig::buildDefaults().updateUrl;
+        QCOMPARE(url.scheme(), QStringLiteral("https"));
+        QCOMPARE(url.path(), kManifestPath);
+    }
+
     void appVersionFallback()
     {
         checker->setVersionSource([] { return QStringLiteral("1.2.3 "); });
@@ -228,10 +242,13 @@ private Q_SLOTS:
     void installer_data()
     {
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("signature"); // "publisher", "other key", "missing", "truncated"
+        QTest::addColumn<QString>("signature"); // "publisher", "older version", "other key", ...
         QTest::addColumn<bool>("runs");
 
         QTest::newRow("good signature") << 200 << "publisher" << true;
+        // The publisher's own signed build, of an older version, offered as 1.3.0.
+        QTest::newRow("signed for an older version") << 200 << "older version" << false;
+        QTest::newRow("signature of the bare file") << 200 << "bare file" << false;
         QTest::newRow("installer 404") << 404 << "publisher" << false;
         QTest::newRow("signed by another key") << 200 << "other key" << false;
         QTest::newRow("no signature") << 200 << "missing" << false;
@@ -247,11 +264,17 @@ private Q_SLOTS:
         server->serveBytes(QStringLiteral("/files/setup.exe"), script).failFirst = status == 200 ? 0 : 100;
         server->route(QStringLiteral("/files/setup.exe")).failStatus = status;
         if (signature == QLatin1String("publisher"))
+            server->serveBytes(QStringLiteral("/files/setup.exe.sig"), publisher.signInstaller(script, "1.3.0"));
+        else if (signature == QLatin1String("older version"))
+            server->serveBytes(QStringLiteral("/files/setup.exe.sig"), publisher.signInstaller(script, "1.2.0"));
+        else if (signature == QLatin1String("bare file"))
             server->serveBytes(QStringLiteral("/files/setup.exe.sig"), publisher.sign(script));
         else if (signature == QLatin1String("other key"))
-            server->serveBytes(QStringLiteral("/files/setup.exe.sig"), KeyPair::generate().sign(script));
+            server->serveBytes(QStringLiteral("/files/setup.exe.sig"),
+                               KeyPair::generate().signInstaller(script, "1.3.0"));
         else if (signature == QLatin1String("truncated"))
-            server->serveBytes(QStringLiteral("/files/setup.exe.sig"), publisher.sign(script).left(63));
+            server->serveBytes(QStringLiteral("/files/setup.exe.sig"),
+                               publisher.signInstaller(script, "1.3.0").left(63));
         // A stale installer of an earlier attempt.
         QVERIFY(writeFileBytes(checker->installerPath(), "old installer"));
         // "OK", and if that fails, Cancel.
@@ -285,7 +308,7 @@ private Q_SLOTS:
         serveManifest("2.0.0");
         server->serveBytes(QStringLiteral("/files/setup.exe"), script).failFirst = 1;
         server->route(QStringLiteral("/files/setup.exe")).failStatus = 503;
-        server->serveBytes(QStringLiteral("/files/setup.exe.sig"), publisher.sign(script));
+        server->serveBytes(QStringLiteral("/files/setup.exe.sig"), publisher.signInstaller(script, "2.0.0"));
         prompt->answers = {true, true};
         awaitTask(checker->checkUpdates());
         QCOMPARE(prompt->asked, 2);
@@ -299,7 +322,7 @@ private Q_SLOTS:
         const QByteArray notAProgram = "MZ\x90\x00 not an executable here";
         serveManifest("1.3.0");
         server->serveBytes(QStringLiteral("/files/setup.exe"), notAProgram);
-        server->serveBytes(QStringLiteral("/files/setup.exe.sig"), publisher.sign(notAProgram));
+        server->serveBytes(QStringLiteral("/files/setup.exe.sig"), publisher.signInstaller(notAProgram, "1.3.0"));
         prompt->answers = {true, false};
         awaitTask(checker->checkUpdates(), 10000);
         QCOMPARE(logs->count(QStringLiteral("Starting update package"), LogLevel::Finest), 1);
@@ -326,7 +349,7 @@ private Q_SLOTS:
         const QByteArray script = installerScript();
         serveManifest("1.3.0");
         server->serveBytes(QStringLiteral("/files/setup.exe"), script);
-        server->serveBytes(QStringLiteral("/files/setup.exe.sig"), publisher.sign(script));
+        server->serveBytes(QStringLiteral("/files/setup.exe.sig"), publisher.signInstaller(script, "1.3.0"));
         const QString folder = temp->filePath(QStringLiteral("data/update"));
         const QString elsewhere = temp->filePath(QStringLiteral("elsewhere"));
         QVERIFY(QDir().mkpath(elsewhere));

@@ -15,7 +15,12 @@ void FakeConverter::addToConversionQueue(ConvertJob job)
 {
     handed.append(job.track->trackId);
     QTimer::singleShot(0, this, [this, job]() mutable {
-        if (!fail) {
+        if (fail && analytics)
+            analytics->trackDownloadStep({}, {}, job.track->trackId, {}, QStringLiteral("Converting"),
+                                         QStringLiteral("Failed"));
+        if (loseOutput)
+            job.outputPath = *job.track->outputFolder + QStringLiteral("/gone.conv");
+        else if (!fail) {
             const TrackModel& t = *job.track;
             const QString out =
                 QDir(*t.outputFolder)
@@ -129,6 +134,7 @@ ServiceFixture::ServiceFixture()
     store = std::make_shared<LocalStore>(dir.filePath(QStringLiteral("data")));
     store->initialize();
     database = std::make_shared<DatabaseServiceImpl>(store, analytics);
+    converter->analytics = analytics;
     awaitTask(database->getSettings());
     settings().storageLocation = musicFolder();
     QDir().mkpath(musicFolder());

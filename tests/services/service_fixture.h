@@ -16,12 +16,15 @@
 #include <nlohmann/json.hpp>
 
 // Converts by copying the downloaded file into the track's output folder under the output
-// name, or fails on demand, and publishes each job on the next turn of the loop.
+// name, or fails on demand, and publishes each job on the next turn of the loop. A failure is
+// reported to analytics as the real converter reports it.
 class FakeConverter : public AudioConvertService
 {
     Q_OBJECT
 public:
     bool fail = false;
+    bool loseOutput = false; // reports an output file that is not there
+    std::shared_ptr<AnalyticsService> analytics;
     QStringList handed; // track ids in the order they were handed over
     void addToConversionQueue(ConvertJob job) override;
     QCoro::Task<ConvertJob> convert(ConvertJob job) override;

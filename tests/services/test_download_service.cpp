@@ -511,18 +511,23 @@ void TestDownloadService::staticGoodieAddressIsCompleted()
 
 void TestDownloadService::failedStepMakesTheTracksErrors_data()
 {
-    QTest::addColumn<bool>("tagging"); // false: the conversion fails
+    QTest::addColumn<QString>("failing");
     QTest::addColumn<QString>("step");
-    QTest::newRow("conversion") << false << "Converting/Failed";
-    QTest::newRow("tagging") << true << "Adding MetaData/Failed";
+    QTest::newRow("conversion") << "conversion" << "Converting/Failed";
+    // The converter said it was done, but its file is not there.
+    QTest::newRow("converted file missing") << "output" << "Converting/Failed";
+    QTest::newRow("tagging") << "tagging" << "Adding MetaData/Failed";
 }
 
 void TestDownloadService::failedStepMakesTheTracksErrors()
 {
-    QFETCH(bool, tagging);
+    QFETCH(QString, failing);
     QFETCH(QString, step);
+    const bool tagging = failing == QLatin1String("tagging");
     ServiceFixture f;
-    (tagging ? f.tagger->fail : f.converter->fail) = true;
+    f.tagger->fail = tagging;
+    f.converter->fail = failing == QLatin1String("conversion");
+    f.converter->loseOutput = failing == QLatin1String("output");
     f.intake(serveOneAlbum(f.server));
     f.addToQueue();
     awaitTask(f.service->downloadProducts());
@@ -534,10 +539,11 @@ void TestDownloadService::failedStepMakesTheTracksErrors()
         for (const auto& t : album->tracks)
             QVERIFY(!QFileInfo::exists(*t->downloadFullPath()));
     }
-    QVERIFY(stepsOf(*f.analytics, "11").contains(step));
+    QCOMPARE(stepsOf(*f.analytics, "11").count(step), 1); // one failure, one event
     QCOMPARE(f.service->runningTagWriters(), 0);
     // The album can be retried: the tracks are downloaded, converted and tagged again.
     f.converter->fail = false;
+    f.converter->loseOutput = false;
     f.tagger->fail = false;
     awaitTask(f.service->retryAlbum(album->id));
     QVERIFY(f.waitForAlbums({ProductState::finished}));

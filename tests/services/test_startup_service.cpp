@@ -14,12 +14,17 @@ class TestStartupService : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { appState().pendingToken.reset(); }
+    void init()
+    {
+        appState().pendingToken.reset();
+        appState().linkQueue.clear();
+    }
     void deletesOnlyTopLevelPartialFiles();
     void restoresHistoryAndResetsStates();
     void tokenOfTheCommandLineIsTakenInOnce();
     void storeThatCannotBeWrittenIsReported();
     void linkWaitsForTheHistory();
+    void linksArrivingDuringAnIntakeAreEachTakenInOnceInOrder();
     void unreadableHistoryIsNeverWrittenOver();
 };
 
@@ -103,6 +108,44 @@ void TestStartupService::tokenOfTheCommandLineIsTakenInOnce()
     const auto stored =
         nlohmann::ordered_json::parse(f.store->read(QStringLiteral("settings"))->toStdString());
     QVERIFY(stored["lastToken"].is_null());
+}
+
+// Two links reach the program while the purchase of the first is being taken in; then one more
+// once it is ready. Each purchase arrives once, in the order of the links.
+void TestStartupService::linksArrivingDuringAnIntakeAreEachTakenInOnceInOrder()
+{
+    ServiceFixture f;
+    StartupServiceImpl startup(f.database, f.service);
+    QStringList asked;
+    f.server.serveHandler(QStringLiteral("/v4/downloader/info"), [&](const TestServer::Request& request) {
+        const QString token = request.query.queryItemValue(QStringLiteral("token[]"));
+        asked.append(token);
+        if (token == QLatin1String("first")) { // as the listener does for each link
+            for (const char* later : {"second", "third"}) {
+                appState().pendingToken = QString::fromLatin1(later);
+                appState().linkQueue.push_back(QString::fromLatin1(later));
+                startup.takeInQueuedLinks();
+            }
+        }
+        PurchaseBuilder b(token);
+        b.album(asked.size(), token).track(asked.size() * 10, asked.size(), 1).audio(asked.size() * 10, "http://x/1");
+        return TestServer::Response{200, {{"Content-Type", "application/json"}}, replyOf({b.build()})};
+    });
+    appState().pendingToken = QStringLiteral("first");
+    appState().linkQueue.push_back(QStringLiteral("first"));
+    QVERIFY(awaitTask(startup.startupCheck()));
+    QCOMPARE(asked, (QStringList{"first", "second", "third"}));
+
+    appState().linkQueue.push_back(QStringLiteral("fourth"));
+    startup.takeInQueuedLinks();
+    QTRY_COMPARE(f.service->awaitingQueue()->count(), 4);
+    QCOMPARE(asked, (QStringList{"first", "second", "third", "fourth"}));
+    QStringList titles;
+    for (const auto& album : f.service->awaitingQueue()->albums())
+        titles.append(album->title);
+    QCOMPARE(titles, asked);
+    QVERIFY(appState().linkQueue.empty());
+    QVERIFY(!appState().pendingToken);
 }
 
 // A store that cannot be written does not stop the run: it is reported, once, with its cause,

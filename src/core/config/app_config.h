@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+#include <deque>
 #include <optional>
 
 // The addresses and keys the program talks to. Defaults come from the build; the command
@@ -31,6 +32,9 @@ AppConfig& appConfig();
 struct AppState
 {
     std::optional<QString> pendingToken; // the latest link's token not yet taken in
+    // The tokens of every link not yet taken in, oldest first: links that arrive while one is
+    // being taken in wait here, and none overwrites another.
+    std::deque<QString> linkQueue;
     std::optional<QString> userAgentText;
     QString storeFolder; // the data folder: store, logs, tagger, ffmpeg
 };

@@ -180,7 +180,8 @@ QCoro::Task<bool> FFMpegConfigurator::downloadArchive(std::function<void(FFMpegP
             onProgress({announcedSize(r), received});
     };
     QObject::connect(r, &QNetworkReply::readyRead, r, drain);
-    co_await qCoro(r).waitForFinished(std::chrono::milliseconds(-1));
+    auto finishing = qCoro(r);
+    co_await finishing.waitForFinished(std::chrono::milliseconds(-1));
     QObject::disconnect(r, &QNetworkReply::readyRead, nullptr, nullptr);
     drain();
 

@@ -170,7 +170,7 @@ bool LinuxPlatform::setStartAtLogin(bool enabled, const QString& executablePath)
                                    QStringLiteral("X-GNOME-Autostart-enabled=true\n"));
 }
 
-bool LinuxPlatform::verifyPublisherSignature(const QString&, const QString&)
+bool LinuxPlatform::verifyPublisherSignature(const QString&, const QString&, const ExecutableVersion&)
 {
     return false;
 }

@@ -33,7 +33,8 @@ public:
 
     // Linux installers are not Authenticode files; the update service checks them with the
     // publisher's Ed25519 key instead.
-    bool verifyPublisherSignature(const QString& file, const QString& publisherName) override;
+    bool verifyPublisherSignature(const QString& file, const QString& publisherName,
+                                  const ExecutableVersion& version) override;
 
     // The desktop portal's colour scheme when a portal answers, else the lightness of the
     // system palette's window colour.

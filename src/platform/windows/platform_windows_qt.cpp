@@ -86,9 +86,11 @@ public:
         return winplatform::setStartAtLogin(enabled, wide(name), nativePath(executablePath)) == ERROR_SUCCESS;
     }
 
-    bool verifyPublisherSignature(const QString& file, const QString& publisherName) override
+    bool verifyPublisherSignature(const QString& file, const QString& publisherName,
+                                  const ExecutableVersion& version) override
     {
-        return winplatform::verifyPublisherSignature(nativePath(file), wide(publisherName)) ==
+        const winplatform::FileVersion expected{version.major, version.minor, version.patch};
+        return winplatform::verifyPublisherSignature(nativePath(file), wide(publisherName), expected) ==
                winplatform::SignatureCheck::Trusted;
     }
 

@@ -55,7 +55,26 @@ std::wstring signerCommonName(HANDLE stateData)
 
 } // namespace
 
-SignatureCheck verifyPublisherSignature(const std::wstring& file, const std::wstring& publisherName)
+std::optional<FileVersion> productVersion(const std::wstring& file)
+{
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
+    if (size == 0)
+        return std::nullopt;
+    std::vector<char> block(size);
+    if (!GetFileVersionInfoW(file.c_str(), 0, size, block.data()))
+        return std::nullopt;
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&info), &length) || !info ||
+        length < sizeof(VS_FIXEDFILEINFO) || info->dwSignature != 0xFEEF04BD)
+        return std::nullopt;
+    return FileVersion{HIWORD(info->dwProductVersionMS), LOWORD(info->dwProductVersionMS),
+                       HIWORD(info->dwProductVersionLS)};
+}
+
+SignatureCheck verifyPublisherSignature(const std::wstring& file, const std::wstring& publisherName,
+                                        const std::optional<FileVersion>& version)
 {
     if (file.empty())
         return SignatureCheck::Unreadable;
@@ -73,7 +92,10 @@ SignatureCheck verifyPublisherSignature(const std::wstring& file, const std::wst
     WINTRUST_DATA data{};
     data.cbStruct = sizeof(data);
     data.dwUIChoice = WTD_UI_NONE;
-    data.fdwRevocationChecks = WTD_REVOKE_NONE;
+    // A revoked publisher certificate (a stolen key) must not pass; a root is not checked, as
+    // roots carry no revocation information.
+    data.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
+    data.dwProvFlags = WTD_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT;
     data.dwUnionChoice = WTD_CHOICE_FILE;
     data.pFile = &fileInfo;
     data.dwStateAction = WTD_STATEACTION_VERIFY;
@@ -91,6 +113,9 @@ SignatureCheck verifyPublisherSignature(const std::wstring& file, const std::wst
             result = SignatureCheck::Unreadable;
         else if (publisherName.empty() || signer != publisherName)
             result = SignatureCheck::OtherPublisher;
+        // Read while the verification still holds the file open without write sharing.
+        else if (version && productVersion(file) != version)
+            result = SignatureCheck::OtherVersion;
     }
 
     // The verification state holds the file open until it is released.
@@ -115,6 +140,8 @@ const char* describe(SignatureCheck check)
         return "signed by another publisher";
     case SignatureCheck::Unreadable:
         return "file cannot be checked";
+    case SignatureCheck::OtherVersion:
+        return "not the version on offer";
     }
     return "unknown";
 }

@@ -7,6 +7,8 @@
 
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
+#include <QDir>
+#include <QPointer>
 #include <QUrlQuery>
 
 namespace {
@@ -49,7 +51,8 @@ QCoro::Task<> send(QUrl endpoint, QByteArray body, QString token)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setTransferTimeout(30000);
     std::unique_ptr<QNetworkReply> reply(networkAccessManager().post(request, body));
-    co_await qCoro(reply.get()).waitForFinished();
+    auto finishing = qCoro(reply.get());
+    co_await finishing.waitForFinished();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() != 200)
         co_return;
@@ -65,6 +68,20 @@ QCoro::Task<> send(QUrl endpoint, QByteArray body, QString token)
         refusal->replace(token, QStringLiteral("[token]")); // services like to quote what they refused
         sendLog().warning(QStringLiteral("Analytics not sent"), NetworkError(*refusal));
     }
+}
+
+// The operating system the program runs on, as the analytics service names them.
+const char* operatingSystem()
+{
+#if defined(Q_OS_WIN)
+    return "windows";
+#elif defined(Q_OS_MACOS)
+    return "macos";
+#elif defined(Q_OS_LINUX)
+    return "linux";
+#else
+    return "other";
+#endif
 }
 
 } // namespace
@@ -103,13 +120,13 @@ void AnalyticsServiceImpl::trackSettings(bool openWithOS, const QString& display
         initAnalytics();
     nlohmann::ordered_json p;
     p["openWithOS"] = openWithOS;
-    p["appOS"] = "windows";
+    p["appOS"] = operatingSystem();
     p["appOSVersion"] = utf8(m_osVersion);
     p["appVersion"] = utf8(m_appVersion);
     p["displayMode"] = utf8(displayMode);
     p["language"] = utf8(language);
     p["defaultFormat"] = utf8(defaultFormat);
-    p["storageLocation"] = utf8(storageLocation);
+    p["storageLocation"] = utf8(anonymisedFolder(storageLocation, QDir::homePath()));
     p["directoryStructure"] = utf8(directoryStructure);
     p["fileStructure"] = utf8(fileStructure);
     p["simultaneousDownload"] = simultaneousDownload;
@@ -138,29 +155,99 @@ void AnalyticsServiceImpl::trackDownloadStep(const QString& itemFormat, const QS
     p["itemISRC"] = utf8(itemISRC);
     p["step"] = utf8(step);
     p["stepStatus"] = utf8(stepStatus);
-    p["appOS"] = "windows";
+    p["appOS"] = operatingSystem();
     p["appOSVersion"] = utf8(m_osVersion);
     p["appVersion"] = utf8(m_appVersion);
     track(QStringLiteral("Download step"), std::move(p));
 }
 
-void AnalyticsServiceImpl::track(const QString& event, nlohmann::ordered_json properties)
+QString AnalyticsServiceImpl::anonymisedFolder(const QString& folder, const QString& home)
 {
-    if (m_token.isEmpty())
-        return;
-    if (!isTrustedTransportUrl(m_endpoint)) { // the body carries the project token
-        sendLog().warning(
-            QStringLiteral("Analytics not sent"),
-            ConfigError(QStringLiteral("no usable analytics address: ") + redactedUrl(m_endpoint)));
+    const QString cleanHome = QDir::cleanPath(QDir::fromNativeSeparators(home));
+    const QString cleanFolder = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+    if (cleanHome.isEmpty() || cleanHome == QLatin1String("/"))
+        return cleanFolder;
+#ifdef Q_OS_WIN
+    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+    if (cleanFolder.compare(cleanHome, cs) == 0)
+        return QStringLiteral("~");
+    // Only a whole folder name: "/home/ann" must not turn "/home/anna/Music" into "~a/Music".
+    if (cleanFolder.startsWith(cleanHome + QLatin1Char('/'), cs))
+        return QStringLiteral("~") + cleanFolder.mid(cleanHome.size());
+    return cleanFolder;
+}
+
+void AnalyticsServiceImpl::setSharing(bool on)
+{
+    m_sharing = on;
+    if (!on) {
+        m_queue.clear();
+        m_droppedSinceLog = 0;
         return;
     }
+    sendQueued();
+}
+
+void AnalyticsServiceImpl::track(const QString& event, nlohmann::ordered_json properties)
+{
+    if (m_token.isEmpty() || (m_sharing && !*m_sharing))
+        return;
     properties["token"] = utf8(m_token);
     properties["time"] = m_clock.nowMillis();
     nlohmann::ordered_json item;
     item["event"] = utf8(event);
     item["properties"] = std::move(properties);
-    const nlohmann::ordered_json batch = nlohmann::ordered_json::array({item});
-    const QByteArray body = QByteArray::fromStdString(batch.dump());
-    startDetached(send(m_endpoint, body, m_token), QStringLiteral("AnalyticsService"),
-                  QStringLiteral("Analytics not sent"));
+    if (m_queue.size() >= kMaxQueued) {
+        m_queue.pop_front();
+        if (m_droppedSinceLog++ == 0)
+            sendLog().warning(QStringLiteral("Analytics queue full: the oldest events are dropped"));
+        ++m_droppedTotal;
+    }
+    m_queue.push_back(std::move(item));
+    sendQueued();
+}
+
+void AnalyticsServiceImpl::sendQueued()
+{
+    if (m_draining || !m_sharing || !*m_sharing || m_queue.empty())
+        return;
+    m_draining = true;
+    startDetached(drain(), QStringLiteral("AnalyticsService"), QStringLiteral("Analytics not sent"));
+}
+
+QCoro::Task<> AnalyticsServiceImpl::drain()
+{
+    QPointer<AnalyticsServiceImpl> self(this);
+    while (self && m_sharing && *m_sharing && !m_queue.empty()) {
+        if (m_droppedSinceLog > 0) {
+            sendLog().warning(QStringLiteral("Analytics queue was full: %1 event(s) dropped").arg(m_droppedSinceLog));
+            m_droppedSinceLog = 0;
+        }
+        if (!isTrustedTransportUrl(m_endpoint)) { // the body carries the project token
+            sendLog().warning(
+                QStringLiteral("Analytics not sent"),
+                ConfigError(QStringLiteral("no usable analytics address: ") + redactedUrl(m_endpoint)));
+            m_queue.clear();
+            break;
+        }
+        nlohmann::ordered_json batch = nlohmann::ordered_json::array();
+        while (!m_queue.empty() && batch.size() < kMaxBatch) {
+            batch.push_back(std::move(m_queue.front()));
+            m_queue.pop_front();
+        }
+        const QByteArray body = QByteArray::fromStdString(batch.dump());
+        batch = nlohmann::ordered_json();
+        const QUrl endpoint = m_endpoint;
+        const QString token = m_token;
+        try {
+            co_await send(endpoint, body, token);
+        } catch (const std::exception& e) {
+            sendLog().warning(QStringLiteral("Analytics not sent"), e);
+        }
+    }
+    if (self)
+        m_draining = false;
 }

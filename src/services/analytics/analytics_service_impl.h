@@ -4,9 +4,15 @@
 #include "services/analytics/analytics_service.h"
 
 #include <QUrl>
+#include <deque>
+#include <optional>
 #include <nlohmann/json.hpp>
 
-// Sends each usage event at once as its own HTTP request; nothing is queued or retried.
+// Sends usage events through one bounded queue, one request at a time, each carrying up to
+// kMaxBatch events; a failed request is not retried. A full queue drops its oldest events and
+// the count is logged, so that a network on which every request fails, slowly, costs no more
+// memory or requests than one on which they succeed. Nothing is sent before the user's choice
+// to share usage statistics is known, and nothing at all when it is off.
 //
 // Wire format (the common JSON event-ingestion "track" form):
 //
@@ -39,10 +45,28 @@ public:
     void trackDownloadStep(const QString& itemFormat, const QString& itemQuality, const QString& itemID,
                            const QString& itemISRC, const QString& step, const QString& stepStatus) override;
 
+    void setSharing(bool on) override;
+
+    static constexpr std::size_t kMaxQueued = 300;
+    static constexpr std::size_t kMaxBatch = 50;
+    std::size_t queuedCount() const { return m_queue.size(); }
+    // Events dropped from a full queue since the start.
+    quint64 droppedCount() const { return m_droppedTotal; }
+
+    // The storage folder as sent: the home folder (which names the user) becomes "~".
+    static QString anonymisedFolder(const QString& folder, const QString& home);
+
 private:
     void track(const QString& event, nlohmann::ordered_json properties);
+    void sendQueued();
+    QCoro::Task<> drain();
 
     const Clock& m_clock;
+    std::deque<nlohmann::ordered_json> m_queue;
+    std::optional<bool> m_sharing;
+    bool m_draining = false;
+    quint64 m_droppedSinceLog = 0;
+    quint64 m_droppedTotal = 0;
     bool m_initialised = false;
     QString m_appVersion;
     QString m_osVersion;

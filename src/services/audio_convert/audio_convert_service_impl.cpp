@@ -181,8 +181,8 @@ QCoro::Task<ConvertJob> AudioConvertServiceImpl::convertOrStop(ConvertJob job,
             std::erase_if(m_running, [](const auto& entry) { return entry.second.expired(); });
             m_running.emplace_back(job.album, stop);
         }
-        const std::optional<QString> written =
-            co_await m_helper->run(buildCommand(*track, *format, input, *output), stop);
+        FFMpegCommand command = buildCommand(*track, *format, input, *output);
+        const std::optional<QString> written = co_await m_helper->run(std::move(command), stop);
         if (self && stop)
             std::erase_if(m_running, [&stop](const auto& entry) { return entry.second.lock() == stop; });
         if (stop && stop->stopped())

@@ -143,12 +143,17 @@ void CrashReporter::detach()
 QStringList CrashReporter::knownSecrets()
 {
     // A token handed over by a link may show up in messages long after it was taken in.
-    if (const auto& token = appState().pendingToken;
-        token && !token->isEmpty() && !m_seenTokens.contains(*token)) {
-        m_seenTokens.append(*token);
+    const auto remember = [this](const QString& token) {
+        if (token.isEmpty() || m_seenTokens.contains(token))
+            return;
+        m_seenTokens.append(token);
         if (m_seenTokens.size() > 50)
             m_seenTokens.removeFirst();
-    }
+    };
+    if (const auto& token = appState().pendingToken)
+        remember(*token);
+    for (const QString& token : appState().linkQueue)
+        remember(token);
     QStringList secrets = m_seenTokens;
     if (!appConfig().analyticsToken.isEmpty())
         secrets << appConfig().analyticsToken;
@@ -310,7 +315,8 @@ QCoro::Task<int> CrashReporter::send(QByteArray body)
     request.setTransferTimeout(30000);
     // Not reported to the HTTP observer: a failing report must not report itself.
     std::unique_ptr<QNetworkReply> reply(networkAccessManager().post(request, body));
-    co_await qCoro(reply.get()).waitForFinished();
+    auto finishing = qCoro(reply.get());
+    co_await finishing.waitForFinished();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 429) {
         bool ok = false;

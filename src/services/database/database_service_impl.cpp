@@ -145,6 +145,7 @@ QCoro::Task<Settings> DatabaseServiceImpl::getDefaultSettings()
     s.coverDownload = true;
     s.goodiesDownload = true;
     s.isFirstLaunch = true;
+    s.shareUsageStatistics = true;
     co_return s;
 }
 
@@ -163,7 +164,8 @@ QCoro::Task<std::shared_ptr<Settings>> DatabaseServiceImpl::getSettings()
     }
     if (map.is_object()) {
         QStringList bad;
-        map = repairedSettings(std::move(map), co_await getDefaultSettings(), bad);
+        const Settings defaults = co_await getDefaultSettings();
+        map = repairedSettings(std::move(map), defaults, bad);
         if (!bad.isEmpty()) {
             log().severe(
                 QStringLiteral("Settings of the wrong type, their defaults are used until the user saves: ") +
@@ -199,6 +201,8 @@ QCoro::Task<std::shared_ptr<Settings>> DatabaseServiceImpl::getSettings()
     if (clearPasswordOnDisk && !upgrades)
         co_await writeSettings();
     // QCoro moves from an lvalue handed to co_return; the member must stay, so return a copy.
+    if (m_analytics)
+        m_analytics->setSharing(settings->shareUsageStatistics.value_or(true));
     co_return std::shared_ptr<Settings>(settings);
 }
 
@@ -231,6 +235,9 @@ QCoro::Task<> DatabaseServiceImpl::saveSettings()
     if (!self || !settings)
         co_return;
     const Settings& s = *settings;
+    // Before the report: a save that turns sharing off sends not even its own settings.
+    if (m_analytics)
+        m_analytics->setSharing(s.shareUsageStatistics.value_or(true));
     // A record from an older file may lack a field the report needs; it is still saved,
     // only the report is skipped.
     if (!m_analytics || !s.openWithOS || !s.thememode || !s.language || !s.defaultAudioFormat ||
@@ -281,7 +288,9 @@ QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> DatabaseServiceImpl::getHi
         co_return albums;
     // Held on failure too: a history that cannot be read stays in the store as it is.
     m_readingHistory = true;
-    const HistoryTexts texts = co_await QtConcurrent::run(&m_historyReaders, readHistoryTexts, stored);
+    // Named, not a temporary of the co_await: g++ 12 destroys such temporaries twice.
+    auto readingTexts = QtConcurrent::run(&m_historyReaders, readHistoryTexts, stored);
+    const HistoryTexts texts = co_await readingTexts;
     if (!self)
         co_return albums;
     if (texts.error)
@@ -298,7 +307,8 @@ QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> DatabaseServiceImpl::getHi
         m_store->replaceValue("history", standIn);
     }
     stored.reset();
-    const auto read = co_await QtConcurrent::run(&m_historyReaders, readAlbums, texts.albums, &m_historyReaders);
+    auto readingAlbums = QtConcurrent::run(&m_historyReaders, readAlbums, texts.albums, &m_historyReaders);
+    const auto read = co_await readingAlbums;
     if (!self)
         co_return albums;
     StoreUiWork work;

@@ -795,7 +795,9 @@ void DownloadServiceImpl::trackConverted(ConvertJob job)
     if (!t || !a || m_downloadQueue.indexOf(a.get()) < 0)
         return;
     if (!job.outputPath || !QFileInfo::exists(*job.outputPath)) {
-        reportStep(*t, QStringLiteral("Converting"), QStringLiteral("Failed"));
+        // A job without an output is one the converter failed, and it has reported that itself.
+        if (job.outputPath)
+            reportStep(*t, QStringLiteral("Converting"), QStringLiteral("Failed"));
         if (const auto downloaded = t->downloadFullPath())
             QFile::remove(*downloaded);
         t->currentState = ProductState::error;
@@ -857,7 +859,9 @@ QCoro::Task<bool> DownloadServiceImpl::writeTags(std::shared_ptr<AlbumModel> alb
         auto tagger = m_deps.tagManager ? m_deps.tagManager() : nullptr;
         if (!tagger)
             throw ZavroError(QStringLiteral("no tag writer registered"));
-        co_await tagger->writeTags(path, TrackTags::fromModels(*album, *track), album->coverTmpPath());
+        TrackTags tags = TrackTags::fromModels(*album, *track);
+        std::optional<QString> cover = album->coverTmpPath();
+        co_await tagger->writeTags(path, std::move(tags), std::move(cover));
         ok = true;
     } catch (const std::exception& e) {
         log().severe(QStringLiteral("Write tags error"), e);

@@ -74,10 +74,12 @@ QCoro::Task<bool> StartupSequence::run()
 QCoro::Task<> StartupSequence::downloadFFMpeg()
 {
     QPointer<StartupSequence> self(this);
-    const bool installed = co_await m_ffmpeg->setupFFMpeg([self](FFMpegProgress progress) {
+    // Named, not a temporary of the co_await: g++ 12 destroys such a temporary twice.
+    const std::function<void(FFMpegProgress)> onProgress = [self](FFMpegProgress progress) {
         if (self)
             Q_EMIT self->ffmpegProgress(progress.received, progress.total);
-    });
+    };
+    const bool installed = co_await m_ffmpeg->setupFFMpeg(onProgress);
     if (!installed)
         log().severe(QStringLiteral("FFMpeg could not be installed; conversions will fail"));
 }

@@ -18,8 +18,11 @@ public:
     // Removes the ".partial" files directly inside `folder` (not in its subfolders).
     virtual QCoro::Task<> deletePartialFiles(QString folder) = 0;
     // True once startupCheck() has taken in the pending token and the history is in the queue:
-    // later links go straight to the intake. Until then a link waits in the pending token.
+    // later links go straight to the intake. Until then a link waits in the link queue.
     bool isReady() const { return m_ready && m_historyRead.has_value(); }
+    // Takes in the queued links (appState().linkQueue) one after the other, in order; a call
+    // while they are being taken in adds nothing (the running intake finds the new ones).
+    virtual void takeInQueuedLinks() {}
 
     // A long history takes seconds to read; the run's own work does not wait for it. True once
     // the history is in the download queue, false when it cannot be read (nothing may then be

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 const Logger& log()
@@ -46,33 +47,56 @@ QCoro::Task<bool> StartupServiceImpl::startupCheck()
         co_return false;
     if (!m_database->settings)
         co_await m_database->getSettings();
-    // The stored link stays stored until its intake has ended: a run stopped before that takes
-    // it in again at its next start.
-    if (auto settings = m_database->settings; settings && settings->lastToken)
-        appState().pendingToken = settings->lastToken;
-    co_await takeInPendingTokens();
+    auto& queue = appState().linkQueue;
+    const auto queued = [&queue](const QString& token) {
+        return std::find(queue.begin(), queue.end(), token) != queue.end();
+    };
+    if (appState().pendingToken && !queued(*appState().pendingToken))
+        queue.push_back(*appState().pendingToken);
+    // The stored link stays stored until its intake has ended, so a run stopped before that takes
+    // it in again at its next start. It is this run's latest link, already queued, or one an
+    // earlier run never took in, which comes first.
+    if (auto settings = m_database->settings; settings && settings->lastToken && !queued(*settings->lastToken))
+        queue.push_front(*settings->lastToken);
+    // What an intake queues is saved with the history, so the history is in the queue first.
+    if (!queue.empty())
+        co_await whenHistoryRead();
+    if (!self)
+        co_return false;
+    co_await takeInLinks();
     if (!self)
         co_return false;
     m_ready = true;
     co_return true;
 }
 
-QCoro::Task<> StartupServiceImpl::takeInPendingTokens()
+void StartupServiceImpl::takeInQueuedLinks()
 {
-    if (!appState().pendingToken)
-        co_return;
+    if (!m_takingInLinks)
+        startDetached(takeInLinks(), QStringLiteral("StartupService"), QStringLiteral("Intake failed"));
+}
+
+QCoro::Task<> StartupServiceImpl::takeInLinks()
+{
     QPointer<StartupServiceImpl> self(this);
-    // What an intake queues is saved with the history, so the history is in the queue first.
-    co_await whenHistoryRead();
-    // Links that arrive while a token is being taken in wait in pendingToken; they are taken
-    // in here, one after the other, until none is left.
-    while (self && appState().pendingToken) {
-        const QString token = *appState().pendingToken;
-        appState().pendingToken.reset();
-        co_await m_downloads->updateOrderProducts(token);
+    auto& queue = appState().linkQueue;
+    m_takingInLinks = true;
+    // One intake at a time: the purchases arrive in the order of their links.
+    while (self && !queue.empty()) {
+        const QString token = queue.front();
+        queue.pop_front();
+        if (queue.empty())
+            appState().pendingToken.reset();
+        try {
+            co_await m_downloads->updateOrderProducts(token);
+        } catch (const std::exception& e) {
+            log().severe(QStringLiteral("Intake failed"), e);
+        }
         if (self)
             m_database->forgetLink(token);
     }
+    if (self)
+        m_takingInLinks = false;
 }
 
 QCoro::Task<> StartupServiceImpl::takeInHistory()
@@ -91,8 +115,8 @@ QCoro::Task<> StartupServiceImpl::takeInHistory()
     if (unreadable) {
         if (self)
             finishHistoryRead(false);
-        if (self && m_ready)
-            co_await takeInPendingTokens();
+        if (self && m_ready && !m_takingInLinks)
+            co_await takeInLinks();
         co_return;
     }
     if (!self)
@@ -150,8 +174,8 @@ QCoro::Task<> StartupServiceImpl::takeInHistory()
                    .arg(millisSinceStart()));
     finishHistoryRead(true);
     // Links that came while the history was read (see isReady()).
-    if (m_ready)
-        co_await takeInPendingTokens();
+    if (m_ready && !m_takingInLinks)
+        co_await takeInLinks();
 }
 
 QCoro::Task<> StartupServiceImpl::deletePartialFiles(QString folder)

@@ -13,10 +13,12 @@ public:
 
     QCoro::Task<bool> startupCheck() override;
     QCoro::Task<> deletePartialFiles(QString folder) override;
+    void takeInQueuedLinks() override;
 
 private:
     QCoro::Task<> takeInHistory();
-    QCoro::Task<> takeInPendingTokens();
+    QCoro::Task<> takeInLinks();
+    bool m_takingInLinks = false;
 
     std::shared_ptr<DatabaseService> m_database;
     std::shared_ptr<DownloadService> m_downloads;

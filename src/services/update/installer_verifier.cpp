@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 
 #include <QCoroNetworkReply>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QNetworkReply>
 #include <memory>
@@ -18,8 +19,9 @@ QUrl installerSignatureUrl(const QUrl& installerUrl)
     return url;
 }
 
-void verifyDetachedSignature(const QString& filePath, const QByteArray& signature,
-                             const QByteArray& publicKeyHex)
+namespace {
+
+QByteArray publisherKey(const QByteArray& publicKeyHex)
 {
     if (sodium_init() < 0)
         throw FileError(QStringLiteral("the signature library cannot start"));
@@ -27,8 +29,42 @@ void verifyDetachedSignature(const QString& filePath, const QByteArray& signatur
     if (publicKeyHex.isEmpty() || key.size() != crypto_sign_PUBLICKEYBYTES ||
         key.toHex() != publicKeyHex.toLower())
         throw FormatError(QStringLiteral("no valid publisher key is configured"));
+    return key;
+}
+
+void verifySignatureOf(const unsigned char* data, qint64 size, const QByteArray& signature, const QByteArray& key,
+                       const QString& what)
+{
     if (signature.size() != crypto_sign_BYTES)
         throw FormatError(QStringLiteral("the installer's signature is not a detached Ed25519 signature"));
+    const int rc = crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
+                                               data, static_cast<unsigned long long>(size),
+                                               reinterpret_cast<const unsigned char*>(key.constData()));
+    if (rc != 0)
+        throw FormatError(what);
+}
+
+QByteArray sha256OfFile(const QString& filePath)
+{
+    QFile file(filePath);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        throw FileError(QStringLiteral("cannot read the installer: ") + file.errorString());
+    return hash.result().toHex();
+}
+
+} // namespace
+
+QByteArray installerStatement(const SemanticVersion& version, const QByteArray& sha256Hex)
+{
+    return "zavro-downloader-installer 1\nversion " + version.toString().toUtf8() + "\nsha256 " +
+           sha256Hex.toLower() + "\n";
+}
+
+void verifyDetachedSignature(const QString& filePath, const QByteArray& signature,
+                             const QByteArray& publicKeyHex)
+{
+    const QByteArray key = publisherKey(publicKeyHex);
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("cannot read the installer: ") + file.errorString());
@@ -37,11 +73,16 @@ void verifyDetachedSignature(const QString& filePath, const QByteArray& signatur
     const uchar* data = size > 0 ? file.map(0, size) : reinterpret_cast<const uchar*>("");
     if (!data)
         throw FileError(QStringLiteral("cannot read the installer: ") + file.errorString());
-    const int rc = crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
-                                               data, static_cast<unsigned long long>(size),
-                                               reinterpret_cast<const unsigned char*>(key.constData()));
-    if (rc != 0)
-        throw FormatError(QStringLiteral("the installer's signature does not match the publisher key"));
+    verifySignatureOf(data, size, signature, key,
+                      QStringLiteral("the installer's signature does not match the publisher key"));
+}
+
+void verifyDetachedSignature(const QByteArray& message, const QByteArray& signature,
+                             const QByteArray& publicKeyHex)
+{
+    const QByteArray key = publisherKey(publicKeyHex);
+    verifySignatureOf(reinterpret_cast<const unsigned char*>(message.constData()), message.size(), signature,
+                      key, QStringLiteral("the installer's signature does not match the publisher key"));
 }
 
 #ifndef Q_OS_WIN
@@ -54,7 +95,8 @@ QCoro::Task<QByteArray> fetchSignature(QUrl url)
     QNetworkRequest request(url);
     request.setTransferTimeout(30000);
     std::unique_ptr<QNetworkReply> reply(networkAccessManager().get(request));
-    co_await qCoro(reply.get()).waitForFinished();
+    auto finishing = qCoro(reply.get());
+    co_await finishing.waitForFinished();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     notifyHttpFinished(QStringLiteral("GET"), url, status);
     if (status != 200)
@@ -71,16 +113,26 @@ QCoro::Task<QByteArray> fetchSignature(QUrl url)
 } // namespace
 #endif
 
-QCoro::Task<> verifyInstaller(QString filePath, QUrl installerUrl)
+QCoro::Task<> verifyInstaller(QString filePath, QUrl installerUrl, SemanticVersion version)
 {
 #ifdef Q_OS_WIN
     Q_UNUSED(installerUrl);
-    if (!Platform::current().verifyPublisherSignature(filePath, appConfig().publisherName))
-        throw FileError(QStringLiteral("the installer carries no valid signature of ") +
-                        appConfig().publisherName);
+    const ExecutableVersion expected{unsigned(version.major()), unsigned(version.minor()),
+                                     unsigned(version.patch())};
+    if (!Platform::current().verifyPublisherSignature(filePath, appConfig().publisherName, expected))
+        throw FileError(QStringLiteral("the installer carries no valid signature of %1 for version %2")
+                            .arg(appConfig().publisherName, version.toString()));
     co_return;
 #else
-    const QByteArray signature = co_await fetchSignature(installerSignatureUrl(installerUrl));
-    verifyDetachedSignature(filePath, signature, appConfig().publisherKey);
+    const QUrl signatureUrl = installerSignatureUrl(installerUrl);
+    const QByteArray signature = co_await fetchSignature(signatureUrl);
+    const QByteArray statement = installerStatement(version, sha256OfFile(filePath));
+    // A valid signature of the same file for another version is an older build offered anew.
+    try {
+        verifyDetachedSignature(statement, signature, appConfig().publisherKey);
+    } catch (const FormatError&) {
+        throw FormatError(QStringLiteral("the installer's signature is not the publisher's for version ") +
+                          version.toString());
+    }
 #endif
 }

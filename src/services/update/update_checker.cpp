@@ -101,7 +101,8 @@ QCoro::Task<> downloadTo(QUrl url, QString path)
             r->abort();
         }
     });
-    co_await qCoro(r).waitForFinished();
+    auto finishing = qCoro(r);
+    co_await finishing.waitForFinished();
     const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     notifyHttpFinished(QStringLiteral("GET"), url, status.toInt());
     if (writeFailed)
@@ -158,15 +159,15 @@ QCoro::Task<> UpdateChecker::checkUpdates()
 {
     QPointer<UpdateChecker> self(this);
     try {
-        const std::optional<QUrl> installer = co_await readManifest();
-        if (!self || !installer)
+        const std::optional<UpdateOffer> offer = co_await readManifest();
+        if (!self || !offer)
             co_return;
         splashLog().finest(QStringLiteral("New version found, asking user for update"));
         const auto prompt = m_prompt;
         while (co_await prompt->ask()) {
             if (!self)
                 co_return;
-            if (co_await installUpdate(*installer)) {
+            if (co_await installUpdate(*offer)) {
                 if (!self)
                     co_return;
                 m_endedProgram = true;
@@ -180,8 +181,8 @@ QCoro::Task<> UpdateChecker::checkUpdates()
     }
 }
 
-// The installer's address when the manifest names a newer version, none otherwise.
-QCoro::Task<std::optional<QUrl>> UpdateChecker::readManifest()
+// The offer when the manifest names a newer version, none otherwise.
+QCoro::Task<std::optional<UpdateOffer>> UpdateChecker::readManifest()
 {
     QPointer<UpdateChecker> self(this);
     QUrl url = appConfig().updateUrl;
@@ -194,7 +195,8 @@ QCoro::Task<std::optional<QUrl>> UpdateChecker::readManifest()
     request.setRawHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache"));
     request.setTransferTimeout(30000);
     std::unique_ptr<QNetworkReply> reply(networkAccessManager().get(request));
-    co_await qCoro(reply.get()).waitForFinished();
+    auto finishing = qCoro(reply.get());
+    co_await finishing.waitForFinished();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     notifyHttpFinished(QStringLiteral("GET"), url, status.toInt());
     if (!status.isValid())
@@ -208,11 +210,12 @@ QCoro::Task<std::optional<QUrl>> UpdateChecker::readManifest()
     const QByteArray body = reply->readAll();
     if (!self)
         co_return std::nullopt;
-    co_return installerOnOffer(body, getAppVersion());
+    co_return updateOnOffer(body, getAppVersion());
 }
 
-QCoro::Task<bool> UpdateChecker::installUpdate(QUrl installer)
+QCoro::Task<bool> UpdateChecker::installUpdate(UpdateOffer offer)
 {
+    const QUrl installer = offer.installer;
     splashLog().finest(QStringLiteral("Downloading update package"));
     const QString path = installerPath();
     bool ownFolder = false;
@@ -224,7 +227,7 @@ QCoro::Task<bool> UpdateChecker::installUpdate(QUrl installer)
                 throw FileError(QStringLiteral("cannot delete the old ") + path);
         }
         co_await downloadTo(installer, path);
-        co_await verifyInstaller(path, installer);
+        co_await verifyInstaller(path, installer, offer.version);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     } catch (const std::exception& e) {
         // Never through a folder that is not ours: it may lead anywhere.

@@ -2,6 +2,7 @@
 
 #include "core/logging/clock.h"
 #include "services/update/semantic_version.h"
+#include "services/update/update_manifest.h"
 #include "services/update/update_prompt.h"
 
 #include <QCoroTask>
@@ -44,8 +45,8 @@ public:
     QString installerPath() const;
 
 private:
-    QCoro::Task<std::optional<QUrl>> readManifest();
-    QCoro::Task<bool> installUpdate(QUrl installer);
+    QCoro::Task<std::optional<UpdateOffer>> readManifest();
+    QCoro::Task<bool> installUpdate(UpdateOffer offer);
 
     std::shared_ptr<UpdatePrompt> m_prompt;
     std::function<QString()> m_versionSource;

@@ -19,7 +19,7 @@ QString stringEntry(const nlohmann::ordered_json& manifest, const char* name)
 
 } // namespace
 
-std::optional<QUrl> installerOnOffer(const QByteArray& body, const SemanticVersion& running)
+std::optional<UpdateOffer> updateOnOffer(const QByteArray& body, const SemanticVersion& running)
 {
     const auto manifest = parseBoundedJson(body.constData(), body.constData() + body.size());
     if (!manifest.is_object())
@@ -36,5 +36,5 @@ std::optional<QUrl> installerOnOffer(const QByteArray& body, const SemanticVersi
     if (!isTrustedTransportUrl(installer))
         throw FormatError(QStringLiteral("updates.json: the installer address must be https: ") +
                           redactedUrl(installer));
-    return installer;
+    return UpdateOffer{*version, installer};
 }

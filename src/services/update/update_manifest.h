@@ -10,4 +10,14 @@
 // when the manifest offers a version newer than `running`, none when it does not. A manifest
 // that is not a JSON object with both texts, an unreadable version, or an offer whose installer
 // address is not https raises FormatError.
-std::optional<QUrl> installerOnOffer(const QByteArray& body, const SemanticVersion& running);
+struct UpdateOffer
+{
+    SemanticVersion version;
+    QUrl installer;
+};
+std::optional<UpdateOffer> updateOnOffer(const QByteArray& body, const SemanticVersion& running);
+inline std::optional<QUrl> installerOnOffer(const QByteArray& body, const SemanticVersion& running)
+{
+    const auto offer = updateOnOffer(body, running);
+    return offer ? std::optional<QUrl>(offer->installer) : std::nullopt;
+}

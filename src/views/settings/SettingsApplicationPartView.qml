@@ -27,6 +27,17 @@ SettingsSection {
     }
 
     SettingRow {
+        title: qsTrId("settings_share_usage_statistics_title")
+        description: qsTrId("settings_share_usage_statistics_subtitle")
+        SettingSwitch {
+            objectName: "usageStatisticsSwitch"
+            value: app.shareUsageStatistics
+            Accessible.name: qsTrId("settings_share_usage_statistics_title")
+            onChangeRequested: value => app.setShareUsageStatistics(value)
+        }
+    }
+
+    SettingRow {
         title: qsTrId("settings_theme_title")
         description: qsTrId("settings_theme_subtitle")
         wide: true

@@ -21,6 +21,7 @@ SettingsApplicationPartController::SettingsApplicationPartController(QObject* pa
         LanguagesLocales::findLanguage(m_languages, s ? s->language.value_or(QString()) : QString(),
                                        s ? s->country.value_or(QString()) : QString());
     m_selectedLanguage = std::max(0, int(m_languages.indexOf(chosen)));
+    m_shareUsageStatistics = !s || s->shareUsageStatistics.value_or(true);
     const QString stored = s ? s->thememode.value_or(QString()) : QString();
     for (int i = 0; i < 3; ++i) {
         if (stored == themeModeText(kTileModes[i]))
@@ -98,6 +99,17 @@ void SettingsApplicationPartController::updateThemeMode(int index)
     save();
 }
 
+void SettingsApplicationPartController::setShareUsageStatistics(bool value)
+{
+    if (Settings* s = settings())
+        s->shareUsageStatistics = value;
+    if (m_shareUsageStatistics != value) {
+        m_shareUsageStatistics = value;
+        Q_EMIT shareUsageStatisticsChanged();
+    }
+    save();
+}
+
 void SettingsApplicationPartController::launchAtStatupChanged(bool value)
 {
     run(applyOpenAtLogin(value), "Changing the start with the session failed");
@@ -108,8 +120,9 @@ QCoro::Task<> SettingsApplicationPartController::applyOpenAtLogin(bool value)
     // The setting follows the system: when the registration is refused, nothing is stored and
     // the switch goes back to where it was.
     QPointer<SettingsApplicationPartController> self(this);
-    const bool done =
-        co_await setOpenWithOS(services().database, value, QCoreApplication::applicationFilePath());
+    auto database = services().database;
+    const QString program = QCoreApplication::applicationFilePath();
+    const bool done = co_await setOpenWithOS(std::move(database), value, program);
     if (!self)
         co_return;
     if (done)

@@ -21,6 +21,8 @@ class SettingsApplicationPartController : public SettingsController
     Q_PROPERTY(int selectedTheme READ selectedTheme NOTIFY selectedThemeChanged)
     // The running program's version and build number, "1.2.3+45".
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    // Whether usage statistics are sent; on unless the user turned it off.
+    Q_PROPERTY(bool shareUsageStatistics READ shareUsageStatistics NOTIFY shareUsageStatisticsChanged)
 public:
     explicit SettingsApplicationPartController(QObject* parent = nullptr);
 
@@ -34,10 +36,13 @@ public:
     Q_INVOKABLE void updateLanguage(int index);
     Q_INVOKABLE void updateThemeMode(int index);
     Q_INVOKABLE void launchAtStatupChanged(bool value);
+    bool shareUsageStatistics() const { return m_shareUsageStatistics; }
+    Q_INVOKABLE void setShareUsageStatistics(bool value);
 
 Q_SIGNALS:
     void selectedLanguageChanged();
     void selectedThemeChanged();
+    void shareUsageStatisticsChanged();
 
 private:
     QCoro::Task<> applyOpenAtLogin(bool value);
@@ -45,4 +50,5 @@ private:
     QList<SettingItem> m_languages;
     int m_selectedLanguage = 0;
     int m_selectedTheme = 0;
+    bool m_shareUsageStatistics = true;
 };

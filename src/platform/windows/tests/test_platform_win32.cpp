@@ -491,6 +491,25 @@ TEST_CASE(signature, signed_file_is_accepted_only_for_its_publisher)
     }
 }
 
+// The signed subject carries the product version 1.2.3: offered as any other version, it is
+// refused, since its signature covers its version resource.
+TEST_CASE(signature, signed_file_is_accepted_only_as_its_own_version)
+{
+    const std::wstring signedCopy = fixture(L"signed-subject.exe");
+    REQUIRE(fileExists(signedCopy));
+    const FileVersion signedVersion{1, 2, 3};
+    CHECK(productVersion(signedCopy) == signedVersion);
+    CHECK(!productVersion(currentExecutablePath()).has_value()); // built without a version resource
+    const auto trusted = underWine() ? SignatureCheck::Trusted : SignatureCheck::Untrusted;
+    CHECK_EQ(verifyPublisherSignature(signedCopy, testPublisher, signedVersion), trusted);
+    const auto other = underWine() ? SignatureCheck::OtherVersion : SignatureCheck::Untrusted;
+    for (const FileVersion offered : {FileVersion{1, 2, 4}, FileVersion{1, 3, 3}, FileVersion{2, 2, 3}}) {
+        harness::Context row(std::to_wstring(offered.major) + L"." + std::to_wstring(offered.minor) + L"." +
+                             std::to_wstring(offered.patch));
+        CHECK_EQ(verifyPublisherSignature(signedCopy, testPublisher, offered), other);
+    }
+}
+
 TEST_CASE(signature, tampered_signed_file_is_refused)
 {
     const std::vector<char> original = readFile(fixture(L"signed-subject.exe"));
