@@ -113,8 +113,12 @@ void TestDownloadsScreen::emptyQueueShowsThePanel()
     QCOMPARE(find(QStringLiteral("emptySubtitle"))->property("text").toString(),
              qtTrId("home_grid_empty_go_to_shop"));
     QVERIFY(!find(QStringLiteral("listHeader"))->isVisible());
-    QVERIFY(!find(QStringLiteral("clearQueueButton"))->isEnabled());
-    QVERIFY(!find(QStringLiteral("removeFinishedButton"))->isEnabled());
+    // Disabled, the two queue buttons look it: their labels and icons are dimmed too.
+    for (const char* name : {"clearQueueButton", "removeFinishedButton"}) {
+        auto* button = find(QString::fromLatin1(name));
+        QVERIFY(!button->isEnabled());
+        QVERIFY2(button->property("contentItem").value<QQuickItem*>()->opacity() < 0.5, name);
+    }
     auto* main = find(QStringLiteral("mainButton"));
     QCOMPARE(main->property("text").toString(), qtTrId("btn_start_download"));
     // Nothing is queued: pressing starts nothing.
@@ -319,6 +323,11 @@ void TestDownloadsScreen::rowsFollowTheirAlbums()
     QCOMPARE(find(QStringLiteral("sizeText"), lines[0])->property("text").toString(), QString());
     QCOMPARE(find(QStringLiteral("sizeText"), lines[1])->property("text").toString(), QStringLiteral("1 MB"));
     QCOMPARE(find(QStringLiteral("sizeText"), box)->property("text").toString(), QStringLiteral("-"));
+    // The tracks' size and state columns stand under the album's.
+    const auto left = [](QQuickItem* item) { return item->mapToScene(QPointF(0, 0)).x(); };
+    QCOMPARE(left(find(QStringLiteral("sizeText"), lines[1])), left(find(QStringLiteral("sizeText"), box)));
+    QCOMPARE(left(find(QStringLiteral("stateText"), lines[1])),
+             left(find(QStringLiteral("stateText"), find(QStringLiteral("albumState"), box))));
 
     // Each album's action follows its state.
     QVERIFY(find(QStringLiteral("openFolderButton"), row(QStringLiteral("done"))));

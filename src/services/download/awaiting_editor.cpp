@@ -103,12 +103,34 @@ QCoro::Task<> AwaitingEditor::updateAlbumFormat(std::shared_ptr<AlbumModel> albu
     queue->refreshAll();
 }
 
+QCoro::Task<> AwaitingEditor::applyFormatToAll(QString format)
+{
+    const auto albums = m_downloads->awaitingQueue()->albums();
+    if (albums.empty())
+        co_return;
+    // The first choice already reaches every album; later ones change one album each.
+    if (m_isFirstLaunch) {
+        co_await updateAlbumFormat(albums.front(), format);
+        co_return;
+    }
+    for (const auto& a : albums) {
+        a->format = format;
+        for (const auto& t : a->tracks)
+            t->selectedFormat = format;
+    }
+    if (m_selectedFormat != format) {
+        m_selectedFormat = format;
+        Q_EMIT selectedFormatChanged();
+    }
+    m_downloads->awaitingQueue()->refreshAll();
+}
+
 QCoro::Task<> AwaitingEditor::selectDownloadFolder()
 {
     QPointer<AwaitingEditor> self(this);
     if (!QFileInfo(m_selectedFolder).isDir())
         setSelectedFolder(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-    const auto picked = co_await m_user->pickFolder();
+    const auto picked = co_await m_user->pickFolder(m_selectedFolder);
     if (!self || !picked)
         co_return;
     if (isDirectoryWritable(*picked))

@@ -19,14 +19,37 @@ Rectangle {
         objectName: "awaitingController"
     }
 
+    // The panel is modal: the keyboard starts in it (on the add button once it can add, else
+    // on the first album's format) and comes back to it when a dialog over it closes.
+    function takeFocus() {
+        const first = list.itemAtIndex(0) as AwaitingAlbumRow;
+        const target = addButton.enabled ? addButton : first ? first.formatControl : closeButton;
+        target.forceActiveFocus(Qt.TabFocusReason);
+    }
+    Connections {
+        target: DialogService
+        function onCurrentChanged() {
+            if (DialogService.current === DialogService.None && !page.activeFocusInside())
+                Qt.callLater(page.takeFocus);
+        }
+    }
+    function activeFocusInside() {
+        for (let item = page.Window.activeFocusItem; item; item = item.parent)
+            if (item === page)
+                return true;
+        return false;
+    }
+    Keys.onEscapePressed: controller.requestClose(true)
+
     IconButton {
+        id: closeButton
         objectName: "closeAwaitingButton"
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 16
         iconName: "close"
         Accessible.name: qsTrId("a11y_clear_awaiting")
-        onClicked: controller.clear()
+        onClicked: controller.requestClose(false)
     }
 
     ColumnLayout {
@@ -123,6 +146,7 @@ Rectangle {
                 width: ListView.view.width
                 controller: page.awaiting
                 screen: page
+                albumCount: ListView.view.count
             }
             // qmllint enable unqualified
         }
@@ -138,6 +162,7 @@ Rectangle {
         }
 
         AppButton {
+            id: addButton
             objectName: "addToQueueButton"
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: 250

@@ -14,13 +14,14 @@ Item {
         case DialogService.ConnectionError: return connectionError;
         case DialogService.ClearQueue: return clearQueue;
         case DialogService.NewUpdate: return update;
+        case DialogService.DiscardAwaiting: return discardAwaiting;
         }
         return null;
     }
 
     function sync() {
         const wanted = dialogFor(DialogService.current);
-        for (const d of [downloadingError, folderError, connectionError, clearQueue, update]) {
+        for (const d of [downloadingError, folderError, connectionError, clearQueue, update, discardAwaiting]) {
             if (d !== wanted && d.opened)
                 d.close();
         }
@@ -31,7 +32,10 @@ Item {
     Connections {
         target: DialogService
         function onCurrentChanged() { host.sync() }
-        function onFolderRequested() { folderDialog.open() }
+        function onFolderRequested(startFolder) {
+            folderDialog.currentFolder = startFolder;
+            folderDialog.open();
+        }
     }
     Component.onCompleted: sync()
 
@@ -60,12 +64,24 @@ Item {
         id: clearQueue
         objectName: "clearQueueDialog"
     }
+    ClearQueueDialog {
+        id: discardAwaiting
+        objectName: "discardAwaitingDialog"
+        kind: DialogService.DiscardAwaiting
+        titleKey: QT_TRID_NOOP("dialog_discard_awaiting_title")
+        textKey: QT_TRID_NOOP("dialog_discard_awaiting_desc")
+        confirmKey: QT_TRID_NOOP("a11y_clear_awaiting")
+    }
     UpdateDialog {
         id: update
         objectName: "updateDialog"
     }
+    // Qt's own picker only where the platform offers none: the Windows dialog there, and on
+    // Linux the desktop's, through its portal or its platform theme.
     FolderDialog {
         id: folderDialog
+        objectName: "folderDialog"
+        title: qsTrId("folder_picker_title")
         onAccepted: DialogService.folderPicked(selectedFolder)
         onRejected: DialogService.folderPicked("")
     }

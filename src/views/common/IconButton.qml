@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Zavro
 
-// A small square button that shows one icon; its accessible name says what it does.
+// A small square button that shows one icon; its accessible name says what it does, to a
+// screen reader and, as a tooltip, to the pointer. Disabled, its icon is dimmed.
 AbstractButton {
     id: control
     property string iconName
@@ -18,7 +19,13 @@ AbstractButton {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
+    DelayedToolTip {
+        text: control.Accessible.name
+        delay: 600
+    }
+
     contentItem: Item {
+        opacity: control.enabled ? 1 : 0.35
         AppIcon {
             anchors.centerIn: parent
             glyph: control.iconName

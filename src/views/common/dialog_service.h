@@ -23,7 +23,7 @@ class DialogService : public QObject, public UserInteraction, public UpdatePromp
     // The dialog to show now, or None.
     Q_PROPERTY(Kind current READ current NOTIFY currentChanged)
 public:
-    enum Kind { None, DownloadingError, FolderNotWritable, ConnectionError, ClearQueue, NewUpdate };
+    enum Kind { None, DownloadingError, FolderNotWritable, ConnectionError, ClearQueue, NewUpdate, DiscardAwaiting };
     Q_ENUM(Kind)
 
     // No default constructor: QML would make its own instance instead of calling create().
@@ -45,10 +45,12 @@ public:
     QCoro::Task<bool> showConnectionError();
     // True to clear, false to keep, none when dismissed by a click beside it or Escape.
     QCoro::Task<std::optional<bool>> showClearQueueDialog();
+    // Asks before the albums still waiting for a format are dropped; answers as the above.
+    QCoro::Task<std::optional<bool>> showDiscardAwaitingDialog();
 
     void showNotEnoughDiskSpace(const QString& albumTitle) override;
     void showAddedToQueue(int count) override;
-    QCoro::Task<std::optional<QString>> pickFolder() override;
+    QCoro::Task<std::optional<QString>> pickFolder(QString startFolder) override;
     void showDownloadsPage() override { Q_EMIT downloadsPageRequested(); }
 
     QCoro::Task<bool> ask() override;
@@ -56,7 +58,8 @@ public:
 
 Q_SIGNALS:
     void currentChanged();
-    void folderRequested();
+    // The folder picker, to open at this folder (a local path; empty for the platform's choice).
+    void folderRequested(const QUrl& startFolder);
     // A short message at the foot of the window.
     // A toast: an optional title over its text.
     void notify(const QString& title, const QString& text);
