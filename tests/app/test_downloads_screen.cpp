@@ -36,6 +36,7 @@ private Q_SLOTS:
     void clearAsksFirst();
     void limitSelectorActsAtOnceAndIsNotSaved();
     void secondPressWithinASecondIsIgnored();
+    void tabStopsOncePerListThenTheBar();
 
 private:
     DownloadService& downloads() const { return *viewServices().downloads; }
@@ -429,6 +430,68 @@ void TestDownloadsScreen::secondPressWithinASecondIsIgnored()
     click(main);
     QTRY_VERIFY(downloads().downloadsPaused());
     QTRY_COMPARE(main->property("text").toString(), qtTrId("btn_resume_download"));
+}
+
+// A long queue, scrolled: Tab comes from the sort button to one stop in the list, on the first
+// row in view, the arrow keys move between rows and Right opens one; the next Tab goes on to
+// the bar. Every stop can be seen and is marked.
+void TestDownloadsScreen::tabStopsOncePerListThenTheBar()
+{
+    QVERIFY(start());
+    std::vector<std::shared_ptr<AlbumModel>> albums;
+    for (int i = 0; i < 40; ++i) {
+        auto a = std::make_shared<AlbumModel>();
+        a->id = QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0'));
+        a->title = QStringLiteral("Album ") + a->id;
+        a->size = QStringLiteral("-");
+        a->currentState = i % 3 == 0 ? ProductState::error : ProductState::pending;
+        auto t = std::make_shared<TrackModel>();
+        t->trackId = a->id + QStringLiteral("t");
+        t->trackNumber = 1;
+        t->currentState = a->currentState;
+        a->tracks.push_back(t);
+        albums.push_back(a);
+    }
+    downloads().downloadQueue()->append(albums);
+    downloads().refreshListCount();
+    auto* list = find(QStringLiteral("downloadList"));
+    QTRY_VERIFY(list && list->isVisible());
+    QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 10), Q_ARG(int, 0 /* ListView.Beginning */)));
+    QQuickTest::qWaitForPolish(window);
+    const int firstInView = [&] {
+        int index = -1;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, list->width() / 2),
+                                  Q_ARG(qreal, list->property("contentY").toReal() + 1));
+        return index;
+    }();
+    QVERIFY(firstInView >= 9);
+
+    window->requestActivate();
+    QVERIFY(QMetaObject::invokeMethod(find(QStringLiteral("sortButton")), "forceActiveFocus"));
+    QTest::keyClick(window, Qt::Key_Tab);
+    QCOMPARE(list->property("currentIndex").toInt(), firstInView);
+    QCOMPARE(window->activeFocusItem(), list->property("currentItem").value<QQuickItem*>());
+    QVERIFY(window->activeFocusItem()->property("keyboardCurrent").toBool());
+    QTest::keyClick(window, Qt::Key_Down);
+    QCOMPARE(list->property("currentIndex").toInt(), firstInView + 1);
+    QTest::keyClick(window, Qt::Key_Right);
+    QTRY_VERIFY(downloads().downloadQueue()->at(firstInView + 1)->isExpanded);
+
+    // From the list to the main button: the current row's retry, if any, the five limits and
+    // the bar's enabled buttons, and nothing unseen between them.
+    auto* main = find(QStringLiteral("mainButton"));
+    const QRectF windowRect(QPointF(0, 0), QSizeF(window->size()));
+    int stops = 0;
+    while (window->activeFocusItem() != main && stops < 20) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        ++stops;
+        auto* focused = window->activeFocusItem();
+        QVERIFY(focused && focused->isVisible() && focused->opacity() > 0);
+        QVERIFY(windowRect.contains(focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()))));
+        QVERIFY2(focused->property("visualFocus").toBool(), focused->metaObject()->className());
+    }
+    QCOMPARE(window->activeFocusItem(), main);
+    QVERIFY2(stops <= 5 + 2, QByteArray::number(stops).constData());
 }
 
 QTEST_MAIN(TestDownloadsScreen)
