@@ -32,6 +32,7 @@ private Q_SLOTS:
     void themeSwitchRecoloursAtOnce();
     void languageSwitchRetitlesAtOnce();
     void keyboardReachesTheFrame();
+    void topBarMovesOnlyOnADragAndMaximizesOnADoubleClick();
     void changeBeforeTheWindowClosesIsOnDisk();
 };
 
@@ -250,6 +251,33 @@ void TestWindow::keyboardReachesTheFrame()
         QVERIFY(accessible);
         QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), item->metaObject()->className());
     }
+}
+
+// A press on the top bar does not hand the pointer to the window system (which would swallow
+// the second click of a double click); a drag of a few pixels does, once.
+void TestWindow::topBarMovesOnlyOnADragAndMaximizesOnADoubleClick()
+{
+    QVERIFY(start());
+    auto* home = window->findChild<QObject*>(QStringLiteral("homeController"));
+    auto* bar = find(QStringLiteral("moveArea"));
+    QVERIFY(home && bar);
+    QSignalSpy moves(home, SIGNAL(moveStarted()));
+    const QPoint at = bar->mapToScene(QPointF(bar->width() / 2, bar->height() / 2)).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    QCOMPARE(moves.count(), 0);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+    QTRY_COMPARE(window->visibility(), QWindow::Maximized);
+    QCOMPARE(moves.count(), 0);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+    QTRY_VERIFY(window->visibility() != QWindow::Maximized);
+
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::mouseMove(window, at + QPoint(1, 0));
+    QCOMPARE(moves.count(), 0);
+    QTest::mouseMove(window, at + QPoint(12, 4));
+    QTest::mouseMove(window, at + QPoint(30, 8));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(30, 8));
+    QCOMPARE(moves.count(), 1);
 }
 
 // The program ends when its window is closed; a change made just before, still waiting for the
