@@ -587,5 +587,9 @@
         <source>Choose the download folder</source>
         <translation>Download-Ordner wählen</translation>
     </message>
+    <message id="a11y_unavailable">
+        <source>Not available now</source>
+        <translation>Derzeit nicht verfügbar</translation>
+    </message>
 </context>
 </TS>

@@ -587,5 +587,9 @@
         <source>Choose the download folder</source>
         <translation>Choose the download folder</translation>
     </message>
+    <message id="a11y_unavailable">
+        <source>Not available now</source>
+        <translation>Not available now</translation>
+    </message>
 </context>
 </TS>

@@ -587,5 +587,9 @@
         <source>Choose the download folder</source>
         <translation>Elegir la carpeta de descarga</translation>
     </message>
+    <message id="a11y_unavailable">
+        <source>Not available now</source>
+        <translation>No disponible ahora</translation>
+    </message>
 </context>
 </TS>

@@ -587,5 +587,9 @@
         <source>Choose the download folder</source>
         <translation>Choisir le dossier de téléchargement</translation>
     </message>
+    <message id="a11y_unavailable">
+        <source>Not available now</source>
+        <translation>Indisponible pour le moment</translation>
+    </message>
 </context>
 </TS>

@@ -587,5 +587,9 @@
         <source>Choose the download folder</source>
         <translation>Scegli la cartella di download</translation>
     </message>
+    <message id="a11y_unavailable">
+        <source>Not available now</source>
+        <translation>Non disponibile ora</translation>
+    </message>
 </context>
 </TS>

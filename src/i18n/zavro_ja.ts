@@ -587,5 +587,9 @@
         <source>Choose the download folder</source>
         <translation>ダウンロード先フォルダーを選択</translation>
     </message>
+    <message id="a11y_unavailable">
+        <source>Not available now</source>
+        <translation>現在は使用できません</translation>
+    </message>
 </context>
 </TS>

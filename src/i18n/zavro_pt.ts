@@ -587,5 +587,9 @@
         <source>Choose the download folder</source>
         <translation>Escolher a pasta de transferência</translation>
     </message>
+    <message id="a11y_unavailable">
+        <source>Not available now</source>
+        <translation>Indisponível de momento</translation>
+    </message>
 </context>
 </TS>

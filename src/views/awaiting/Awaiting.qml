@@ -129,7 +129,7 @@ Rectangle {
             spacing: 10
             model: controller.albums
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar { Accessible.name: qsTrId("add_download") }
             // Rows grow into place and shrink away.
             add: Transition {
                 NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 500 }

@@ -15,7 +15,12 @@ Button {
     leftPadding: 20
     rightPadding: 20
     Accessible.name: text
+    // This Qt does not tell the accessibility bus that an item is disabled; the description
+    // does, so that a screen reader says why pressing it does nothing.
+    Accessible.description: enabled ? "" : qsTrId("a11y_unavailable")
 
+    // What a screen reader's press does: the same as a click.
+    Accessible.onPressAction: if (enabled) clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 

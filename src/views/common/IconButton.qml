@@ -16,6 +16,9 @@ AbstractButton {
     implicitWidth: 36
     implicitHeight: 36
     Accessible.role: Accessible.Button
+    Accessible.description: enabled ? "" : qsTrId("a11y_unavailable")
+    // What a screen reader's press does: the same as a click.
+    Accessible.onPressAction: if (enabled) clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 

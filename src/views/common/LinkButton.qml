@@ -10,6 +10,8 @@ AbstractButton {
     implicitHeight: label.implicitHeight + 4
     Accessible.role: Accessible.Button
     Accessible.name: text
+    // What a screen reader's press does: the same as a click.
+    Accessible.onPressAction: if (enabled) clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
     HoverHandler { cursorShape: Qt.PointingHandCursor }

@@ -288,6 +288,7 @@ Rectangle {
                             Accessible.role: Accessible.RadioButton
                             Accessible.name: qsTrId("a11y_simultaneous_n").arg(limit)
                             Accessible.checked: chosen
+                            Accessible.onPressAction: if (enabled) clicked()
                             Keys.onReturnPressed: clicked()
                             Keys.onEnterPressed: clicked()
                             onClicked: controller.updateSimultaneousDownloads(limit)
