@@ -1,12 +1,10 @@
 // zavro-screenshots --store-url URL [--theme-tiles FOLDER] OUTPUT_FOLDER
 // Renders the splash, the main window with an empty queue, the same while a long history is
 // still being read, the main window with the awaiting overlay (the demo purchase "demo-box", its
-// three discs opened) and the downloads screen in the middle of a run, in light and dark, in English to
-// OUTPUT_FOLDER/<screen>-<theme>.png and in Japanese to OUTPUT_FOLDER/<screen>-<theme>-ja.png (the
-// downloads screen also in German, OUTPUT_FOLDER/downloads-<theme>-de.png); then
-// each section of the settings page and its file naming row in English and German
-// (OUTPUT_FOLDER/settings-<section>-<theme>[-de].png). With --theme-tiles, the settings page's theme tiles
-// are made from the empty window's pictures.
+// three discs opened) and the downloads screen in the middle of a run, then each section of the
+// settings page and its file naming row, in light and dark, in English, Japanese and German:
+// OUTPUT_FOLDER/<screen>-<theme>[-ja|-de].png and OUTPUT_FOLDER/settings-<section>-<theme>[-ja|-de].png.
+// With --theme-tiles, the settings page's theme tiles are made from the empty window's pictures.
 #include "app/my_app.h"
 #include "app/services_bindings.h"
 #include "core/config/app_config.h"
@@ -324,12 +322,10 @@ int main(int argc, char* argv[])
                    {Screen::Awaiting, "awaiting"},
                    {Screen::Downloads, "downloads"}};
     int failures = 0;
-    // Every screen in both themes in English; the Japanese set shows that the glyphs render, and
-    // the German downloads screen that the bar's long labels fit.
+    // Every screen in both themes, in English, Japanese (the glyphs render, words stay whole) and
+    // German (the longest labels fit).
     for (const QString language : {QStringLiteral("en"), QStringLiteral("ja"), QStringLiteral("de")}) {
         for (const auto& s : screens) {
-            if (language == QLatin1String("de") && s.screen != Screen::Downloads)
-                continue;
             for (const auto& [mode, theme] :
                  {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
                 if (s.screen == Screen::Splash && mode == ThemeMode::Dark)
@@ -353,7 +349,7 @@ int main(int argc, char* argv[])
     }
 
     const char* const sections[] = {"application", "download", "network", "about", "naming"};
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("de")}) {
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja")}) {
         for (int section = 1; section <= 5; ++section) {
             for (const auto& [mode, theme] :
                  {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {

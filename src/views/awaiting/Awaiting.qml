@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavro
+import "../common/phrases.js" as Phrases
 
 // The albums just taken in: a format each, one destination folder, then into the queue.
 Rectangle {
@@ -24,7 +25,8 @@ Rectangle {
     function takeFocus() {
         const first = list.itemAtIndex(0) as AwaitingAlbumRow;
         const target = addButton.enabled ? addButton : first ? first.formatControl : closeButton;
-        target.forceActiveFocus(Qt.TabFocusReason);
+        // Marked at once for a keyboard user; for a mouse user, from the first key on.
+        target.forceActiveFocus(InputModality.keyboard ? Qt.TabFocusReason : Qt.OtherFocusReason);
     }
     Connections {
         target: DialogService
@@ -62,7 +64,7 @@ Rectangle {
         AppText {
             Layout.fillWidth: true
             Layout.rightMargin: 40
-            text: qsTrId("subtitle_add_download")
+            text: Phrases.keep(qsTrId("subtitle_add_download"))
             textStyle: "windowSubTitle"
             wrapMode: Text.WordWrap
         }

@@ -66,6 +66,8 @@ Rectangle {
             }
             AppText { Layout.preferredWidth: 70; text: row.trackCount; textStyle: "subtitleFour" }
             ColumnLayout {
+                // Not widened by the drop-down that fills it: the column stays under its title.
+                Layout.fillWidth: false
                 Layout.preferredWidth: 170
                 spacing: 2
                 FormatComboBox {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
 import Zavro
+import "phrases.js" as Phrases
 
 // Asks before the download queue is cleared (or, with other texts, before albums are dropped):
 // Cancel answers false, the confirming button true, a click beside it or Escape nothing.
@@ -32,7 +33,7 @@ AppDialog {
         }
         AppText {
             Layout.preferredWidth: 500
-            text: qsTrId(dialog.textKey)
+            text: Phrases.keep(qsTrId(dialog.textKey))
             textStyle: "subtitle"
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
 import Zavro
+import "phrases.js" as Phrases
 
 // An error with one OK button. It closes only by OK: a click beside it or Escape does nothing.
 AppDialog {
@@ -27,7 +28,7 @@ AppDialog {
         }
         AppText {
             Layout.preferredWidth: 500
-            text: qsTrId(dialog.textKey)
+            text: Phrases.keep(qsTrId(dialog.textKey))
             textStyle: "subtitle"
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter

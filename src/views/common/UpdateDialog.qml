@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
 import Zavro
+import "phrases.js" as Phrases
 
 // Offers a newer version. "OK" starts the update and leaves the dialog open; Cancel, a click
 // beside it or Escape decline.
@@ -23,7 +24,7 @@ AppDialog {
         }
         AppText {
             Layout.preferredWidth: 500
-            text: qsTrId("dialog_new_update_desc")
+            text: Phrases.keep(qsTrId("dialog_new_update_desc"))
             textStyle: "subtitle"
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Zavro
+import "../common/phrases.js" as Phrases
 
 // A row of a settings section: title and description at the left, the control at the right,
 // a rule below. `wide` puts the control under the texts, for controls that need the width.
@@ -30,14 +31,14 @@ Item {
             spacing: 4
             AppText {
                 Layout.fillWidth: true
-                text: row.title
+                text: Phrases.keep(row.title)
                 textStyle: "settingLabel"
                 wrapMode: Text.WordWrap
             }
             AppText {
                 Layout.fillWidth: true
                 visible: text !== ""
-                text: row.description
+                text: Phrases.keep(row.description)
                 textStyle: "settingDesc"
                 wrapMode: Text.WordWrap
             }

@@ -1,5 +1,6 @@
 import QtQuick
 import Zavro
+import "../common/phrases.js" as Phrases
 
 // The page of the start-up sequence. White in both themes, so its texts keep the light
 // table's colours whatever the theme.
@@ -40,7 +41,7 @@ Rectangle {
             AppText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(implicitWidth, page.width - 80)
-                text: qsTrId("splash_desc")
+                text: Phrases.keep(qsTrId("splash_desc"))
                 textStyle: "subtitle"
                 color: "#939393"
                 wrapMode: Text.WordWrap
