@@ -224,6 +224,13 @@ void TestAwaitingScreen::addingMovesTheAlbumsToTheQueue()
     QTRY_VERIFY(!find(QStringLiteral("awaitingOverlay"))->isVisible());
     QCOMPARE(viewServices().downloads->downloadQueue()->count(), 2);
     QCOMPARE(viewServices().downloads->awaitingCount(), 0);
+    // The toast that says so leaves the bar's buttons in view and in reach.
+    auto* toast = window->findChild<QObject*>(QStringLiteral("toast"));
+    QTRY_VERIFY(toast->property("opened").toBool());
+    auto* toastItem = toast->property("background").value<QQuickItem*>();
+    const auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    for (const char* name : {"mainButton", "clearQueueButton", "removeFinishedButton"})
+        QVERIFY2(!sceneRect(toastItem).intersects(sceneRect(find(QString::fromLatin1(name)))), name);
 }
 
 // The panel is modal for the keyboard: focus starts in it, Tab and Backtab go round inside it,
