@@ -360,6 +360,13 @@ void TestSettingsPage::cancelledFolderDialog()
     QSignalSpy asked(dialogs.get(), &DialogService::folderRequested);
     click(browse);
     QTRY_COMPARE(asked.size(), 1);
+    // The picker opens, titled, at the folder in use, or at the nearest one left of it.
+    const QUrl start = QUrl::fromLocalFile(music.path());
+    QCOMPARE(asked.first().at(0).toUrl(), start);
+    auto* picker = window->findChild<QObject*>(QStringLiteral("folderDialog"));
+    QVERIFY(picker);
+    QCOMPARE(picker->property("title").toString(), qtTrId("folder_picker_title"));
+    QTRY_COMPARE(picker->property("currentFolder").toUrl(), start);
     dialogs->folderPicked(QUrl());
 
     const QString expected =

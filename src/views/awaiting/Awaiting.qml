@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavro
-import "../common/phrases.js" as Phrases
 
 // The albums just taken in: a format each, one destination folder, then into the queue.
 Rectangle {
@@ -32,8 +31,14 @@ Rectangle {
         target: DialogService
         function onCurrentChanged() {
             if (DialogService.current === DialogService.None && !page.activeFocusInside())
-                Qt.callLater(page.takeFocus);
+                refocus.start();
         }
+    }
+    // After the dialog's own closing has placed the focus.
+    Timer {
+        id: refocus
+        interval: 0
+        onTriggered: page.takeFocus()
     }
     function activeFocusInside() {
         for (let item = page.Window.activeFocusItem; item; item = item.parent)

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Zavro
-import "phrases.js" as Phrases
 
 // A text button of the program: filled (the theme's button colour) or outlined, with an
 // optional icon before the label. Enter and Space press it when it has the focus.

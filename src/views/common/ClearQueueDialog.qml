@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
 import Zavro
-import "phrases.js" as Phrases
 
 // Asks before the download queue is cleared (or, with other texts, before albums are dropped):
 // Cancel answers false, the confirming button true, a click beside it or Escape nothing.

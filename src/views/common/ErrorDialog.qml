@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
 import Zavro
-import "phrases.js" as Phrases
 
 // An error with one OK button. It closes only by OK: a click beside it or Escape does nothing.
 AppDialog {

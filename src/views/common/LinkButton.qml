@@ -6,8 +6,8 @@ import Zavro
 AbstractButton {
     id: control
     focusPolicy: Qt.StrongFocus
-    implicitWidth: Math.min(label.implicitWidth, 170)
-    implicitHeight: label.implicitHeight + 4
+    implicitWidth: Math.min(implicitContentWidth, 170)
+    implicitHeight: implicitContentHeight + 4
     Accessible.role: Accessible.Button
     Accessible.name: text
     // What a screen reader's press does: the same as a click.
@@ -17,7 +17,6 @@ AbstractButton {
     HoverHandler { cursorShape: Qt.PointingHandCursor }
 
     contentItem: AppText {
-        id: label
         text: control.text
         textStyle: "subtitleTwo"
         font.pixelSize: 12
@@ -29,5 +28,5 @@ AbstractButton {
     background: Item {
         FocusRing { gap: 2 }
     }
-    DelayedToolTip { text: control.text; shown: label.truncated }
+    DelayedToolTip { text: control.text; shown: (control.contentItem as AppText).truncated }
 }

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
 import Zavro
-import "phrases.js" as Phrases
 
 // Offers a newer version. "OK" starts the update and leaves the dialog open; Cancel, a click
 // beside it or Escape decline.

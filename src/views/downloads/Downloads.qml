@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavro
-import "../common/phrases.js" as Phrases
 
 // The download queue: its albums with their states and progress, the whole queue's progress,
 // and the bar that drives it.

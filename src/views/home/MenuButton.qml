@@ -20,6 +20,11 @@ AbstractButton {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
+    DelayedToolTip {
+        text: control.Accessible.name
+        delay: 600
+    }
+
     contentItem: Item {
         AppIcon {
             anchors.centerIn: parent

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Zavro
-import "../common/phrases.js" as Phrases
 
 // A row of a settings section: title and description at the left, the control at the right,
 // a rule below. `wide` puts the control under the texts, for controls that need the width.

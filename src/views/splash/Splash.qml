@@ -1,6 +1,5 @@
 import QtQuick
 import Zavro
-import "../common/phrases.js" as Phrases
 
 // The page of the start-up sequence. White in both themes, so its texts keep the light
 // table's colours whatever the theme.
