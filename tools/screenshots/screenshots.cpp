@@ -1,7 +1,8 @@
 // zavro-screenshots --store-url URL [--theme-tiles FOLDER] OUTPUT_FOLDER
 // Renders the splash, the main window with an empty queue, the same while a long history is
 // still being read, the main window with the awaiting overlay (the demo purchase "demo-box", its
-// three discs opened) and the downloads screen in the middle of a run, then each section of the
+// three discs opened) and the downloads screen in the middle of a run (also scrolled to its
+// end, where the finished and the failed albums stand), then each section of the
 // settings page and its file naming row, in light and dark, in English, Japanese and German:
 // OUTPUT_FOLDER/<screen>-<theme>[-ja|-de].png and OUTPUT_FOLDER/settings-<section>-<theme>[-ja|-de].png.
 // With --theme-tiles, the settings page's theme tiles are made from the empty window's pictures.
@@ -90,7 +91,7 @@ QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& prefix)
     return found;
 }
 
-enum class Screen { Splash, Home, HomeLoading, Awaiting, Downloads, Settings };
+enum class Screen { Splash, Home, HomeLoading, Awaiting, Downloads, DownloadsEnd, Settings };
 
 QUrl g_storeBase; // the demo store's address, for its cover pictures
 
@@ -234,10 +235,16 @@ bool shoot(Screen screen, ThemeMode mode, const QString& language, const QString
                 return overlay && overlay->isVisible();
             };
             bool ready = true;
-            if (screen == Screen::Downloads) {
+            if (screen == Screen::Downloads || screen == Screen::DownloadsEnd) {
                 ready = waitUntil([&] { return route() == QStringLiteral("home"); });
                 if (ready)
                     stageDownloads(*registry.find<DownloadService>());
+                if (ready && screen == Screen::DownloadsEnd) {
+                    // The list's end: the finished album's folder button, the failed one's retry.
+                    settle(800);
+                    auto* list = itemsNamed(window->contentItem(), QStringLiteral("downloadList")).value(0);
+                    ready = list && QMetaObject::invokeMethod(list, "positionViewAtEnd");
+                }
             } else if (screen == Screen::Home || screen == Screen::HomeLoading)
                 ready = waitUntil([&] { return route() == QStringLiteral("home"); });
             else if (screen == Screen::Settings) {
@@ -320,7 +327,8 @@ int main(int argc, char* argv[])
                    {Screen::Home, "home-empty"},
                    {Screen::HomeLoading, "home-loading"},
                    {Screen::Awaiting, "awaiting"},
-                   {Screen::Downloads, "downloads"}};
+                   {Screen::Downloads, "downloads"},
+                   {Screen::DownloadsEnd, "downloads-end"}};
     int failures = 0;
     // Every screen in both themes, in English, Japanese (the glyphs render, words stay whole) and
     // German (the longest labels fit).

@@ -201,7 +201,6 @@ SettingRow {
             objectName: "namingRestoreButton"
             outlined: true
             enabled: !naming.isDefault
-            opacity: enabled ? 1 : 0.5
             implicitHeight: 36
             padding: 6
             text: qsTrId("settings_naming_restore")
