@@ -50,6 +50,8 @@ def wait_for(what, condition, timeout=TIMEOUT):
     while True:
         try:
             result = condition()
+        except Failure:
+            raise
         except Exception:  # objects come and go while the window changes
             result = None
         if result:
@@ -104,7 +106,12 @@ UNAVAILABLE = None
 
 
 def enabled(node):
-    # This Qt reports every item as sensitive; a disabled button says so in its description.
+    # This Qt reports every item as sensitive; a disabled button says so in its description,
+    # read afresh rather than from the client's cache.
+    try:
+        node.clear_cache()
+    except Exception:
+        pass
     return node.getState().contains(pyatspi.STATE_SENSITIVE) and node.description != UNAVAILABLE
 
 
@@ -195,6 +202,9 @@ def main():
                    QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    LANG="C.UTF-8", LC_ALL="", LC_MESSAGES=f"{LANGUAGE}_DE.UTF-8")
         os.makedirs(os.path.join(home, "Downloads"))
+        # The registry first: a program that starts before it may never be listed by it.
+        wait_for("the accessibility registry", lambda: pyatspi.Registry.getDesktop(0).childCount >= 0)
+        program_log = os.path.join(home, "program.log")
         # Every track's first request fails, so the downloads still run when pause is pressed.
         store = subprocess.Popen([demo_store, "--port", "0", "--cache-dir", os.path.join(home, "store"),
                                   "--soak-albums", "2", "--soak-faults", "100"],
@@ -211,9 +221,11 @@ def main():
             program_run = subprocess.Popen(
                 [program, "--data-dir", os.path.join(home, "data"), "--store-url", base,
                  "--update-url", base.rsplit("/v4", 1)[0] + "/updates.json", "zvrdl://soak/"],
-                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                env=env, stdout=open(program_log, "w"), stderr=subprocess.STDOUT)
 
             def application():
+                if program_run.poll() is not None:
+                    raise Failure(f"the program ended at start with status {program_run.returncode}")
                 desktop = pyatspi.Registry.getDesktop(0)
                 for i in range(desktop.childCount):
                     a = desktop.getChildAtIndex(i)
@@ -221,7 +233,11 @@ def main():
                         return a
                 return None
 
-            app = wait_for("the program on the accessibility bus", application)
+            try:
+                app = wait_for("the program on the accessibility bus", application)
+            except Failure as failure:
+                with open(program_log, encoding="utf-8", errors="replace") as log:
+                    raise Failure(f"{failure}\nThe program's last words:\n" + "".join(log.readlines()[-30:]))
             try:
                 journey(app, texts)
             except Failure as failure:

@@ -37,6 +37,13 @@ private:
                 return true;
         return false;
     }
+    static bool inside(QQuickItem* item, QQuickItem* under)
+    {
+        for (; item; item = item->parentItem())
+            if (item == under)
+                return true;
+        return false;
+    }
     int dialogShown() const { return viewServices().dialogs->current(); }
     // Presses a button of the open dialog (the dialogs' items live outside the window's tree).
     void pressInDialog(const char* button) const
@@ -253,6 +260,10 @@ void TestAwaitingScreen::overlayHoldsTheKeyboard()
             if (!inPanel(focused))
                 return QList<QQuickItem*>{};
             if (!focused->isVisible() || focused->opacity() == 0.0 || !focused->property("visualFocus").toBool())
+                return QList<QQuickItem*>{};
+            // Exactly one control is marked, the focused one.
+            const auto rings = findAll(QStringLiteral("focusRing"));
+            if (rings.size() != 1 || !inside(rings.first(), focused))
                 return QList<QQuickItem*>{};
             if (!stops.isEmpty() && focused == stops.first())
                 return stops;

@@ -472,6 +472,9 @@ void TestDownloadsScreen::tabStopsOncePerListThenTheBar()
     QCOMPARE(list->property("currentIndex").toInt(), firstInView);
     QCOMPARE(window->activeFocusItem(), list->property("currentItem").value<QQuickItem*>());
     QVERIFY(window->activeFocusItem()->property("keyboardCurrent").toBool());
+    // One ring, the row's: none on the buttons inside the rows.
+    QCOMPARE(findAll(QStringLiteral("focusRing")).size(), 1);
+    QVERIFY(find(QStringLiteral("focusRing"), window->activeFocusItem()));
     QTest::keyClick(window, Qt::Key_Down);
     QCOMPARE(list->property("currentIndex").toInt(), firstInView + 1);
     QTest::keyClick(window, Qt::Key_Right);
@@ -489,6 +492,7 @@ void TestDownloadsScreen::tabStopsOncePerListThenTheBar()
         QVERIFY(focused && focused->isVisible() && focused->opacity() > 0);
         QVERIFY(windowRect.contains(focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()))));
         QVERIFY2(focused->property("visualFocus").toBool(), focused->metaObject()->className());
+        QCOMPARE(findAll(QStringLiteral("focusRing")).size(), 1);
     }
     QCOMPARE(window->activeFocusItem(), main);
     QVERIFY2(stops <= 5 + 2, QByteArray::number(stops).constData());

@@ -53,6 +53,7 @@ Rectangle {
     Accessible.onPressAction: setOpen(!isExpanded)
     FocusRing {
         shown: row.keyboardCurrent
+        followsFocus: false
         gap: 0
         baseRadius: row.radius
         z: 1
