@@ -187,6 +187,13 @@ def journey(app, texts):
     wait_for("the dark tile to be chosen", lambda: dark.getState().contains(pyatspi.STATE_CHECKED)
              and not system.getState().contains(pyatspi.STATE_CHECKED))
 
+    # The other sections, each brought into view by its menu entry, name their controls too.
+    for key in ("settings_download", "settings_network", "about_us"):
+        entry = wait_for(f"the menu entry {key}", lambda: next(
+            (n for n in walk(app) if n.getRole() == button and n.name.lower() == t(key).lower()), None))
+        press(entry)
+        check_names(app, texts, keys, f"settings, {key}")
+
     press(find(app, button, t("a11y_close")))
 
 
