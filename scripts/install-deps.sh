@@ -17,6 +17,7 @@ PACKAGES=(
     ffmpeg zip unzip xvfb xauth fonts-wqy-microhei dbus-daemon openssl
     at-spi2-core python3-pyatspi dbus
     g++-mingw-w64-x86-64-posix wine wine64 osslsigncode
+    desktop-file-utils appstream dpkg-dev xdg-utils librsvg2-bin
 )
 
 missing=()

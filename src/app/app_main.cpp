@@ -73,7 +73,7 @@ constexpr int kExitInstanceBusy = 75;
 bool needsWindow(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i) {
-        for (const char* flag : {"--headless", "--help", "-h", "--version", "-v", "--help-all"}) {
+        for (const char* flag : {"--headless", "--help", "-h", "--version", "-v", "--help-all", "--man-page"}) {
             if (std::strcmp(argv[i], flag) == 0)
                 return false;
         }

@@ -271,9 +271,12 @@
         <source>OK</source>
         <translation>OK</translation>
     </message>
-    <message id="progress_albums_done">
-        <source>%1 of %2 albums done</source>
-        <translation>%1 album(s) terminé(s) sur %2</translation>
+    <message id="progress_albums_done" numerus="yes">
+        <source>%1 of %n albums done</source>
+        <translation>
+            <numerusform>%1 sur %n album terminé</numerusform>
+            <numerusform>%1 sur %n albums terminés</numerusform>
+        </translation>
     </message>
     <message id="progress_converting">
         <source>Converting to %1</source>
@@ -539,9 +542,12 @@
         <source>Choose the format and destination folder, then add your downloads to the queue.</source>
         <translation>Choisissez le format et le dossier de destination, puis ajoutez vos téléchargements à la file d'attente.</translation>
     </message>
-    <message id="toast_albums_added">
-        <source>products added</source>
-        <translation>produits ajoutés</translation>
+    <message id="toast_albums_added" numerus="yes">
+        <source>%n products added</source>
+        <translation>
+            <numerusform>%n produit ajouté</numerusform>
+            <numerusform>%n produits ajoutés</numerusform>
+        </translation>
     </message>
     <message id="toast_albums_added_info">
         <source>Info</source>
@@ -570,6 +576,66 @@
     <message id="notify_album_error_title">
         <source>Download failed</source>
         <translation>Échec du téléchargement</translation>
+    </message>
+    <message id="unit_b">
+        <source>B</source>
+        <translation>o</translation>
+    </message>
+    <message id="unit_kb">
+        <source>KB</source>
+        <translation>Ko</translation>
+    </message>
+    <message id="unit_mb">
+        <source>MB</source>
+        <translation>Mo</translation>
+    </message>
+    <message id="unit_gb">
+        <source>GB</source>
+        <translation>Go</translation>
+    </message>
+    <message id="unit_tb">
+        <source>TB</source>
+        <translation>To</translation>
+    </message>
+    <message id="unit_pb">
+        <source>PB</source>
+        <translation>Po</translation>
+    </message>
+    <message id="unit_per_second">
+        <source>%1/s</source>
+        <translation>%1/s</translation>
+    </message>
+    <message id="sort_ascending">
+        <source>Sorted by title, A to Z</source>
+        <translation>Trié par titre, de A à Z</translation>
+    </message>
+    <message id="sort_descending">
+        <source>Sorted by title, Z to A</source>
+        <translation>Trié par titre, de Z à A</translation>
+    </message>
+    <message id="btn_try_again">
+        <source>Try again</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message id="folder_not_opened_title">
+        <source>The folder could not be opened</source>
+        <translation>Impossible d'ouvrir le dossier</translation>
+    </message>
+    <message id="folder_not_opened_desc">
+        <source>No file manager answered. The album is in this folder; copy its path to open it another way.</source>
+        <translation>Aucun gestionnaire de fichiers n'a répondu. L'album se trouve dans ce dossier ; copiez son chemin pour l'ouvrir autrement.</translation>
+    </message>
+    <message id="folder_not_opened_path">
+        <source>Folder path</source>
+        <translation>Chemin du dossier</translation>
+    </message>
+    <message id="btn_copy_path">
+        <source>Copy path</source>
+        <translation>Copier le chemin</translation>
+    </message>
+    <message id="btn_path_copied">
+        <source>Copied</source>
+        <translation>Copié</translation>
     </message>
     <message id="awaiting_apply_format_all">
         <source>Apply to all albums</source>

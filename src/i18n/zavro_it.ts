@@ -271,9 +271,12 @@
         <source>OK</source>
         <translation>OK</translation>
     </message>
-    <message id="progress_albums_done">
-        <source>%1 of %2 albums done</source>
-        <translation>%1 di %2 album completati</translation>
+    <message id="progress_albums_done" numerus="yes">
+        <source>%1 of %n albums done</source>
+        <translation>
+            <numerusform>%1 di %n album completato</numerusform>
+            <numerusform>%1 di %n album completati</numerusform>
+        </translation>
     </message>
     <message id="progress_converting">
         <source>Converting to %1</source>
@@ -539,9 +542,12 @@
         <source>Choose the format and destination folder, then add your downloads to the queue.</source>
         <translation>Scegli il formato e la cartella di destinazione, quindi aggiungi i download alla coda.</translation>
     </message>
-    <message id="toast_albums_added">
-        <source>products added</source>
-        <translation>prodotti aggiunti</translation>
+    <message id="toast_albums_added" numerus="yes">
+        <source>%n products added</source>
+        <translation>
+            <numerusform>%n prodotto aggiunto</numerusform>
+            <numerusform>%n prodotti aggiunti</numerusform>
+        </translation>
     </message>
     <message id="toast_albums_added_info">
         <source>Info</source>
@@ -570,6 +576,66 @@
     <message id="notify_album_error_title">
         <source>Download failed</source>
         <translation>Download non riuscito</translation>
+    </message>
+    <message id="unit_b">
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message id="unit_kb">
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message id="unit_mb">
+        <source>MB</source>
+        <translation>MB</translation>
+    </message>
+    <message id="unit_gb">
+        <source>GB</source>
+        <translation>GB</translation>
+    </message>
+    <message id="unit_tb">
+        <source>TB</source>
+        <translation>TB</translation>
+    </message>
+    <message id="unit_pb">
+        <source>PB</source>
+        <translation>PB</translation>
+    </message>
+    <message id="unit_per_second">
+        <source>%1/s</source>
+        <translation>%1/s</translation>
+    </message>
+    <message id="sort_ascending">
+        <source>Sorted by title, A to Z</source>
+        <translation>Ordinato per titolo, dalla A alla Z</translation>
+    </message>
+    <message id="sort_descending">
+        <source>Sorted by title, Z to A</source>
+        <translation>Ordinato per titolo, dalla Z alla A</translation>
+    </message>
+    <message id="btn_try_again">
+        <source>Try again</source>
+        <translation>Riprova</translation>
+    </message>
+    <message id="folder_not_opened_title">
+        <source>The folder could not be opened</source>
+        <translation>Impossibile aprire la cartella</translation>
+    </message>
+    <message id="folder_not_opened_desc">
+        <source>No file manager answered. The album is in this folder; copy its path to open it another way.</source>
+        <translation>Nessun gestore di file ha risposto. L'album si trova in questa cartella; copia il percorso per aprirla in un altro modo.</translation>
+    </message>
+    <message id="folder_not_opened_path">
+        <source>Folder path</source>
+        <translation>Percorso della cartella</translation>
+    </message>
+    <message id="btn_copy_path">
+        <source>Copy path</source>
+        <translation>Copia percorso</translation>
+    </message>
+    <message id="btn_path_copied">
+        <source>Copied</source>
+        <translation>Copiato</translation>
     </message>
     <message id="awaiting_apply_format_all">
         <source>Apply to all albums</source>

@@ -271,9 +271,11 @@
         <source>OK</source>
         <translation>OK</translation>
     </message>
-    <message id="progress_albums_done">
-        <source>%1 of %2 albums done</source>
-        <translation>%2件中%1件のアルバムが完了</translation>
+    <message id="progress_albums_done" numerus="yes">
+        <source>%1 of %n albums done</source>
+        <translation>
+            <numerusform>%n件中%1件のアルバムが完了</numerusform>
+        </translation>
     </message>
     <message id="progress_converting">
         <source>Converting to %1</source>
@@ -539,9 +541,11 @@
         <source>Choose the format and destination folder, then add your downloads to the queue.</source>
         <translation>フォーマットと保存先フォルダーを選択してから、ダウンロードをキューに追加してください。</translation>
     </message>
-    <message id="toast_albums_added">
-        <source>products added</source>
-        <translation>件の商品を追加しました</translation>
+    <message id="toast_albums_added" numerus="yes">
+        <source>%n products added</source>
+        <translation>
+            <numerusform>%n件の商品を追加しました</numerusform>
+        </translation>
     </message>
     <message id="toast_albums_added_info">
         <source>Info</source>
@@ -570,6 +574,66 @@
     <message id="notify_album_error_title">
         <source>Download failed</source>
         <translation>ダウンロードに失敗しました</translation>
+    </message>
+    <message id="unit_b">
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message id="unit_kb">
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message id="unit_mb">
+        <source>MB</source>
+        <translation>MB</translation>
+    </message>
+    <message id="unit_gb">
+        <source>GB</source>
+        <translation>GB</translation>
+    </message>
+    <message id="unit_tb">
+        <source>TB</source>
+        <translation>TB</translation>
+    </message>
+    <message id="unit_pb">
+        <source>PB</source>
+        <translation>PB</translation>
+    </message>
+    <message id="unit_per_second">
+        <source>%1/s</source>
+        <translation>%1/s</translation>
+    </message>
+    <message id="sort_ascending">
+        <source>Sorted by title, A to Z</source>
+        <translation>タイトル順（A→Z）</translation>
+    </message>
+    <message id="sort_descending">
+        <source>Sorted by title, Z to A</source>
+        <translation>タイトル順（Z→A）</translation>
+    </message>
+    <message id="btn_try_again">
+        <source>Try again</source>
+        <translation>再試行</translation>
+    </message>
+    <message id="folder_not_opened_title">
+        <source>The folder could not be opened</source>
+        <translation>フォルダーを開けませんでした</translation>
+    </message>
+    <message id="folder_not_opened_desc">
+        <source>No file manager answered. The album is in this folder; copy its path to open it another way.</source>
+        <translation>ファイルマネージャーが応答しませんでした。アルバムはこのフォルダーにあります。パスをコピーして別の方法で開いてください。</translation>
+    </message>
+    <message id="folder_not_opened_path">
+        <source>Folder path</source>
+        <translation>フォルダーのパス</translation>
+    </message>
+    <message id="btn_copy_path">
+        <source>Copy path</source>
+        <translation>パスをコピー</translation>
+    </message>
+    <message id="btn_path_copied">
+        <source>Copied</source>
+        <translation>コピーしました</translation>
     </message>
     <message id="awaiting_apply_format_all">
         <source>Apply to all albums</source>

@@ -9,6 +9,10 @@
 #include <optional>
 #include <vector>
 
+// A cover is a picture of a few hundred KB; anything far larger is not one, and would be held
+// in memory and embedded into every track.
+constexpr qint64 kMaxCoverBytes = 16 * 1024 * 1024;
+
 // One album in the awaiting or the download queue. Tracks and goodies are shared objects:
 // the download flow keeps hold of the item it works on while the album changes around it.
 // Its map is the stored history's record of the album: keep the keys and their order.

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextBoundaryFinder>
 #include <QUrl>
 #include <utility>
@@ -45,6 +46,10 @@ QString cutToLength(const QString& text, int limit)
     qsizetype kept = 0;
     int length = 0;
     for (qsizetype next = boundaries.toNextBoundary(); next > 0; next = boundaries.toNextBoundary()) {
+        // Qt's Thai and Khmer rules count the emoji of their run by UTF-16 unit, which puts
+        // boundaries between the two halves of a surrogate pair: those are no boundaries.
+        if (next < text.size() && text[next - 1].isHighSurrogate() && text[next].isLowSurrogate())
+            continue;
         const int piece = platformNameLength(text.mid(kept, next - kept));
         if (length + piece > limit)
             break;
@@ -106,6 +111,41 @@ QString safeRelativePath(const QString& path)
     return parts.join(QLatin1Char('/'));
 }
 
+QString cleanUp(const QString& text)
+{
+    return applyAll(text, {{"-:", "-"},
+                           {"()", ""},
+                           {"{}", ""},
+                           {"[]", ""},
+                           {"\\", " "},
+                           {"<", ""},
+                           {">", ""},
+                           {"--", "-"},
+                           {"_:", "_"},
+                           {"_-", "_"},
+                           {":", ""},
+                           {"?", ""},
+                           {"*", ""},
+                           {"|", ""},
+                           {"...", ""},
+                           {"\"", ""},
+                           {"'", " "}});
+}
+
+// Whether a value would leave no name of its own once cleaned ("?", "...", ".."): its folder
+// level would merge away and the album would be filed a level higher, up to the base folder.
+bool cleansToNothing(const QString& value)
+{
+    QString c = cleanUp(value).trimmed();
+    if (c.startsWith(QLatin1Char('-')))
+        c.remove(0, 1);
+    for (QChar ch : c) {
+        if (ch.unicode() >= 0x20 && ch != QLatin1Char('.') && !ch.isSpace())
+            return false;
+    }
+    return true;
+}
+
 QString withoutSlashes(QString value)
 {
     return value.remove(QLatin1Char('/'));
@@ -115,12 +155,45 @@ QString artistValue(const AlbumModel& album)
 {
     // A blank artist (no artists in the record, or only slashes) is as good as none.
     const QString artist = album.artist ? withoutSlashes(album.artist->trimmed()) : QString();
-    return artist.trimmed().isEmpty() ? QStringLiteral("Unknown artist") : artist;
+    return cleansToNothing(artist) ? QStringLiteral("Unknown artist") : artist;
+}
+
+QString albumTitleValue(const AlbumModel& album)
+{
+    const QString title = withoutSlashes(album.title).trimmed();
+    return cleansToNothing(title) ? QStringLiteral("Unknown album") : title;
 }
 
 QString optionalValue(const std::optional<QString>& value)
 {
     return value ? withoutSlashes(*value).trimmed() : QString();
+}
+
+// The store's address decides a goodie's extension, and the shell acts on extensions: only
+// documents, pictures, sound and video keep theirs. Anything else (a shortcut, a program, a
+// folder's desktop.ini or autorun.inf) is saved with ".bin" after its name, which nothing opens
+// on its own.
+QString withGoodieExtension(const QString& name)
+{
+    static const QSet<QString> kept = {
+        // documents
+        QStringLiteral("pdf"), QStringLiteral("txt"), QStringLiteral("rtf"), QStringLiteral("doc"),
+        QStringLiteral("docx"), QStringLiteral("odt"), QStringLiteral("epub"), QStringLiteral("csv"),
+        // pictures
+        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
+        QStringLiteral("bmp"), QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("webp"),
+        // sound
+        QStringLiteral("flac"), QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("aif"),
+        QStringLiteral("aiff"), QStringLiteral("m4a"), QStringLiteral("aac"), QStringLiteral("ogg"),
+        QStringLiteral("opus"), QStringLiteral("wma"),
+        // video
+        QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("mov"), QStringLiteral("mkv"),
+        QStringLiteral("avi"), QStringLiteral("wmv"), QStringLiteral("webm"), QStringLiteral("mpg"),
+        QStringLiteral("mpeg")};
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0 && kept.contains(name.mid(dot + 1).toLower()))
+        return name;
+    return name + QStringLiteral(".bin");
 }
 
 [[noreturn]] void raiseLogged(const QString& message)
@@ -182,7 +255,7 @@ QString replaceTags(const QString& templateText, const AlbumModel& album, const 
     text.remove(QLatin1Char('|'));
     text.replace(QStringLiteral("#artist_name#"), artistValue(album));
     text = text.trimmed();
-    text.replace(QStringLiteral("#album_title#"), withoutSlashes(album.title).trimmed());
+    text.replace(QStringLiteral("#album_title#"), albumTitleValue(album));
     if (!track) {
         for (const char* placeholder :
              {"#track_disc#", "#track_number#", "#track_title#", "#track_version#", "#track_work#"})
@@ -197,23 +270,7 @@ QString replaceTags(const QString& templateText, const AlbumModel& album, const 
         text.replace(QStringLiteral("#track_version#"), optionalValue(track->trackVersion));
         text.replace(QStringLiteral("#track_work#"), optionalValue(track->trackWork));
     }
-    text = applyAll(text, {{"-:", "-"},
-                           {"()", ""},
-                           {"{}", ""},
-                           {"[]", ""},
-                           {"\\", " "},
-                           {"<", ""},
-                           {">", ""},
-                           {"--", "-"},
-                           {"_:", "_"},
-                           {"_-", "_"},
-                           {":", ""},
-                           {"?", ""},
-                           {"*", ""},
-                           {"|", ""},
-                           {"...", ""},
-                           {"\"", ""},
-                           {"'", " "}});
+    text = cleanUp(text);
     if (text.startsWith(QLatin1Char('-')))
         text.remove(0, 1);
     text.replace(QStringLiteral("//"), QStringLiteral("/"));
@@ -320,5 +377,5 @@ QString getGoodieFilePath(const AlbumModel& album, const GoodieModel& goodie)
         name.chop(1);
     if (name.isEmpty())
         name = QStringLiteral("_");
-    return joinPath(*folder, fitFileName(name, kMaxFileNameLength));
+    return joinPath(*folder, fitFileName(withGoodieExtension(name), kMaxFileNameLength));
 }

@@ -31,7 +31,9 @@ QString fitFileName(const QString& name, int limit);
 QString numberedFileName(const QString& name, int number);
 
 // The template (tokens each followed by "|") with the album's and the track's values put in,
-// then cleaned into a relative path. Without a track the track placeholders are empty.
+// then cleaned into a relative path. Without a track the track placeholders are empty. An
+// artist or album title that the clean-up leaves nothing of is "Unknown artist" or
+// "Unknown album", so that an album always gets folders of its own.
 // A track without trackOriginalTitle raises FormatError.
 QString replaceTags(const QString& templateText, const AlbumModel& album, const TrackModel* track = nullptr);
 
@@ -59,6 +61,7 @@ constexpr int kMaxShortenedPrefix = 248;
 QString getTrackFilename(const QString& fileTemplate, const AlbumModel& album, const TrackModel& track);
 
 // Where a goodie is stored: the album's goodies folder and the goodie's description with the
-// extension of its address (or the address's file name). Raises FileError while the album has
+// extension of its address (or the address's file name). An extension that is not of a
+// document, picture, sound or video is followed by ".bin". Raises FileError while the album has
 // no output folder.
 QString getGoodieFilePath(const AlbumModel& album, const GoodieModel& goodie);

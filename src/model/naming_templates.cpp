@@ -1,6 +1,7 @@
 #include "model/naming_templates.h"
 
 #include "model/file_utils.h"
+#include "model/local/settings.h"
 #include "model/naming.h"
 
 #include <QRegularExpression>
@@ -70,6 +71,22 @@ NamingCheck checkNamingTemplates(const QString& directoryTemplate, const QString
         seen.insert(path);
     }
     return {};
+}
+
+NamingTemplates usableNamingTemplates(const std::optional<QString>& directoryTemplate,
+                                      const std::optional<QString>& fileTemplate)
+{
+    const QString defaultDirectory = Settings::defaultDirectoryStructure;
+    const QString defaultFile = Settings::defaultFileStructure;
+    const QString directory = directoryTemplate.value_or(defaultDirectory);
+    const QString file = fileTemplate.value_or(defaultFile);
+    if (checkNamingTemplates(directory, file).ok())
+        return {directory, file};
+    if (checkNamingTemplates(defaultDirectory, file).ok())
+        return {defaultDirectory, file};
+    if (checkNamingTemplates(directory, defaultFile).ok())
+        return {directory, defaultFile};
+    return {defaultDirectory, defaultFile};
 }
 
 AlbumModel namingSampleAlbum()

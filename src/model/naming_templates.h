@@ -37,6 +37,17 @@ struct NamingCheck
 // (an "Intro" on each disc, two versions of one song).
 NamingCheck checkNamingTemplates(const QString& directoryTemplate, const QString& fileTemplate);
 
+struct NamingTemplates
+{
+    QString directoryTemplate;
+    QString fileTemplate;
+};
+
+// The stored pair as far as it can be used: a missing template, or the one that makes the pair
+// fail the check, is replaced by its default; both when neither alone explains the failure.
+NamingTemplates usableNamingTemplates(const std::optional<QString>& directoryTemplate,
+                                      const std::optional<QString>& fileTemplate);
+
 // An album of two discs of two tracks each, with a work, a version and a title that repeats,
 // for previews.
 AlbumModel namingSampleAlbum();

@@ -36,6 +36,9 @@ private Q_SLOTS:
     void clearAsksFirst();
     void limitSelectorActsAtOnceAndIsNotSaved();
     void secondPressWithinASecondIsIgnored();
+    void pausingIsShown();
+    void folderThatNoFileManagerOpensIsShownAsPath();
+    void sortButtonShowsTheOrder();
     void tabStopsOncePerListThenTheBar();
 
 private:
@@ -496,6 +499,142 @@ void TestDownloadsScreen::tabStopsOncePerListThenTheBar()
     }
     QCOMPARE(window->activeFocusItem(), main);
     QVERIFY2(stops <= 5 + 2, QByteArray::number(stops).constData());
+}
+
+// Paused, the album reads paused and the queue's line says so, with no speed and no time
+// left; its share done and the albums done stay.
+void TestDownloadsScreen::pausingIsShown()
+{
+    server = std::make_unique<TestServer>();
+    auto& route = server->serveBytes(QStringLiteral("/files/11.flac"), QByteArray(8 * 1024 * 1024, 'x'));
+    route.chunkSize = 16 * 1024;
+    route.chunkDelayMs = 20;
+    PurchaseBuilder b(QStringLiteral("win"));
+    b.album(1, QStringLiteral("Slow Album")).track(11, 1, 1).audio(11, server->url("/files/11.flac").toString());
+    QVERIFY(start(QStringLiteral("win"), b.build()));
+    QTRY_VERIFY(find(QStringLiteral("formatChoice")));
+    QMetaObject::invokeMethod(find(QStringLiteral("formatChoice")), "chosen", Q_ARG(QString, QStringLiteral("FLAC")));
+    QTRY_VERIFY(find(QStringLiteral("addToQueueButton"))->isEnabled());
+    click(find(QStringLiteral("addToQueueButton")));
+    QTRY_VERIFY(!find(QStringLiteral("awaitingOverlay"))->isVisible());
+    QTRY_COMPARE(downloads().queuedCount(), 1);
+    const QString albumId = downloads().downloadQueue()->at(0)->id;
+
+    auto* controller = window->findChild<QObject*>(QStringLiteral("downloadsController"));
+    QMetaObject::invokeMethod(controller, "start");
+    auto* line = find(QStringLiteral("queueProgressText"));
+    QTRY_VERIFY(line->isVisible());
+    QTRY_VERIFY2(line->property("text").toString().contains(QStringLiteral("/s")),
+                 qPrintable(line->property("text").toString()));
+    auto* state = find(QStringLiteral("albumState"), row(albumId));
+    QCOMPARE(state->property("state_").toString(), QStringLiteral("inprogress"));
+
+    QMetaObject::invokeMethod(controller, "pause");
+    QTRY_COMPARE(state->property("state_").toString(), QStringLiteral("paused"));
+    QTRY_VERIFY(line->isVisible());
+    const QString text = line->property("text").toString();
+    QVERIFY2(text.startsWith(qtTrId("state_paused")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("/s")) && !text.contains(qtTrId("progress_time_left").arg(QString())),
+             qPrintable(text));
+    QVERIFY2(text.contains(qtTrId("progress_albums_done", 1).arg(0)), qPrintable(text));
+    const QString rowText = find(QStringLiteral("albumProgressText"), row(albumId))->property("text").toString();
+    QVERIFY2(!rowText.contains(QStringLiteral("/s")), qPrintable(rowText));
+
+    QMetaObject::invokeMethod(controller, "resume");
+    QTRY_COMPARE(state->property("state_").toString(), QStringLiteral("inprogress"));
+    QTRY_VERIFY2(line->property("text").toString().contains(QStringLiteral("/s")),
+                 qPrintable(line->property("text").toString()));
+}
+
+// The open-folder button hands the folder to the desktop's opener. When none answers (here:
+// none on the search path, or one that fails), the user sees the folder's path, ready to copy;
+// when it answers, nothing more is shown.
+void TestDownloadsScreen::folderThatNoFileManagerOpensIsShownAsPath()
+{
+    QVERIFY(start());
+    stageQueue();
+    QTemporaryDir bin;
+    const QByteArray path = qgetenv("PATH");
+    auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    qputenv("PATH", bin.path().toLocal8Bit());
+    auto* dialog = window->findChild<QObject*>(QStringLiteral("folderNotOpenedDialog"));
+    QVERIFY(dialog);
+    // The opened box album would hold the finished one out of view.
+    QMetaObject::invokeMethod(window->findChild<QObject*>(QStringLiteral("downloadsController")), "setExpanded",
+                              Q_ARG(QString, QStringLiteral("box")), Q_ARG(bool, false));
+    QTRY_VERIFY(row(QStringLiteral("done")));
+    QQuickItem* button = nullptr;
+    QTRY_VERIFY((button = find(QStringLiteral("openFolderButton"), row(QStringLiteral("done")))));
+    auto visibleNamed = [this](const char* name) -> QQuickItem* {
+        for (auto* item : window->findChildren<QQuickItem*>(QString::fromLatin1(name)))
+            if (item->isVisible())
+                return item;
+        return nullptr;
+    };
+
+    click(button);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    auto* shownPath = window->findChild<QQuickItem*>(QStringLiteral("folderPath"));
+    QCOMPARE(shownPath->property("text").toString(), QDir::toNativeSeparators(dir->path()));
+    QCOMPARE(shownPath->property("selectedText").toString(), QDir::toNativeSeparators(dir->path()));
+    click(visibleNamed("okButton"));
+    QTRY_VERIFY(!dialog->property("opened").toBool());
+
+    // An opener that fails is no file manager either; one that succeeds was handed the folder.
+    auto writeOpener = [&](int status) {
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
+                         .arg(bin.filePath(QStringLiteral("asked")))
+                         .arg(status)
+                         .toLocal8Bit());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        QFile::remove(bin.filePath(QStringLiteral("asked")));
+    };
+    auto asked = [&] {
+        QFile file(bin.filePath(QStringLiteral("asked")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    };
+    writeOpener(3);
+    click(button);
+    QTRY_COMPARE(asked(), dir->path());
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    click(visibleNamed("okButton"));
+    QTRY_VERIFY(!dialog->property("opened").toBool());
+
+    writeOpener(0);
+    click(button);
+    QTRY_COMPARE(asked(), dir->path());
+    QTest::qWait(200);
+    QVERIFY(!dialog->property("opened").toBool());
+    QCOMPARE(int(viewServices().dialogs->current()), int(DialogService::None));
+
+    // A folder moved away since is not handed to the opener at all.
+    const QString gone = dir->filePath(QStringLiteral("moved away"));
+    downloads().downloadQueue()->findById(QStringLiteral("done"))->outputFolder = gone;
+    QFile::remove(bin.filePath(QStringLiteral("asked")));
+    click(button);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QCOMPARE(shownPath->property("text").toString(), QDir::toNativeSeparators(gone));
+    QVERIFY(asked().isEmpty());
+    click(visibleNamed("okButton"));
+    QTRY_VERIFY(!dialog->property("opened").toBool());
+}
+
+void TestDownloadsScreen::sortButtonShowsTheOrder()
+{
+    QVERIFY(start());
+    stageQueue();
+    auto* sort = find(QStringLiteral("sortButton"));
+    QTRY_VERIFY(sort->isEnabled());
+    QCOMPARE(sort->property("iconName").toString(), QStringLiteral("sort"));
+    click(sort);
+    QTRY_COMPARE(sort->property("iconName").toString(), QStringLiteral("chevron_up"));
+    QCOMPARE(downloads().downloadQueue()->at(0)->id, QStringLiteral("box"));
+    click(sort);
+    QTRY_COMPARE(sort->property("iconName").toString(), QStringLiteral("chevron_down"));
+    QCOMPARE(downloads().downloadQueue()->at(0)->id, QStringLiteral("failed"));
 }
 
 QTEST_MAIN(TestDownloadsScreen)

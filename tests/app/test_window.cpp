@@ -37,6 +37,7 @@ private Q_SLOTS:
     void japaneseBreaksOnlyBetweenPhrases_data();
     void japaneseBreaksOnlyBetweenPhrases();
     void changeBeforeTheWindowClosesIsOnDisk();
+    void unreachableStoreAtStartOffersTryAgain();
 };
 
 void TestWindow::init()
@@ -343,6 +344,42 @@ void TestWindow::changeBeforeTheWindowClosesIsOnDisk()
     QCOMPARE(runToEnd(*store), 0);
     QVERIFY(!store->hasPendingFlush());
     QVERIFY(readFileBytes(store->mainPath()).contains("/changed/at/the/end"));
+}
+
+// The store does not answer the link the program was started with: the error offers "Try
+// again", which asks the store once more and, answered, goes on to the waiting albums.
+void TestWindow::unreachableStoreAtStartOffersTryAgain()
+{
+    int offered = 0;
+    QTimer presser;
+    presser.setInterval(50);
+    beforeStart = [&] {
+        auto& info = server->route(QStringLiteral("/v4/downloader/info"));
+        info.failFirst = 1;
+        info.failStatus = 503;
+        connect(dialogs.get(), &DialogService::currentChanged, this, [&] {
+            if (dialogs->current() == DialogService::DownloadingErrorRetry)
+                ++offered;
+        });
+        // The start waits on the answer: the press comes from the running loop.
+        connect(&presser, &QTimer::timeout, this, [&] {
+            auto* dialog = window ? window->findChild<QObject*>(QStringLiteral("downloadingErrorRetryDialog")) : nullptr;
+            if (!dialog || !dialog->property("opened").toBool())
+                return;
+            for (auto* button : window->findChildren<QQuickItem*>(QStringLiteral("retryButton"))) {
+                if (button->isVisible() && button->window() == window) {
+                    presser.stop();
+                    QTest::mouseClick(window, Qt::LeftButton, {}, button->mapToScene({10, 10}).toPoint());
+                }
+            }
+        });
+        presser.start();
+    };
+    QVERIFY(start(QStringLiteral("win")));
+    QCOMPARE(offered, 1);
+    QCOMPARE(server->route(QStringLiteral("/v4/downloader/info")).hits, 2);
+    QTRY_COMPARE(find("titleBubble")->property("count").toInt(), 2);
+    QCOMPARE(int(dialogs->current()), int(DialogService::None));
 }
 
 QTEST_MAIN(TestWindow)

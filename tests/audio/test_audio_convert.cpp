@@ -105,6 +105,8 @@ private Q_SLOTS:
     void cleanup();
     void convertsIntoEachFormat_data();
     void convertsIntoEachFormat();
+    void wmaTakesAtMost48kHz_data();
+    void wmaTakesAtMost48kHz();
     void doubledExtensionKeepsTheFolder();
     void queueRunsOneAtATimeInOrder();
     void runsUpToTheLimitAtOnceAndPublishesAsEachEnds();
@@ -267,6 +269,55 @@ void TestAudioConvert::convertsIntoEachFormat()
                                   r.message.contains("Output #0"));
     QVERIFY(sawStderr);
     LogHub::instance().removeSink(logs);
+}
+
+// The WMA encoder refuses anything above 48 kHz ("sample rate is too high"): such sources are
+// resampled to 48 kHz, and only for WMA. The rate is the file's own, since the store's record
+// may lack it.
+void TestAudioConvert::wmaTakesAtMost48kHz_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("sourceRate");
+    QTest::addColumn<int>("recordRate"); // 0: the record has none
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("outputRate");
+    QTest::newRow("WMA from 96 kHz") << "WMA" << 96000 << 96000 << QStringList{"-ar", "48000"} << "wma"
+                                     << "48000";
+    QTest::newRow("WMA from 96 kHz, record without rate")
+        << "WMA" << 96000 << 0 << QStringList{"-ar", "48000"} << "wma"
+        << "48000";
+    QTest::newRow("WMA from 48 kHz") << "WMA" << 48000 << 48000 << QStringList{} << "wma"
+                                     << "48000";
+    QTest::newRow("WMA from 44.1 kHz") << "WMA" << 44100 << 44100 << QStringList{} << "wma"
+                                       << "44100";
+    QTest::newRow("FLAC from 96 kHz") << "FLAC" << 96000 << 96000 << QStringList{} << "flac"
+                                      << "96000";
+}
+
+void TestAudioConvert::wmaTakesAtMost48kHz()
+{
+    QFETCH(QString, format);
+    QFETCH(int, sourceRate);
+    QFETCH(int, recordRate);
+    QFETCH(QStringList, options);
+    QFETCH(QString, extension);
+    QFETCH(QString, outputRate);
+    const QString in = m_download + "/01 - Tone.flac";
+    QVERIFY(audio::makeTone(in, {"-ar", QString::number(sourceRate), "-sample_fmt", "s32"}));
+    QCOMPARE(audio::probeAudio(in, "sample_rate"), QString::number(sourceRate));
+    auto service = makeService();
+    ConvertJob job = makeJob(format, 24);
+    job.track->samplingRate = recordRate ? std::optional<qint64>(recordRate) : std::nullopt;
+    job = awaitTask(service->convert(job));
+
+    const QString out = m_output + "/01 - Tone." + extension;
+    QCOMPARE(job.outputPath, std::optional<QString>(out));
+    QVERIFY(audio::decodesCleanly(out));
+    QCOMPARE(audio::probeAudio(out, "sample_rate"), outputRate);
+    const auto runs = readInvocations(m_log);
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs[0].args, QStringList({"-i", in, "-loglevel", "info", "-y"}) + options + QStringList{out});
 }
 
 void TestAudioConvert::doubledExtensionKeepsTheFolder()

@@ -231,24 +231,32 @@ void TestTagManager::installsAndRunsTheRealTagger()
 void TestTagManager::runsTheInstalledTaggerInTheAudioFolder_data()
 {
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<bool>("coverExists");
-    QTest::newRow("success") << 0 << true;
-    QTest::newRow("failure") << 4 << true;
-    QTest::newRow("cover download failed") << 0 << false;
+    QTest::addColumn<qint64>("coverSize"); // -1: no cover file
+    QTest::addColumn<QString>("coverLog"); // logged about the cover when it is not copied
+    QTest::newRow("success") << 0 << qint64(100) << QString();
+    QTest::newRow("failure") << 4 << qint64(100) << QString();
+    QTest::newRow("cover download failed") << 0 << qint64(-1) << "Cover not found at";
+    QTest::newRow("cover of 16 MiB") << 0 << qint64(16 * 1024 * 1024) << QString();
+    QTest::newRow("cover larger than 16 MiB")
+        << 0 << qint64(16 * 1024 * 1024 + 1) << "Cover larger than 16 MiB";
 }
 
 void TestTagManager::runsTheInstalledTaggerInTheAudioFolder()
 {
     QFETCH(int, exitCode);
-    QFETCH(bool, coverExists);
+    QFETCH(qint64, coverSize);
+    QFETCH(QString, coverLog);
 
     QTemporaryDir dir;
     const QString data = dir.filePath("data");
     const QString folder = dir.filePath("out");
     QVERIFY(QDir().mkpath(data) && QDir().mkpath(folder));
     QVERIFY(writeFileBytes(folder + "/07 - Name.mp3", "audio"));
-    if (coverExists)
-        QVERIFY(writeFileBytes(dir.filePath("cover.jpg"), "\xFF\xD8\xFF picture"));
+    if (coverSize >= 0) {
+        QFile cover(dir.filePath("cover.jpg"));
+        QVERIFY(cover.open(QIODevice::WriteOnly) && cover.write("\xFF\xD8\xFF picture") > 0 &&
+                cover.resize(coverSize));
+    }
     // An installed tagger is never replaced: this one records how it was run.
     const QString seen = dir.filePath("seen");
     QVERIFY(writeScript(data + "/tagger",
@@ -281,8 +289,11 @@ void TestTagManager::runsTheInstalledTaggerInTheAudioFolder()
         QCOMPARE(logs->count("boom", LogLevel::Severe), 1);
         QCOMPARE(logs->count("Process terminated correctly"), 0);
     }
-    QCOMPARE(QFileInfo::exists(folder + "/folder.jpg"), coverExists);
-    QCOMPARE(logs->contains("Cover not found at"), !coverExists);
+    QCOMPARE(QFileInfo::exists(folder + "/folder.jpg"), coverLog.isEmpty());
+    if (coverLog.isEmpty())
+        QCOMPARE(QFileInfo(folder + "/folder.jpg").size(), coverSize);
+    else
+        QVERIFY(logs->contains(coverLog));
     LogHub::instance().removeSink(logs);
 }
 

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void writesEveryTagAndTheCover();
     void failsWithAReason_data();
     void failsWithAReason();
+    void tagsWithoutPictureWhenNoCoverIsThere_data();
     void tagsWithoutPictureWhenNoCoverIsThere();
 };
 
@@ -191,15 +192,32 @@ void TestTagger::failsWithAReason()
     QCOMPARE(readFileBytes(dir.filePath(fileName)), before);
 }
 
+void TestTagger::tagsWithoutPictureWhenNoCoverIsThere_data()
+{
+    QTest::addColumn<qint64>("pictureSize"); // -1: no picture file
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no picture") << qint64(-1) << "no picture folder.jpg";
+    // It would be held in memory and written into every track.
+    QTest::newRow("picture larger than 16 MiB") << qint64(16 * 1024 * 1024 + 1) << "larger than 16 MiB";
+}
+
 void TestTagger::tagsWithoutPictureWhenNoCoverIsThere()
 {
+    QFETCH(qint64, pictureSize);
+    QFETCH(QString, said);
     QTemporaryDir dir;
     QVERIFY(audio::makeTone(dir.filePath("1.mp3")));
+    if (pictureSize >= 0) {
+        QFile picture(dir.filePath("folder.jpg"));
+        QVERIFY(picture.open(QIODevice::WriteOnly) && picture.write("\xFF\xD8\xFF", 3) == 3 &&
+                picture.resize(pictureSize));
+    }
     QVERIFY(writeFileBytes(dir.filePath("1.mp3.tag"), "title=\"Only\"\npicture=\"folder.jpg\"\n"));
     const TaggerRun run = runTagger(dir.path(), {"--config", "1.mp3.tag", "1.mp3"});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(audio::readTags(dir.filePath("1.mp3")).value("TITLE"), "Only");
     QVERIFY(audio::frontCover(dir.filePath("1.mp3")).isEmpty());
+    QVERIFY2(run.out.contains(said), qPrintable(run.out));
 }
 
 QTEST_GUILESS_MAIN(TestTagger)

@@ -16,6 +16,7 @@ private Q_SLOTS:
     void damagedOrForeignSecretIsRefused();
     void keyFileIsOwnerOnlyAndKept();
     void urlSchemeDesktopEntry();
+    void installedProgramReliesOnSystemEntry();
     void startAtLogin();
     void startAtLoginFailure();
 };
@@ -106,6 +107,45 @@ void TestPlatformLinux::urlSchemeDesktopEntry()
     }();
     QVERIFY(entry.contains("MimeType=x-scheme-handler/zvrdl;\n"));
     QVERIFY(entry.contains("Exec=\"/opt/My Apps/zavro-downloader\" %u\n"));
+}
+
+void TestPlatformLinux::installedProgramReliesOnSystemEntry()
+{
+    QTemporaryDir home;
+    QTemporaryDir prefix;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("PATH", QByteArray());
+    QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("bin"))));
+    QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("share/applications"))));
+    const QString exe = prefix.filePath(QStringLiteral("bin/zavro-downloader"));
+    const QString systemEntry = prefix.filePath(QStringLiteral("share/applications/zavro-downloader.desktop"));
+    LinuxPlatform platform(home.path());
+    const QString userEntry = home.filePath(QStringLiteral("applications/zavro-downloader.desktop"));
+
+    // Without the package's entry beside it the program is a build and registers itself.
+    QVERIFY(LinuxPlatform::installedEntryPath(exe).isEmpty());
+    QVERIFY(platform.registerUrlScheme(QStringLiteral("/home/dev/build/src/zavro-downloader")));
+    QVERIFY(QFileInfo::exists(userEntry));
+
+    QFile entry(systemEntry);
+    QVERIFY(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nName=Zavro Downloader\n");
+    entry.close();
+    QCOMPARE(LinuxPlatform::installedEntryPath(exe), systemEntry);
+    // Installed: the build's per-user entry would shadow the package's, so it is removed and
+    // none is written.
+    QVERIFY(platform.registerUrlScheme(exe));
+    QVERIFY(!QFileInfo::exists(userEntry));
+    QVERIFY(platform.registerUrlScheme(exe));
+    QVERIFY(!QFileInfo::exists(userEntry));
+
+    // A user's own entry of that name that is not ours is left alone.
+    QFile own(userEntry);
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write("[Desktop Entry]\nName=My launcher\nExec=mine\n");
+    own.close();
+    QVERIFY(platform.registerUrlScheme(exe));
+    QVERIFY(QFileInfo::exists(userEntry));
 }
 
 namespace {

@@ -15,8 +15,9 @@ namespace {
 struct Message
 {
     QString source;
-    QString translation;
+    QString translation; // of a text with a count: its last (plural) form
     QString type; // "unfinished", "vanished", ... for a message nobody finished
+    QStringList forms; // one per plural form of the language, for a text with a count
 };
 
 struct Catalog
@@ -40,17 +41,23 @@ Catalog readCatalog(const QString& path)
     }
     QXmlStreamReader xml(&file);
     QString id;
+    bool numerus = false;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (xml.name() == QLatin1String("message")) {
             id = xml.attributes().value("id").toString();
             catalog.messages[id] = {};
+            numerus = xml.attributes().value("numerus") == QLatin1String("yes");
         } else if (xml.name() == QLatin1String("source")) {
             catalog.messages[id].source = xml.readElementText();
         } else if (xml.name() == QLatin1String("translation")) {
             catalog.messages[id].type = xml.attributes().value("type").toString();
-            catalog.messages[id].translation = xml.readElementText();
+            if (!numerus)
+                catalog.messages[id].translation = xml.readElementText();
+        } else if (xml.name() == QLatin1String("numerusform")) {
+            catalog.messages[id].forms << xml.readElementText();
+            catalog.messages[id].translation = catalog.messages[id].forms.last();
         }
     }
     if (xml.hasError())
@@ -104,6 +111,8 @@ const QSet<QString> kReservedForLaterScreens = {
 // Texts that are rightly the same as the English ones.
 const QSet<QString> kSameEverywhere = {"branding_title", "disc_label", "format_aac", "format_aif", "format_alac",
                                        "format_mp3",     "format_wav", "format_wma", "copyright"};
+// Unit abbreviations most languages share with English.
+const QSet<QString> kUnitWords = {"unit_b", "unit_kb", "unit_mb", "unit_gb", "unit_tb", "unit_pb", "unit_per_second"};
 const QMap<QString, QSet<QString>> kSameAsEnglish = {
     {"de",
      {"settings_bandwidth_unit", "home_grid_format", "home_grid_status", "home_grid_tracks", "ok", "settings_download",
@@ -142,6 +151,9 @@ private Q_SLOTS:
     void textsAreTranslated();
     void japaneseUsesItsOwnPunctuation();
     void codeAndCatalogNameTheSameKeys();
+    void textsWithACountHaveEveryPluralForm();
+    void pluralFormsFollowTheLanguage_data();
+    void pluralFormsFollowTheLanguage();
 };
 
 void TestCatalog::everyCatalogHasEveryKeyFinished()
@@ -183,7 +195,9 @@ void TestCatalog::compiledCatalogsAnswerEveryKey()
         QTranslator translator;
         QVERIFY2(translator.load(":/i18n/zavro_" + catalog.name + ".qm"), qPrintable(catalog.name));
         for (auto it = catalog.messages.begin(); it != catalog.messages.end(); ++it) {
-            const QString compiled = translator.translate(nullptr, it.key().toUtf8().constData());
+            // A text with a count is asked for its plural form, which every language has.
+            const QString compiled =
+                translator.translate(nullptr, it.key().toUtf8().constData(), nullptr, it->forms.isEmpty() ? -1 : 5);
             const QString where = catalog.name + ": " + it.key();
             if (it->translation.contains("@ZAVRO_")) {
                 QVERIFY2(!compiled.isEmpty() && !compiled.contains('@'), qPrintable(where + ": " + compiled));
@@ -214,7 +228,7 @@ void TestCatalog::textsAreTranslated()
     for (const Catalog& catalog : catalogs) {
         if (catalog.name == "en" || catalog.name.startsWith("en_"))
             continue;
-        const QSet<QString> allowed = kSameEverywhere + kSameAsEnglish.value(catalog.name);
+        const QSet<QString> allowed = kSameEverywhere + kUnitWords + kSameAsEnglish.value(catalog.name);
         for (auto it = catalog.messages.begin(); it != catalog.messages.end(); ++it) {
             if (it->translation == it->source)
                 QVERIFY2(allowed.contains(it.key()), qPrintable(catalog.name + ": " + it.key() +
@@ -275,6 +289,67 @@ void TestCatalog::codeAndCatalogNameTheSameKeys()
     QStringList taken = (kReservedForLaterScreens & used).values();
     taken.sort();
     QVERIFY2(taken.isEmpty(), qPrintable("reserved but used: " + taken.join(", ")));
+}
+
+// Every text that carries a count takes it as %n with the plural forms of each language
+// (Japanese has one, the others two), so no language reads "1 products".
+void TestCatalog::textsWithACountHaveEveryPluralForm()
+{
+    const auto catalogs = sourceCatalogs();
+    const Catalog& english = catalogs["en"];
+    QStringList counted;
+    for (auto it = english.messages.begin(); it != english.messages.end(); ++it) {
+        if (it->source.contains("%n"))
+            counted << it.key();
+    }
+    QVERIFY(counted.contains("toast_albums_added"));
+    QVERIFY(counted.contains("progress_albums_done"));
+    for (const Catalog& catalog : catalogs) {
+        const int forms = catalog.name.startsWith("ja") ? 1 : 2;
+        for (auto it = catalog.messages.begin(); it != catalog.messages.end(); ++it) {
+            const QString where = catalog.name + ": " + it.key();
+            QCOMPARE(!it->forms.isEmpty(), counted.contains(it.key()));
+            if (it->forms.isEmpty())
+                continue;
+            QVERIFY2(it->forms.size() == forms, qPrintable(where));
+            for (const QString& form : it->forms)
+                QVERIFY2(form.contains("%n"), qPrintable(where + ": " + form));
+        }
+    }
+}
+
+void TestCatalog::pluralFormsFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("catalog");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("en 1") << "en" << 1 << "1 product added";
+    QTest::newRow("en 2") << "en" << 2 << "2 products added";
+    QTest::newRow("en 0") << "en" << 0 << "0 products added";
+    // French takes the singular for 0 as for 1.
+    QTest::newRow("fr 0") << "fr" << 0 << "0 produit ajouté";
+    QTest::newRow("fr 1") << "fr" << 1 << "1 produit ajouté";
+    QTest::newRow("fr 2") << "fr" << 2 << "2 produits ajoutés";
+    QTest::newRow("de 1") << "de" << 1 << "1 Produkt hinzugefügt";
+    QTest::newRow("de 0") << "de" << 0 << "0 Produkte hinzugefügt";
+    QTest::newRow("ja 1") << "ja" << 1 << "1件の商品を追加しました";
+    QTest::newRow("ja 2") << "ja" << 2 << "2件の商品を追加しました";
+}
+
+void TestCatalog::pluralFormsFollowTheLanguage()
+{
+    QFETCH(QString, catalog);
+    QFETCH(int, count);
+    QFETCH(QString, expected);
+    QTranslator translator;
+    QVERIFY(translator.load(":/i18n/zavro_" + catalog + ".qm"));
+    QCoreApplication::installTranslator(&translator);
+    const QString text = qtTrId("toast_albums_added", count);
+    // A second count beside %n keeps its own place.
+    const QString done = qtTrId("progress_albums_done", 1).arg(0);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(text, expected);
+    QVERIFY2(done.contains('0') && done.contains('1') && !done.contains('%'), qPrintable(done));
 }
 
 QTEST_GUILESS_MAIN(TestCatalog)

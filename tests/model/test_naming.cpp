@@ -182,10 +182,10 @@ private Q_SLOTS:
         // Hostile values stay one harmless component each.
         QTest::newRow("dot-dot artist") << dirs << ".."
                                         << "T"
-                                        << "_/T/";
+                                        << "Unknown artist/T/";
         QTest::newRow("dot title") << dirs << "A"
                                    << "."
-                                   << "A/_/";
+                                   << "A/Unknown album/";
         QTest::newRow("climbing title") << dirs << "A"
                                         << "../../x"
                                         << "A/x/";
@@ -201,7 +201,7 @@ private Q_SLOTS:
                                                     << "A/T/";
         QTest::newRow("dots and slashes") << dirs << "A"
                                           << "./."
-                                          << "A/_/";
+                                          << "A/Unknown album/";
         QTest::newRow("device name") << dirs << "CON"
                                      << "nul.flac"
                                      << "CON_/nul_.flac/";
@@ -212,7 +212,17 @@ private Q_SLOTS:
                                            << "CONSOLE"
                                            << "COM10/CONSOLE/";
         QTest::newRow("control characters") << dirs << "a\tb" << QString("x\x01y") << "ab/xy/";
-        QTest::newRow("control characters only") << dirs << "A" << QString("\x01\x02") << "A/_/";
+        QTest::newRow("control characters only") << dirs << "A" << QString("\x01\x02") << "A/Unknown album/";
+        // Values the clean-up leaves nothing of would file the album in the base folder itself.
+        QTest::newRow("question marks") << dirs << "?"
+                                        << "?"
+                                        << "Unknown artist/Unknown album/";
+        QTest::newRow("only what the clean-up removes") << dirs << "<*>"
+                                                        << "\"...\" ()"
+                                                        << "Unknown artist/Unknown album/";
+        QTest::newRow("a hyphen artist") << dirs << "-"
+                                         << "T"
+                                         << "Unknown artist/T/";
     }
     void replaceTagsAlbumLevel()
     {
@@ -534,10 +544,10 @@ private Q_SLOTS:
                                         << "My Booklet.pdf";
         QTest::newRow("no extension") << "Booklet"
                                       << "https://cdn.example/g/file"
-                                      << "Booklet";
+                                      << "Booklet.bin";
         QTest::newRow("dot-dot description") << ".."
                                              << "https://cdn.example/g/x"
-                                             << "_";
+                                             << "_.bin";
         QTest::newRow("climbing description") << "../../evil"
                                               << "https://cdn.example/g/x.pdf"
                                               << "evil.pdf";
@@ -545,13 +555,45 @@ private Q_SLOTS:
                                             << "https://cdn.example/g/x.pdf"
                                             << "aux_.pdf";
         QTest::newRow("no name at all") << kNone << "https://cdn.example/"
-                                        << "_";
+                                        << "_.bin";
         QTest::newRow("dots for an address") << "./../x"
                                              << "..."
-                                             << "x";
+                                             << "x.bin";
         QTest::newRow("trailing dot and blank") << "Booklet. "
                                                 << "https://cdn.example/g/file."
-                                                << "Booklet";
+                                                << "Booklet.bin";
+        // Only document, picture, sound and video types keep their extension: anything else
+        // could be run or read by the shell when the user opens the folder.
+        QTest::newRow("link dressed as a booklet") << kNone << "https://cdn.example/g/Booklet.pdf.lnk"
+                                                   << "Booklet.pdf.lnk.bin";
+        QTest::newRow("link with a description") << "Booklet"
+                                                 << "https://cdn.example/g/Booklet.pdf.lnk"
+                                                 << "Booklet.lnk.bin";
+        QTest::newRow("program") << "Bonus"
+                                 << "https://cdn.example/g/setup.exe?x=1.pdf"
+                                 << "Bonus.exe.bin";
+        QTest::newRow("desktop.ini") << kNone << "https://cdn.example/g/desktop.ini"
+                                     << "desktop.ini.bin";
+        QTest::newRow("autorun.inf") << "AutoRun"
+                                     << "https://cdn.example/g/x.INF"
+                                     << "AutoRun.INF.bin";
+        QTest::newRow("extension in capitals") << "Booklet"
+                                               << "https://cdn.example/g/B.PDF"
+                                               << "Booklet.PDF";
+        QTest::newRow("picture") << "Poster"
+                                 << "https://cdn.example/g/p.jpeg"
+                                 << "Poster.jpeg";
+        QTest::newRow("video") << "Making of"
+                               << "https://cdn.example/g/v.mp4"
+                               << "Making of.mp4";
+        QTest::newRow("device name, no extension") << "NUL"
+                                                   << "https://cdn.example/g/x"
+                                                   << "NUL_.bin";
+        QTest::newRow("device name from the address") << kNone << "https://cdn.example/g/lpt1.txt"
+                                                      << "lpt1_.txt";
+        QTest::newRow("device name with a digit") << "COM1"
+                                                  << "https://cdn.example/g/x.pdf"
+                                                  << "COM1_.pdf";
         QTest::newRow("angle brackets") << "<Bonus>"
                                         << "https://cdn.example/g/x.pdf"
                                         << "Bonus.pdf";
@@ -577,6 +619,12 @@ private Q_SLOTS:
         QTest::newRow("emoji, two units each") << repeat("\xF0\x9F\x8E\xB5", 70);
         QTest::newRow("letters with combining accents") << repeat("e\xCC\x81", 100);
         QTest::newRow("300 ASCII letters") << QString(300, QLatin1Char('a'));
+        // Thai and Khmer runs take the emoji between them into their script run, where the
+        // toolkit's grapheme boundaries may fall inside a surrogate pair.
+        QTest::newRow("Thai with emoji") << repeat("\xE0\xB8\x81\xE0\xB8\xB2\xF0\x9F\x8E\xB5", 40);
+        QTest::newRow("Khmer with emoji") << repeat("\xE1\x9E\x80\xE1\x9F\x92\xF0\x9F\x98\x80", 40);
+        QTest::newRow("Thai tone marks with emoji")
+            << repeat("\xE0\xB8\x81\xE0\xB9\x88\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB6", 30);
     }
     void longNamesFitTheFileSystem()
     {
@@ -602,6 +650,8 @@ private Q_SLOTS:
         const QString folderName = QDir(folder).dirName();
         for (const QString& name : {folderName, fileName, goodie}) {
             QVERIFY2(name.toUtf8().size() <= 255, qPrintable(name));
+            // Valid UTF-8 both ways: half a surrogate pair would come back as U+FFFD.
+            QCOMPARE(QString::fromUtf8(name.toUtf8()), name);
             // Cut between characters: what is left is where the title starts.
             QVERIFY2(title.startsWith(QFileInfo(name).completeBaseName()) || title.startsWith(name),
                      qPrintable(name));

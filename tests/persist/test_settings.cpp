@@ -67,7 +67,9 @@ private Q_SLOTS:
     void locale();
     void upgrade_data();
     void upgrade();
-    void readingResetsTemplatesAndFillsGaps();
+    void readingFillsGaps();
+    void storedTemplates_data();
+    void storedTemplates();
     void wrongTypesFallBackUnwritten_data();
     void wrongTypesFallBackUnwritten();
     void passwordIsNeverStoredInClear();
@@ -166,11 +168,10 @@ void TestSettings::upgrade()
         QCOMPARE(f.storedSettings()["settingsVersion"], json(1));
 }
 
-void TestSettings::readingResetsTemplatesAndFillsGaps()
+void TestSettings::readingFillsGaps()
 {
     appState().pendingToken = QStringLiteral("new");
-    Fixture f(
-        R"({"settingsVersion":1,"directoryStructure":"#album_title#|/|","fileStructure":"x","lastToken":"old"})");
+    Fixture f(R"({"settingsVersion":1,"lastToken":"old"})");
     auto s = awaitTask(f.db->getSettings());
     QCOMPARE(s->directoryStructure, std::optional<QString>(Settings::defaultDirectoryStructure));
     QCOMPARE(s->fileStructure, std::optional<QString>(Settings::defaultFileStructure));
@@ -180,6 +181,52 @@ void TestSettings::readingResetsTemplatesAndFillsGaps()
     appState().pendingToken.reset();
     auto again = awaitTask(f.db->getSettings());
     QVERIFY(!again->lastToken);
+}
+
+// Templates the user saved survive a restart; only what the checker refuses is reset, and of a
+// pair only the template that makes it fail.
+void TestSettings::storedTemplates_data()
+{
+    QTest::addColumn<QByteArray>("stored"); // the two template entries of the stored record
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("file");
+    const QString defDir = Settings::defaultDirectoryStructure;
+    const QString defFile = Settings::defaultFileStructure;
+    const QString dir = QStringLiteral("#artist_name#|/|#album_title#|/|CD #track_disc#|/|");
+    const QString file = QStringLiteral("#track_disc#|-|#track_number#|. |#track_title#|");
+    QTest::newRow("both valid, kept")
+        << QByteArray(R"("directoryStructure":"#artist_name#|/|#album_title#|/|CD #track_disc#|/|",)"
+                      R"("fileStructure":"#track_disc#|-|#track_number#|. |#track_title#|")")
+        << dir << file;
+    QTest::newRow("custom directory, default file")
+        << QByteArray(R"("directoryStructure":"#artist_name#|/|#album_title#|/|CD #track_disc#|/|")") << dir
+        << defFile;
+    QTest::newRow("unknown placeholder in the file template")
+        << QByteArray(R"("directoryStructure":"#artist_name#|/|#album_title#|/|CD #track_disc#|/|",)"
+                      R"("fileStructure":"#track_number#|#track_year#|")")
+        << dir << defFile;
+    QTest::newRow("tracks of two discs would share a file")
+        << QByteArray(R"("directoryStructure":"#album_title#|/|","fileStructure":"x")") << defDir << defFile;
+    QTest::newRow("file valid only with the default directory")
+        << QByteArray(
+               R"("directoryStructure":"#album_title#|/|","fileStructure":"#track_number#|-|#track_title#|")")
+        << defDir << QStringLiteral("#track_number#|-|#track_title#|");
+    QTest::newRow("null entries") << QByteArray(R"("directoryStructure":null,"fileStructure":null)") << defDir
+                                  << defFile;
+}
+
+void TestSettings::storedTemplates()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, directory);
+    QFETCH(QString, file);
+    Fixture f(R"({"settingsVersion":1,)" + stored + "}");
+    auto s = awaitTask(f.db->getSettings());
+    QCOMPARE(s->directoryStructure, std::optional<QString>(directory));
+    QCOMPARE(s->fileStructure, std::optional<QString>(file));
+    awaitTask(f.db->saveSettings());
+    QCOMPARE(f.storedSettings()["directoryStructure"], json(directory.toStdString()));
+    QCOMPARE(f.storedSettings()["fileStructure"], json(file.toStdString()));
 }
 
 void TestSettings::wrongTypesFallBackUnwritten_data()

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void transferRate_data();
     void transferRate();
     void albumFiguresCountEveryTrack();
+    void queueCountsEveryAlbumOfTheRun();
     void throttledTransfer();
 };
 
@@ -120,20 +121,119 @@ void TestDownloadProgress::albumFiguresCountEveryTrack()
     clock.advanceMillis(1000);
     progress.trackBytes(other, "9", 8100, 10000);
     QCOMPARE(qRound(progress.track(*other, "9").bytesPerSecond), 100);
-    queue.remove(other.get());
 
-    // The queue holds only albums that have started; the other one is not counted.
-    progress.publish();
-    QCOMPARE(progress.bytesTotal(), f.bytesTotal);
     progress.trackDownloaded(album, "2");
     QCOMPARE(progress.album(*album).progress, 1.0);
     QCOMPARE(progress.album(*album).secondsLeft, 0);
-    progress.publish();
+}
+
+// The run's figures: every album queued for download counts with all its bytes, started or
+// not, and the sum is the rows' sum.
+void TestDownloadProgress::queueCountsEveryAlbumOfTheRun()
+{
+    ManualClock clock;
+    AlbumListModel queue;
+    const auto a = albumOf("a", {"a1", "a2", "a3"});
+    const auto b = albumOf("b", {"b1", "b2"});
+    const auto hiRes = albumOf("c", {"c1", "c2"});
+    const auto idle = albumOf("d", {"d1"});
+    for (const auto& album : {a, b, idle}) {
+        album->samplingRate = 44100;
+        album->bitDepth = 16;
+    }
+    hiRes->samplingRate = 96000;
+    hiRes->bitDepth = 24;
+    queue.append({a, b, hiRes, idle});
+    DownloadProgress progress(&queue, clock);
+    QList<double> shown;
+    auto publish = [&] {
+        progress.publish();
+        shown << progress.progress();
+    };
+    auto rowsAgree = [&] {
+        qint64 done = 0, total = 0;
+        for (const auto& album : {a, b, hiRes}) {
+            done += progress.album(*album).bytesDone;
+            total += progress.album(*album).bytesTotal;
+        }
+        return done == progress.queue().bytesDone && total == progress.queue().bytesTotal;
+    };
+
+    for (const auto& album : {a, b, hiRes})
+        progress.albumQueued(album);
+    progress.trackBytes(a, "a1", 0, 1000);
+    clock.advanceMillis(1000);
+    progress.trackBytes(a, "a1", 500, 1000);
+    publish();
+    // a: 1000 known + 2 x 1000 by its own average; b and c by the run's only length: 7000.
+    QCOMPARE(progress.bytesTotal(), 7000);
+    QCOMPARE(progress.bytesDone(), 500);
+    QCOMPARE(progress.progress(), 500.0 / 7000.0);
+    QCOMPARE(progress.secondsLeft(), 13);
+    QVERIFY(rowsAgree());
+    // The albums beside the share are the run's: the idle one is not among them.
+    QCOMPARE(progress.runAlbums(), 3);
+    QCOMPARE(progress.runAlbumsDone(), 0);
+
+    // The first hi-res length makes c bigger, not b: the share done would fall, and it is held.
+    progress.trackBytes(hiRes, "c1", 0, 4000);
+    clock.advanceMillis(1000);
+    progress.trackBytes(hiRes, "c1", 2000, 4000);
+    publish();
+    QCOMPARE(progress.bytesTotal(), 3000 + 2000 + 8000);
+    QCOMPARE(progress.bytesDone(), 2500);
+    QVERIFY(rowsAgree());
+    progress.trackBytes(b, "b1", 0, 6000);
+    publish();
+    QCOMPARE(progress.album(*b).bytesTotal, 12000);
+    QVERIFY(rowsAgree());
+
+    // A track that failed for good is no longer to come; the run ends at 100 % without it.
+    for (const auto& [album, id] : std::vector<std::pair<std::shared_ptr<AlbumModel>, QString>>{
+             {a, "a1"}, {a, "a2"}, {a, "a3"}, {b, "b1"}, {hiRes, "c1"}, {hiRes, "c2"}}) {
+        QVERIFY(progress.queue().progress < 1.0);
+        progress.trackBytes(album, id, 0, 1500);
+        progress.trackDownloaded(album, id);
+        publish();
+    }
+    QVERIFY(progress.progress() < 1.0);
+    for (int i = 1; i < shown.size(); ++i)
+        QVERIFY2(shown[i] >= shown[i - 1], qPrintable(QString("%1 after %2").arg(shown[i]).arg(shown[i - 1])));
+
+    // An album joins while b2 is still to come; finished albums cleared from the queue keep
+    // their share while the run lasts.
+    a->currentState = ProductState::finished;
+    hiRes->currentState = ProductState::finished;
+    progress.albumQueued(idle);
+    queue.remove(a.get());
+    publish();
+    QCOMPARE(progress.runAlbums(), 4);
+    QCOMPARE(progress.runAlbumsDone(), 2);
+    QCOMPARE(progress.bytesDone(), 1500 * 3 + 1500 + 1500 * 2);
+    QCOMPARE(progress.bytesTotal(), progress.bytesDone() + 1500 + 1500);
+    QCOMPARE(progress.progress(), 9000.0 / 12000.0);
+
+    // A track that failed for good is no longer to come; the run ends at 100 % without it.
+    b->tracks[1]->currentState = ProductState::error;
+    b->tracks[1]->retryCount = 3;
+    progress.trackBytes(b, "b2", 100, 1500);
+    progress.trackStopped(b.get(), "b2");
+    progress.trackBytes(idle, "d1", 0, 1500);
+    progress.trackDownloaded(idle, "d1");
+    publish();
     QCOMPARE(progress.progress(), 1.0);
+    QCOMPARE(progress.secondsLeft(), 0);
+
+    // A run that has ended gives way to a new one with only what was queued then.
+    progress.albumQueued(b);
+    publish();
+    QCOMPARE(progress.bytesTotal(), 1600);
+    QCOMPARE(progress.bytesDone(), 1600);
+    QCOMPARE(progress.runAlbums(), 1);
 
     // Albums that left the queue leave the queue's figures.
-    queue.remove(album.get());
-    progress.publish();
+    progress.clear();
+    publish();
     QCOMPARE(progress.bytesTotal(), 0);
     QCOMPARE(progress.progress(), 0.0);
 }
@@ -223,9 +323,10 @@ void TestDownloadProgress::throttledTransfer()
     QVERIFY2(progressUpdates <= ms / DownloadProgress::defaultIntervalMs + 4,
              qPrintable(QString("%1 updates in %2 ms").arg(progressUpdates).arg(ms)));
     QVERIFY(progressUpdates > 2);
-    // The queue's figures: the silent album has no bytes and so no share in them.
-    QTRY_COMPARE(progress->progress(), 1.0);
-    QCOMPARE(progress->bytesDone(), qint64(size));
+    // The queue's figures: the silent album is still to come, with the length of the other.
+    QTRY_COMPARE(progress->bytesDone(), qint64(size));
+    QCOMPARE(progress->bytesTotal(), qint64(2 * size));
+    QCOMPARE(progress->progress(), 0.5);
     awaitTask(f.service->clearQueued());
 }
 

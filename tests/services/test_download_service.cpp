@@ -1,4 +1,5 @@
 #include "model/album_state.h"
+#include "model/naming.h"
 #include "services/service_fixture.h"
 #include "support/test_utils.h"
 
@@ -75,10 +76,18 @@ private Q_SLOTS:
     void albumStatePrecedence_data();
     void albumStatePrecedence();
     void foreignDownloadFolderIsNeverDeleted();
+    void namelessAlbumLeavesTheUsersFilesAlone();
+    void oversizedCoverIsSkipped_data();
+    void oversizedCoverIsSkipped();
     void albumWhoseFolderCannotBeMadeFailsAlone();
     void trackWithoutAddressIsAnError();
+    void itemsOfOneAlbumNeverShareAFile_data();
     void itemsOfOneAlbumNeverShareAFile();
+    void originalInAFolderOfItsOwnStillFits();
     void removedAlbumStopsAltogether();
+    void albumAddedWhilePausedWaitsForResume();
+    void sortByTitleIsNumberAware_data();
+    void sortByTitleIsNumberAware();
 };
 
 void TestDownloadService::intakeBuildsAlbums()
@@ -621,6 +630,11 @@ void TestDownloadService::albumStatePrecedence_data()
         << QList<S>{S::finished, S::canceled} << QList<S>{} << true << S::inprogress;
     QTest::newRow("goodie pending does not hold back")
         << QList<S>{S::finished} << QList<S>{S::downloading} << true << S::finished;
+    QTest::newRow("paused with others waiting")
+        << QList<S>{S::finished, S::paused, S::pending} << QList<S>{} << true << S::paused;
+    QTest::newRow("converting keeps paused album in progress")
+        << QList<S>{S::converting, S::paused} << QList<S>{} << true << S::inprogress;
+    QTest::newRow("error beats paused") << QList<S>{S::paused, S::error} << QList<S>{} << true << S::error;
 }
 
 void TestDownloadService::albumStatePrecedence()
@@ -661,12 +675,219 @@ void TestDownloadService::foreignDownloadFolderIsNeverDeleted()
     }
     QVERIFY(QFileInfo::exists(precious + QStringLiteral("/keep.txt")));
     QVERIFY(QFileInfo::exists(insideButNotOriginal + QStringLiteral("/keep.txt")));
-    // The folder the program builds is deleted.
+    // In the folder the program builds, what it wrote there goes, then the folder once empty;
+    // a file of the user's keeps it.
     const QString own = f.musicFolder() + QStringLiteral("/Artist/Album/original");
-    QVERIFY(writeFileBytes(own + QStringLiteral("/1.flac"), "x"));
+    t->downloadFolder = own;
+    t->downloadFilename = QStringLiteral("1-Song.flac");
+    album->cover = QStringLiteral("https://cdn.example/c.jpg");
+    for (const char* name : {"1-Song.flac", "1-Song.flac.partial.meta", "folder.jpg", "mine.flac"})
+        QVERIFY(writeFileBytes(own + QLatin1Char('/') + QLatin1String(name), "x"));
     album->downloadFolder = own;
     f.service->deleteOriginals(*album);
+    QCOMPARE(QDir(own).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("mine.flac")});
+    QVERIFY(QFile::remove(own + QStringLiteral("/mine.flac")));
+    QVERIFY(writeFileBytes(own + QStringLiteral("/1-Song.flac"), "x"));
+    f.service->deleteOriginals(*album);
     QVERIFY(!QFileInfo::exists(own));
+}
+
+// "?" by "?" cleans up to nothing; filed in the destination itself, its folder of originals
+// would be the user's own "original" there.
+void TestDownloadService::namelessAlbumLeavesTheUsersFilesAlone()
+{
+    ServiceFixture f;
+    const QString users = f.musicFolder() + QStringLiteral("/original");
+    QVERIFY(writeFileBytes(users + QStringLiteral("/holiday.flac"), "mine"));
+    f.server.serveBytes(QStringLiteral("/files/11.flac"), randomBytes(4000, 11));
+    f.server.serveBytes(QStringLiteral("/img/cover.jpg"), randomBytes(2000, 1));
+    PurchaseBuilder b;
+    b.album(1, QStringLiteral("?"), f.server.url(QStringLiteral("/img/cover.jpg")).toString())
+        .track(11, 1, 1)
+        .audio(11, f.server.url(QStringLiteral("/files/11.flac")).toString());
+    json token = b.build();
+    token["metadata"]["albums"][0]["artists"] = json::array({json{{"name", "?"}}});
+    f.intake(replyOf({token}));
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    QVERIFY(f.waitForAlbums({ProductState::finished}));
+    const auto album = f.service->downloadQueue()->at(0);
+    QCOMPARE(readFileBytes(users + QStringLiteral("/holiday.flac")), QByteArray("mine"));
+    QCOMPARE(*album->outputFolder, f.musicFolder() + QStringLiteral("/Unknown artist/Unknown album/"));
+    QVERIFY(!QFileInfo::exists(*album->downloadFolder));
+}
+
+// A cover is embedded into every track and copied beside them: one of 150 MB is skipped, told
+// in the log, and the album finishes without it.
+void TestDownloadService::oversizedCoverIsSkipped_data()
+{
+    QTest::addColumn<bool>("announced"); // the server gives the length before the body
+    QTest::newRow("length announced") << true;
+    QTest::newRow("no length") << false;
+}
+
+void TestDownloadService::oversizedCoverIsSkipped()
+{
+    QFETCH(bool, announced);
+    auto logs = LogCapture::attach();
+    ServiceFixture f;
+    QFile huge(f.dir.filePath(QStringLiteral("huge.jpg")));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.write("\xFF\xD8\xFF", 3) == 3 &&
+            huge.resize(150 * 1024 * 1024));
+    huge.close();
+    f.server.serveFile(QStringLiteral("/img/cover.jpg"), huge.fileName()).omitContentLength = !announced;
+    f.server.serveBytes(QStringLiteral("/files/11.flac"), randomBytes(4000, 11));
+    PurchaseBuilder b;
+    b.album(1, QStringLiteral("Big Cover"), f.server.url(QStringLiteral("/img/cover.jpg")).toString())
+        .track(11, 1, 1)
+        .audio(11, f.server.url(QStringLiteral("/files/11.flac")).toString());
+    f.intake(replyOf({b.build()}));
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    QVERIFY(f.waitForAlbums({ProductState::finished}));
+    const auto album = f.service->downloadQueue()->at(0);
+    QVERIFY(!QFileInfo::exists(*album->coverPath()));
+    QVERIFY(!QFileInfo::exists(*album->coverTmpPath()));
+    QCOMPARE(f.tagger->calls.size(), size_t(1));
+    QVERIFY(!QFileInfo::exists(QFileInfo(f.tagger->calls[0].audioPath).dir().filePath("folder.jpg")));
+    QVERIFY(logs->contains(QStringLiteral("Cover larger than 16 MiB")));
+    LogHub::instance().removeSink(logs);
+}
+
+// An original put in a folder of its own has a longer path, which must still fit the limit.
+void TestDownloadService::originalInAFolderOfItsOwnStillFits()
+{
+    ServiceFixture f;
+    f.server.serveBytes(QStringLiteral("/files/21.flac"), randomBytes(2000, 21));
+    f.server.serveBytes(QStringLiteral("/files/22.flac"), randomBytes(2500, 22));
+    PurchaseBuilder b;
+    b.album(1, "Two Discs")
+        .track(21, 1, 1, 1)
+        .track(22, 1, 1, 2)
+        .audio(21, f.server.url("/files/21.flac").toString())
+        .audio(22, f.server.url("/files/22.flac").toString());
+    json token = b.build();
+    for (auto& t : token["metadata"]["tracks"])
+        t["title"] = "Intro";
+    f.intake(replyOf({token}));
+    f.addToQueue();
+    const auto album = f.service->downloadQueue()->at(0);
+    // A base folder that leaves the shared folder of originals just room for "1-Intro.flac".
+    const QString base = f.musicFolder() + QStringLiteral("/deep");
+    album->baseFolder = base;
+    const int room = kMaxTrackPathLength - int(QStringLiteral("1-Intro.flac").size()) - 1;
+    album->baseFolder =
+        base + QString(room - getDownloadFolderPath(&f.settings(), *album).size(), QLatin1Char('x'));
+    QCOMPARE(getDownloadFolderPath(&f.settings(), *album).size(), room);
+    awaitTask(f.service->downloadProducts());
+    QVERIFY(f.waitForAlbums({ProductState::finished}));
+    for (const auto& t : album->tracks) {
+        const qsizetype length = t->downloadFolder->size() + t->downloadFilename->size();
+        QVERIFY2(length <= kMaxTrackPathLength ||
+                     (t->downloadFilename->contains(QStringLiteral("(...)")) &&
+                      length <= kMaxShortenedPrefix + 5 + int(QStringLiteral(".flac").size())),
+                 qPrintable(*t->downloadFullPath()));
+    }
+    QVERIFY(album->tracks[0]->downloadFullPath() != album->tracks[1]->downloadFullPath());
+}
+
+// Paused, the album reads paused yet still counts as started: one added meanwhile is queued
+// behind it and starts with the resume, not only after a new press of start.
+void TestDownloadService::albumAddedWhilePausedWaitsForResume()
+{
+    ServiceFixture f;
+    auto& slow = f.server.serveBytes("/files/11.flac", randomBytes(2 * 1024 * 1024, 11));
+    slow.chunkSize = 16 * 1024;
+    slow.chunkDelayMs = 20;
+    f.server.serveBytes("/files/21.flac", randomBytes(4096, 21));
+    PurchaseBuilder first;
+    first.album(1, "Slow").track(11, 1, 1).audio(11, f.server.url("/files/11.flac").toString());
+    f.intake(replyOf({first.build()}));
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    const auto album = f.service->downloadQueue()->at(0);
+    QTRY_COMPARE(album->tracks[0]->currentState, ProductState::downloading);
+    awaitTask(f.service->pauseAllDownloads());
+    QTRY_COMPARE(album->currentState, ProductState::paused);
+    QCOMPARE(f.service->inProgressCount(), 1);
+
+    PurchaseBuilder second;
+    second.album(2, "Later").track(21, 2, 1).audio(21, f.server.url("/files/21.flac").toString());
+    f.intake(replyOf({second.build()}), "second");
+    f.addToQueue();
+    QCOMPARE(f.service->downloadQueue()->count(), 2);
+    const auto later = f.service->downloadQueue()->at(1);
+    QTRY_COMPARE(later->currentState, ProductState::pending);
+    QTest::qWait(100);
+    QCOMPARE(f.server.requests("/files/21.flac").size(), 0);
+
+    awaitTask(f.service->resumeAllDownloads());
+    QVERIFY(f.waitForAlbums({ProductState::finished, ProductState::finished}, 30000));
+}
+
+void TestDownloadService::sortByTitleIsNumberAware_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("ascending");
+    QTest::newRow("numbers by value") << "en_US" << QStringList{"Vol. 10", "vol. 2", "Vol. 1", "Vol. 11"}
+                                      << QStringList{"Vol. 1", "vol. 2", "Vol. 10", "Vol. 11"};
+    QTest::newRow("accents beside their letter")
+        << "fr_FR" << QStringList{"Ezra", "Été", "Eagle"} << QStringList{"Eagle", "Été", "Ezra"};
+    QTest::newRow("umlauts in German") << "de_DE" << QStringList{"Zeit", "Äther", "Auf"}
+                                       << QStringList{"Äther", "Auf", "Zeit"};
+}
+
+void TestDownloadService::sortByTitleIsNumberAware()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, ascending);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    ServiceFixture f;
+    AlbumListModel* queue = f.service->downloadQueue();
+    auto albumTitled = [](const QString& title, const QString& id) {
+        auto a = std::make_shared<AlbumModel>();
+        a->id = id;
+        a->title = title;
+        return a;
+    };
+    std::vector<std::shared_ptr<AlbumModel>> albums;
+    for (const QString& t : titles)
+        albums.push_back(albumTitled(t, t));
+    // Two albums of one title keep their queue order whichever way the list is sorted.
+    albums.push_back(albumTitled(ascending.first(), "twin-1"));
+    albums.push_back(albumTitled(ascending.first(), "twin-2"));
+    queue->append(albums);
+    auto ids = [queue] {
+        QStringList out;
+        for (const auto& a : queue->albums())
+            out << a->id;
+        return out;
+    };
+    QCOMPARE(f.service->titleSort(), 0);
+
+    f.service->sortByTitle();
+    QStringList expected = ascending;
+    expected.insert(1, "twin-1");
+    expected.insert(2, "twin-2");
+    QCOMPARE(ids(), expected);
+    QCOMPARE(f.service->titleSort(), 1);
+
+    f.service->sortByTitle();
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    descending << "twin-1" << "twin-2";
+    QCOMPARE(ids(), descending);
+    QCOMPARE(f.service->titleSort(), -1);
+
+    f.service->sortByTitle();
+    QCOMPARE(ids(), expected);
+    // A new album stands at the end: the list is in no title order any more.
+    queue->append({albumTitled("A", "new")});
+    QCOMPARE(f.service->titleSort(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDownloadService)
@@ -706,11 +927,23 @@ void TestDownloadService::trackWithoutAddressIsAnError()
     QCOMPARE(album->tracks[1]->currentState, ProductState::error);
 }
 
+// The originals of all discs share one folder; the converted files share one only when the
+// directory template has no disc level. A name gets a mark only where two files would meet.
+void TestDownloadService::itemsOfOneAlbumNeverShareAFile_data()
+{
+    QTest::addColumn<QString>("directoryTemplate");
+    QTest::addColumn<QString>("secondName");
+    QTest::newRow("one folder for both discs") << "#artist_name#|/|#album_title#|"
+                                               << "1-Intro (2).conv";
+    QTest::newRow("a folder per disc") << Settings::defaultDirectoryStructure << "1-Intro.conv";
+}
+
 void TestDownloadService::itemsOfOneAlbumNeverShareAFile()
 {
+    QFETCH(QString, directoryTemplate);
+    QFETCH(QString, secondName);
     ServiceFixture f;
-    // Without a disc folder the converted files meet in one folder too.
-    f.settings().directoryStructure = QStringLiteral("#artist_name#|/|#album_title#|");
+    f.settings().directoryStructure = directoryTemplate;
     const QByteArray disc1 = randomBytes(20000, 21);
     const QByteArray disc2 = randomBytes(25000, 22);
     f.server.serveBytes(QStringLiteral("/files/21.flac"), disc1);
@@ -746,9 +979,12 @@ void TestDownloadService::itemsOfOneAlbumNeverShareAFile()
         outputs
             << QDir(*t->outputFolder).filePath(QFileInfo(*t->downloadFilename).completeBaseName() + ".conv");
     QCOMPARE(QFileInfo(outputs[0]).fileName(), QStringLiteral("1-Intro.conv"));
-    QCOMPARE(QFileInfo(outputs[1]).fileName(), QStringLiteral("1-Intro (2).conv"));
+    QCOMPARE(QFileInfo(outputs[1]).fileName(), secondName);
+    QVERIFY(outputs[0] != outputs[1]);
     QCOMPARE(readFileBytes(outputs[0]), disc1);
     QCOMPARE(readFileBytes(outputs[1]), disc2);
+    // The originals, wherever they were put, are gone with their folder.
+    QVERIFY(!QFileInfo::exists(*album->downloadFolder));
     // A goodie still on its way does not hold the album back.
     for (const auto& goodie : album->goodies)
         QTRY_COMPARE(goodie->currentState, ProductState::finished);

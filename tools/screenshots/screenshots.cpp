@@ -1,8 +1,9 @@
 // zavro-screenshots --store-url URL [--theme-tiles FOLDER] OUTPUT_FOLDER
 // Renders the splash, the main window with an empty queue, the same while a long history is
 // still being read, the main window with the awaiting overlay (the demo purchase "demo-box", its
-// three discs opened) and the downloads screen in the middle of a run (also scrolled to its
-// end, where the finished and the failed albums stand), then each section of the
+// three discs opened), the downloads screen in the middle of a run (also paused, and scrolled to
+// its end, where the finished and the failed albums stand), the dialogs for a folder no file
+// manager opened and for a purchase that could not be fetched, then each section of the
 // settings page and its file naming row, in light and dark, in English, Japanese and German:
 // OUTPUT_FOLDER/<screen>-<theme>[-ja|-de].png and OUTPUT_FOLDER/settings-<section>-<theme>[-ja|-de].png.
 // With --theme-tiles, the settings page's theme tiles are made from the empty window's pictures.
@@ -10,6 +11,7 @@
 #include "app/services_bindings.h"
 #include "core/config/app_config.h"
 #include "core/storage/local_store.h"
+#include "core/task_utils.h"
 #include "services/download/download_progress.h"
 #include "services/download/download_service.h"
 #include "model/local/settings.h"
@@ -91,7 +93,7 @@ QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& prefix)
     return found;
 }
 
-enum class Screen { Splash, Home, HomeLoading, Awaiting, Downloads, DownloadsEnd, Settings };
+enum class Screen { Splash, Home, HomeLoading, Awaiting, Downloads, Settings, DownloadsPaused, FolderNotOpened, RetryError, DownloadsEnd };
 
 QUrl g_storeBase; // the demo store's address, for its cover pictures
 
@@ -169,6 +171,9 @@ void stageDownloads(DownloadService& downloads)
     downloads.refreshListCount();
 
     auto* progress = downloads.progress();
+    // Queued for download as the start button does it: the waiting album counts in the run.
+    progress->albumQueued(box);
+    progress->albumQueued(waiting);
     progress->trackBytes(box, QStringLiteral("b1"), 61 * MB, 61 * MB);
     progress->trackDownloaded(box, QStringLiteral("b1"));
     progress->trackBytes(box, QStringLiteral("b2"), 48 * MB, 48 * MB);
@@ -184,6 +189,24 @@ void stageDownloads(DownloadService& downloads)
         QThread::msleep(100); // the engine reports about ten times a second
         QCoreApplication::processEvents();
     }
+}
+
+// The same run, paused by the user: the transfers stopped where they were.
+void pauseDownloads(DownloadService& downloads)
+{
+    auto box = downloads.downloadQueue()->findById(QStringLiteral("box"));
+    for (const auto& t : box->tracks) {
+        if (t->currentState == ProductState::downloading) {
+            t->currentState = ProductState::paused;
+            downloads.progress()->trackStopped(box.get(), t->trackId);
+        }
+        if (t->currentState == ProductState::converting)
+            t->currentState = ProductState::finished;
+    }
+    box->currentState = ProductState::paused;
+    downloads.downloadQueue()->refreshAlbum(box);
+    QCoro::waitFor(downloads.pauseAllDownloads());
+    downloads.progress()->publish();
 }
 
 QString countryOf(const QString& language)
@@ -235,16 +258,28 @@ bool shoot(Screen screen, ThemeMode mode, const QString& language, const QString
                 return overlay && overlay->isVisible();
             };
             bool ready = true;
-            if (screen == Screen::Downloads || screen == Screen::DownloadsEnd) {
+            if (screen == Screen::Downloads || screen == Screen::DownloadsPaused || screen == Screen::DownloadsEnd) {
                 ready = waitUntil([&] { return route() == QStringLiteral("home"); });
                 if (ready)
                     stageDownloads(*registry.find<DownloadService>());
+                if (ready && screen == Screen::DownloadsPaused)
+                    pauseDownloads(*registry.find<DownloadService>());
                 if (ready && screen == Screen::DownloadsEnd) {
                     // The list's end: the finished album's folder button, the failed one's retry.
                     settle(800);
                     auto* list = itemsNamed(window->contentItem(), QStringLiteral("downloadList")).value(0);
                     ready = list && QMetaObject::invokeMethod(list, "positionViewAtEnd");
                 }
+            } else if (screen == Screen::FolderNotOpened || screen == Screen::RetryError) {
+                ready = waitUntil([&] { return route() == QStringLiteral("home"); });
+                const QString folder = QDir::home().filePath(QStringLiteral("Music/Zavro/Zavro Demo Ensemble/Demo Album"));
+                if (ready && screen == Screen::FolderNotOpened)
+                    startDetached(dialogs->showFolderNotOpened(folder), QStringLiteral("screenshots"),
+                                  QStringLiteral("dialog"));
+                else if (ready)
+                    startDetached([](std::shared_ptr<DialogService> d) -> QCoro::Task<> {
+                        co_await d->showDownloadingErrorOrRetry();
+                    }(dialogs), QStringLiteral("screenshots"), QStringLiteral("dialog"));
             } else if (screen == Screen::Home || screen == Screen::HomeLoading)
                 ready = waitUntil([&] { return route() == QStringLiteral("home"); });
             else if (screen == Screen::Settings) {
@@ -328,6 +363,9 @@ int main(int argc, char* argv[])
                    {Screen::HomeLoading, "home-loading"},
                    {Screen::Awaiting, "awaiting"},
                    {Screen::Downloads, "downloads"},
+                   {Screen::DownloadsPaused, "downloads-paused"},
+                   {Screen::FolderNotOpened, "dialog-folder-not-opened"},
+                   {Screen::RetryError, "dialog-download-error"},
                    {Screen::DownloadsEnd, "downloads-end"}};
     int failures = 0;
     // Every screen in both themes, in English, Japanese (the glyphs render, words stay whole) and

@@ -28,6 +28,25 @@ std::optional<std::string> readWholeFile(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The downloader's own limit for covers: a picture far larger is not a cover, and would be
+// written into every track.
+constexpr std::uintmax_t kMaxPictureBytes = 16 * 1024 * 1024;
+
+std::optional<TagLib::ByteVector> readPicture(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return std::nullopt;
+    const std::streamoff size = in.tellg();
+    if (size < 0 || std::uintmax_t(size) > kMaxPictureBytes)
+        return std::nullopt;
+    TagLib::ByteVector bytes(static_cast<unsigned int>(size), '\0');
+    in.seekg(0);
+    if (size > 0 && !in.read(bytes.data(), size))
+        return std::nullopt;
+    return bytes;
+}
+
 std::string shown(const fs::path& path)
 {
     const auto u8 = path.u8string();
@@ -64,8 +83,12 @@ int run(const std::vector<fs::path>& args)
     if (!pictureName.empty()) {
         const fs::path picturePath(
             std::u8string(reinterpret_cast<const char8_t*>(pictureName.data()), pictureName.size()));
-        if (fs::is_regular_file(picturePath)) {
-            auto bytes = readWholeFile(picturePath);
+        std::error_code sizeError;
+        const auto pictureSize = fs::file_size(picturePath, sizeError);
+        if (fs::is_regular_file(picturePath) && !sizeError && pictureSize > kMaxPictureBytes) {
+            std::cout << "picture " << pictureName << " is larger than 16 MiB; not embedded\n";
+        } else if (fs::is_regular_file(picturePath)) {
+            auto bytes = readPicture(picturePath);
             if (!bytes) {
                 std::cerr << "cannot read the picture " << pictureName << "\n";
                 return Failed;
@@ -74,7 +97,7 @@ int run(const std::vector<fs::path>& args)
             if (mime.empty())
                 std::cout << "picture " << pictureName << " is neither JPEG nor PNG; not embedded\n";
             else
-                picture = CoverPicture{std::move(*bytes), mime};
+                picture = CoverPicture{*bytes, mime};
         } else {
             std::cout << "no picture " << pictureName << "; tags only\n";
         }

@@ -93,11 +93,6 @@ TagLib::PropertyMap buildProperties(const TagConfig& config, NumberStyle style)
     return map;
 }
 
-TagLib::ByteVector bytesOf(const std::string& s)
-{
-    return TagLib::ByteVector(s.data(), static_cast<unsigned int>(s.size()));
-}
-
 void setId3Picture(TagLib::ID3v2::Tag* tag, const CoverPicture& picture)
 {
     const auto frames = tag->frameList("APIC");
@@ -108,7 +103,7 @@ void setId3Picture(TagLib::ID3v2::Tag* tag, const CoverPicture& picture)
     frame->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
     frame->setMimeType(picture.mimeType);
     frame->setDescription("Cover");
-    frame->setPicture(bytesOf(picture.data));
+    frame->setPicture(picture.data);
     tag->addFrame(frame);
 }
 
@@ -128,7 +123,7 @@ bool writeFlac(const std::filesystem::path& path, const TagConfig& config, const
         p->setType(TagLib::FLAC::Picture::FrontCover);
         p->setMimeType(picture->mimeType);
         p->setDescription("Cover");
-        p->setData(bytesOf(picture->data));
+        p->setData(picture->data);
         file.addPicture(p);
     }
     return file.save() || (error = "cannot save the file", false);
@@ -151,7 +146,7 @@ bool writeMp4(const std::filesystem::path& path, const TagConfig& config, const 
         TagLib::MP4::CoverArtList covers;
         covers.append(TagLib::MP4::CoverArt(picture->mimeType == "image/png" ? TagLib::MP4::CoverArt::PNG
                                                                              : TagLib::MP4::CoverArt::JPEG,
-                                            bytesOf(picture->data)));
+                                            picture->data));
         file.tag()->setItem("covr", TagLib::MP4::Item(covers));
     }
     return file.save() || (error = "cannot save the file", false);
@@ -182,7 +177,7 @@ bool writeAsf(const std::filesystem::path& path, const TagConfig& config, const 
         p.setType(TagLib::ASF::Picture::FrontCover);
         p.setMimeType(picture->mimeType);
         p.setDescription("Cover");
-        p.setPicture(bytesOf(picture->data));
+        p.setPicture(picture->data);
         tag->setAttribute("WM/Picture", TagLib::ASF::Attribute(p));
     }
     return file.save() || (error = "cannot save the file", false);
@@ -211,11 +206,11 @@ std::string lowerExtension(const std::filesystem::path& path)
 
 } // namespace
 
-std::string pictureMimeType(const std::string& data)
+std::string pictureMimeType(const TagLib::ByteVector& data)
 {
-    if (data.size() >= 3 && data.compare(0, 3, "\xFF\xD8\xFF") == 0)
+    if (data.startsWith(TagLib::ByteVector("\xFF\xD8\xFF", 3)))
         return "image/jpeg";
-    if (data.size() >= 8 && data.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0)
+    if (data.startsWith(TagLib::ByteVector("\x89PNG\r\n\x1A\n", 8)))
         return "image/png";
     return {};
 }

@@ -2,13 +2,16 @@
 
 #include "tag_config.h"
 
+#include <taglib/tbytevector.h>
+
 #include <filesystem>
 #include <string>
 
-// A picture to embed as the front cover.
+// A picture to embed as the front cover. TagLib's frames share these bytes rather than copy
+// them, so a picture is in memory once however many times it is handed on.
 struct CoverPicture
 {
-    std::string data;
+    TagLib::ByteVector data;
     std::string mimeType; // image/jpeg or image/png
 };
 
@@ -19,4 +22,4 @@ bool writeAudioTags(const std::filesystem::path& audioFile, const TagConfig& con
                     const CoverPicture* picture, std::string& error);
 
 // The picture's MIME type from its first bytes; empty when it is neither JPEG nor PNG.
-std::string pictureMimeType(const std::string& data);
+std::string pictureMimeType(const TagLib::ByteVector& data);

@@ -105,12 +105,33 @@ bool writeTextFile(const QString& path, const QString& text)
 
 } // namespace
 
+QString LinuxPlatform::installedEntryPath(const QString& executablePath)
+{
+    QDir prefix = QFileInfo(executablePath).absoluteDir();
+    if (prefix.dirName() != QLatin1String("bin") || !prefix.cdUp())
+        return {};
+    const QString entry = prefix.filePath(QStringLiteral("share/applications/zavro-downloader.desktop"));
+    return QFileInfo(entry).isFile() ? entry : QString();
+}
+
 bool LinuxPlatform::registerUrlScheme(const QString& executablePath)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
     if (folder.isEmpty())
         return false;
     const QString path = QDir(folder).filePath(QStringLiteral("zavro-downloader.desktop"));
+    if (!installedEntryPath(executablePath).isEmpty()) {
+        // The package's entry has the same name; a per-user one left by a run from a build
+        // tree would shadow it and send links to that build, so it goes.
+        QFile stale(path);
+        if (stale.open(QIODevice::ReadOnly)) {
+            const QByteArray text = stale.readAll();
+            stale.close();
+            if (text.contains("Name=Zavro Downloader\n") && text.contains("x-scheme-handler/zvrdl"))
+                QFile::remove(path);
+        }
+        return true;
+    }
     if (!writeTextFile(path, desktopEntry(executablePath, QStringLiteral(" %u"))))
         return false;
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));

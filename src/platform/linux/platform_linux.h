@@ -19,7 +19,12 @@ public:
     std::optional<QString> unprotectSecret(const QString& storedText) override;
     bool isProtectedSecret(const QString& storedText) const override;
 
+    // Run from an installed location (installedEntryPath), the package's entry already
+    // registers the scheme and nothing is written; elsewhere (a build tree) a per-user entry is.
     bool registerUrlScheme(const QString& executablePath) override;
+    // The system desktop entry installed with this executable (<prefix>/bin/x and
+    // <prefix>/share/applications/zavro-downloader.desktop), or empty when there is none.
+    static QString installedEntryPath(const QString& executablePath);
     // Enabling writes the autostart entry (replacing one of that name); disabling removes it
     // only when it starts this executable. False when the file cannot be written or removed.
     bool setStartAtLogin(bool enabled, const QString& executablePath) override;

@@ -27,6 +27,26 @@ bool sameFile(const QString& a, const QString& b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
+// The WMA encoder takes no more than 48 kHz.
+constexpr qint64 kMaxWmaSampleRate = 48000;
+
+// The input's sampling rate: a FLAC file's own, from its STREAMINFO block (always the first),
+// else what the store's record says.
+std::optional<qint64> sourceSampleRate(const TrackModel& track, const QString& input)
+{
+    QFile file(input);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray head = file.read(21);
+        if (head.size() == 21 && head.startsWith("fLaC") && (head[4] & 0x7F) == 0) {
+            const auto byte = [&head](int i) { return qint64(static_cast<unsigned char>(head[i])); };
+            const qint64 rate = (byte(18) << 12) | (byte(19) << 4) | (byte(20) >> 4);
+            if (rate > 0)
+                return rate;
+        }
+    }
+    return track.samplingRate;
+}
+
 } // namespace
 
 AudioConvertServiceImpl::AudioConvertServiceImpl(std::shared_ptr<AnalyticsService> analytics,
@@ -121,6 +141,8 @@ FFMpegCommand AudioConvertServiceImpl::buildCommand(const TrackModel& track, con
     }
     if (format.name == QLatin1String("AAC"))
         command.args.push_back(std::make_shared<AudioCodecArgument>(QStringLiteral("aac")));
+    if (format.name == QLatin1String("WMA") && sourceSampleRate(track, input).value_or(0) > kMaxWmaSampleRate)
+        command.args.push_back(std::make_shared<AudioSamplingArgument>(QString::number(kMaxWmaSampleRate)));
     command.outputFilepath = output;
     return command;
 }

@@ -4,6 +4,7 @@
 #include "core/config/app_config.h"
 #include "core/errors.h"
 #include "model/local/history.h"
+#include "model/naming_templates.h"
 #include "platform/platform.h"
 #include "services/database/settled_album.h"
 
@@ -330,8 +331,13 @@ QCoro::Task<std::shared_ptr<Settings>> DatabaseServiceImpl::getSettings()
         read = co_await getDefaultSettings();
     }
     settings = std::make_shared<Settings>(std::move(read));
-    settings->directoryStructure = Settings::defaultDirectoryStructure;
-    settings->fileStructure = Settings::defaultFileStructure;
+    const NamingTemplates templates =
+        usableNamingTemplates(settings->directoryStructure, settings->fileStructure);
+    if ((settings->directoryStructure && *settings->directoryStructure != templates.directoryTemplate) ||
+        (settings->fileStructure && *settings->fileStructure != templates.fileTemplate))
+        log().warning(QStringLiteral("Stored naming templates cannot be used; the defaults replace them"));
+    settings->directoryStructure = templates.directoryTemplate;
+    settings->fileStructure = templates.fileTemplate;
     settings->lastToken = appState().pendingToken;
     if (!settings->defaultAudioFormat)
         settings->defaultAudioFormat = QStringLiteral("FLAC");

@@ -2,6 +2,8 @@
 
 #include "services/download/album_list_model.h"
 
+#include "model/product_state_groups.h"
+
 #include <QSet>
 #include <algorithm>
 
@@ -12,6 +14,20 @@ bool isDownloaded(ProductState state)
 {
     return state == ProductState::downloaded || state == ProductState::converting ||
            state == ProductState::converted || state == ProductState::finished;
+}
+
+// A track the run no longer waits for: canceled, or failed for good (its retries spent, or
+// failed before any transfer began, which nothing retries by itself).
+bool givenUp(const TrackModel& track, bool reported)
+{
+    return track.currentState == ProductState::canceled ||
+           (track.currentState == ProductState::error && (track.retryCount >= 3 || !reported));
+}
+
+// Albums of one sampling rate and bit depth have files of similar lengths.
+qint64 qualityKey(const AlbumModel& album)
+{
+    return album.samplingRate.value_or(0) * 1000 + album.bitDepth.value_or(0);
 }
 
 // Below 1 until everything is complete: a bar at 100 % must mean done.
@@ -68,6 +84,8 @@ void DownloadProgress::trackBytes(const std::shared_ptr<AlbumModel>& album, cons
         track.rate.reset();
         track.active = true;
     }
+    if (track.total != total)
+        m_estimatesDirty = true;
     track.done = done;
     track.total = total;
     track.downloaded = false;
@@ -84,8 +102,10 @@ void DownloadProgress::trackDownloaded(const std::shared_ptr<AlbumModel>& album,
         return;
     AlbumEntry& entry = entryFor(album);
     TrackEntry& track = entry.tracks[trackId];
-    if (track.total <= 0)
+    if (track.total <= 0) {
         track.total = track.done;
+        m_estimatesDirty = true;
+    }
     track.done = track.total;
     track.downloaded = true;
     track.active = false;
@@ -108,11 +128,118 @@ void DownloadProgress::trackStopped(const AlbumModel* album, const QString& trac
     schedule();
 }
 
+void DownloadProgress::albumQueued(const std::shared_ptr<AlbumModel>& album)
+{
+    if (!album)
+        return;
+    if (runSettled()) {
+        for (AlbumEntry& entry : m_albums)
+            entry.inRun = false;
+        m_retiredDone = 0;
+        m_retiredTotal = 0;
+        m_retiredAlbums = 0;
+        m_retiredAlbumsDone = 0;
+    } else if (const auto found = m_albums.constFind(album.get());
+               found != m_albums.constEnd() && found->inRun && found->album.lock() == album) {
+        return;
+    }
+    // More work: the share done may rightly fall, and from there it rises again.
+    m_floor = 0;
+    // Its row has nothing new to show yet; only the run's figures change.
+    entryFor(album).inRun = true;
+    schedule();
+}
+
 void DownloadProgress::clear()
 {
     m_albums.clear();
     m_rate.reset();
+    m_retiredDone = 0;
+    m_retiredTotal = 0;
+    m_retiredAlbums = 0;
+    m_retiredAlbumsDone = 0;
+    m_floor = 0;
+    m_estimatesDirty = true;
     schedule();
+}
+
+DownloadProgress::RunCount DownloadProgress::runCount() const
+{
+    RunCount run{m_retiredAlbumsDone, m_retiredAlbums};
+    if (!m_queue)
+        return run;
+    for (const auto& album : m_queue->albums()) {
+        const auto entry = m_albums.constFind(album.get());
+        if (entry == m_albums.constEnd() || !entry->inRun || entry->album.lock() != album)
+            continue;
+        ++run.total;
+        if (countsAsFinished(album->currentState))
+            ++run.done;
+    }
+    return run;
+}
+
+qint64 DownloadProgress::Estimates::of(const AlbumModel& album) const
+{
+    return byQuality.value(qualityKey(album), any);
+}
+
+const DownloadProgress::Estimates& DownloadProgress::estimates() const
+{
+    if (!m_estimatesDirty)
+        return m_estimates;
+    QHash<qint64, std::pair<qint64, qint64>> sums; // quality -> bytes, tracks
+    qint64 allBytes = 0;
+    qint64 allTracks = 0;
+    for (const AlbumEntry& entry : m_albums) {
+        const auto album = entry.album.lock();
+        if (!album)
+            continue;
+        auto& sum = sums[qualityKey(*album)];
+        for (const TrackEntry& t : entry.tracks) {
+            if (t.total <= 0)
+                continue;
+            sum.first += t.total;
+            ++sum.second;
+            allBytes += t.total;
+            ++allTracks;
+        }
+    }
+    m_estimates = Estimates();
+    for (auto it = sums.constBegin(); it != sums.constEnd(); ++it) {
+        if (it->second > 0)
+            m_estimates.byQuality.insert(it.key(), it->first / it->second);
+    }
+    m_estimates.any = allTracks > 0 ? allBytes / allTracks : 0;
+    m_estimatesDirty = false;
+    return m_estimates;
+}
+
+bool DownloadProgress::runSettled() const
+{
+    const qint64 now = m_clock.nowMillis();
+    for (const AlbumEntry& entry : m_albums) {
+        const auto album = entry.album.lock();
+        if (!entry.inRun || !album || (m_queue && m_queue->indexOf(album.get()) < 0))
+            continue;
+        bool settled = false;
+        albumFigures(*album, entry, now, &settled);
+        if (!settled)
+            return false;
+    }
+    return true;
+}
+
+void DownloadProgress::retire(const AlbumModel& album, const AlbumEntry& entry)
+{
+    bool settled = false;
+    const ProgressFigures f = albumFigures(album, entry, m_clock.nowMillis(), &settled);
+    m_retiredDone += f.bytesDone;
+    // What it still lacked will not come now that it has left.
+    m_retiredTotal += settled ? f.bytesTotal : f.bytesDone;
+    ++m_retiredAlbums;
+    if (countsAsFinished(album.currentState))
+        ++m_retiredAlbumsDone;
 }
 
 ProgressFigures DownloadProgress::track(const AlbumModel& album, const QString& trackId) const
@@ -131,10 +258,11 @@ ProgressFigures DownloadProgress::track(const AlbumModel& album, const QString& 
 }
 
 ProgressFigures DownloadProgress::albumFigures(const AlbumModel& album, const AlbumEntry& entry,
-                                               qint64 now) const
+                                               qint64 now, bool* settled) const
 {
     // Tracks that have not reported a length yet count with the average length of those that
-    // have, so that the album's bar does not leap when each new track starts.
+    // have, so that the album's bar does not leap when each new track starts; an album none of
+    // whose tracks has, with the average of albums like it.
     qint64 knownTotal = 0;
     int known = 0;
     for (const auto& t : album.tracks) {
@@ -144,31 +272,41 @@ ProgressFigures DownloadProgress::albumFigures(const AlbumModel& album, const Al
             ++known;
         }
     }
-    const qint64 estimate = known > 0 ? knownTotal / known : 0;
+    const qint64 estimate = known > 0 ? knownTotal / known : estimates().of(album);
     ProgressFigures f;
     bool complete = !album.tracks.empty();
+    bool nothingToCome = true;
     int completeCount = 0;
     for (const auto& t : album.tracks) {
         const auto e = entry.tracks.constFind(t->trackId);
         const bool reported = e != entry.tracks.constEnd();
         const bool done = reported ? e->downloaded : isDownloaded(t->currentState);
         const qint64 size = reported && e->total > 0 ? e->total : estimate;
-        f.bytesTotal += size;
+        const qint64 arrived = !reported ? 0 : size > 0 ? std::min(e->done, size) : e->done;
         if (done) {
+            f.bytesTotal += size;
             f.bytesDone += size;
             ++completeCount;
-        } else {
-            complete = false;
-            if (reported)
-                f.bytesDone += size > 0 ? std::min(e->done, size) : e->done;
+            continue;
         }
+        complete = false;
+        if (givenUp(*t, reported)) {
+            f.bytesTotal += arrived;
+            f.bytesDone += arrived;
+            continue;
+        }
+        nothingToCome = false;
+        f.bytesTotal += size;
+        f.bytesDone += arrived;
     }
+    if (settled)
+        *settled = nothingToCome;
     if (f.bytesTotal > 0)
         f.progress = fractionOf(f.bytesDone, f.bytesTotal, complete);
     else if (!album.tracks.empty())
         f.progress = complete ? 1.0 : std::min(double(completeCount) / double(album.tracks.size()), 0.999);
     f.bytesPerSecond = entry.rate.bytesPerSecond(now);
-    f.secondsLeft = complete ? 0 : known > 0 ? ::secondsLeft(f.bytesTotal - f.bytesDone, f.bytesPerSecond) : -1;
+    f.secondsLeft = complete ? 0 : estimate > 0 ? ::secondsLeft(f.bytesTotal - f.bytesDone, f.bytesPerSecond) : -1;
     return f;
 }
 
@@ -183,28 +321,29 @@ ProgressFigures DownloadProgress::queue() const
     const qint64 now = m_clock.nowMillis();
     ProgressFigures q;
     bool complete = true;
-    bool any = false;
     bool unknownLength = false;
+    q.bytesDone = m_retiredDone;
+    q.bytesTotal = m_retiredTotal;
+    bool any = m_retiredTotal > 0;
     if (m_queue) {
         for (const auto& album : m_queue->albums()) {
             const auto entry = m_albums.constFind(album.get());
-            if (entry == m_albums.constEnd())
+            if (entry == m_albums.constEnd() || !entry->inRun || entry->album.lock() != album)
                 continue;
             any = true;
-            const ProgressFigures f = albumFigures(*album, *entry, now);
+            bool settled = false;
+            const ProgressFigures f = albumFigures(*album, *entry, now, &settled);
             q.bytesDone += f.bytesDone;
             q.bytesTotal += f.bytesTotal;
-            complete = complete && f.progress >= 1.0;
-            unknownLength = unknownLength || f.secondsLeft < 0;
+            complete = complete && settled;
+            unknownLength = unknownLength || (!settled && f.bytesTotal <= 0);
         }
     }
     if (!any)
         return q;
-    q.progress = fractionOf(q.bytesDone, q.bytesTotal, complete);
+    q.progress = std::max(m_floor, fractionOf(q.bytesDone, q.bytesTotal, complete));
     q.bytesPerSecond = m_rate.bytesPerSecond(now);
-    q.secondsLeft = complete ? 0 : ::secondsLeft(q.bytesTotal - q.bytesDone, q.bytesPerSecond);
-    if (!complete && unknownLength && q.bytesPerSecond <= 0)
-        q.secondsLeft = -1;
+    q.secondsLeft = complete ? 0 : unknownLength ? -1 : ::secondsLeft(q.bytesTotal - q.bytesDone, q.bytesPerSecond);
     return q;
 }
 
@@ -251,6 +390,16 @@ void DownloadProgress::publish()
     for (auto it = m_albums.begin(); it != m_albums.end();) {
         const auto album = it->album.lock();
         if (!album || !queued.contains(it.key())) {
+            if (it->inRun) {
+                if (album) {
+                    retire(*album, *it);
+                } else {
+                    m_retiredDone += it->published.bytesDone;
+                    m_retiredTotal += it->published.bytesDone;
+                    ++m_retiredAlbums;
+                }
+            }
+            m_estimatesDirty = true;
             it = m_albums.erase(it);
             continue;
         }
@@ -281,8 +430,11 @@ void DownloadProgress::publish()
             Q_EMIT albumProgressChanged(album.get(), changes);
     }
     const ProgressFigures q = queue();
-    if (!(q == m_published)) {
+    const RunCount run = runCount();
+    m_floor = q.progress;
+    if (!(q == m_published) || !(run == m_publishedRun)) {
         m_published = q;
+        m_publishedRun = run;
         Q_EMIT queueProgressChanged();
     }
     if (!anyActive())

@@ -19,6 +19,8 @@ class DownloadService : public Service
     Q_PROPERTY(int finishedCount READ finishedCount NOTIFY finishedCountChanged)
     Q_PROPERTY(bool downloadsPaused READ downloadsPaused NOTIFY downloadsPausedChanged)
     Q_PROPERTY(int concurrentDownloads READ concurrentDownloads NOTIFY concurrentDownloadsChanged)
+    // The download queue's order by title: 1 ascending, -1 descending, 0 its own order.
+    Q_PROPERTY(int titleSort READ titleSort NOTIFY titleSortChanged)
     Q_PROPERTY(AlbumListModel* downloadQueue READ downloadQueue CONSTANT)
     Q_PROPERTY(AlbumListModel* awaitingQueue READ awaitingQueue CONSTANT)
     Q_PROPERTY(DownloadProgress* progress READ progress CONSTANT)
@@ -32,6 +34,7 @@ public:
     int finishedCount() const { return m_finishedCount; }
     bool downloadsPaused() const { return m_downloadsPaused; }
     int concurrentDownloads() const { return m_concurrentDownloads; }
+    int titleSort() const { return m_titleSort; }
     AlbumListModel* downloadQueue() { return &m_downloadQueue; }
     AlbumListModel* awaitingQueue() { return &m_awaitingQueue; }
     // Bytes, speed and time left of the download queue's tracks, albums and the whole queue.
@@ -42,6 +45,8 @@ public:
     virtual QCoro::Task<std::optional<std::vector<std::shared_ptr<AlbumModel>>>>
     getPurchasedFiles(QStringList tokens) = 0;
     virtual void refreshListCount() = 0;
+    // Ascending on the first call, then each call turns the order round; titles compare as the
+    // interface language orders words, numbers by their value ("2" before "10").
     virtual void sortByTitle() = 0;
     virtual QCoro::Task<> removeAlbum(std::shared_ptr<AlbumModel> album) = 0;
     virtual QCoro::Task<> removeTrack(std::shared_ptr<TrackModel> track) = 0;
@@ -75,6 +80,7 @@ Q_SIGNALS:
     void finishedCountChanged();
     void downloadsPausedChanged();
     void concurrentDownloadsChanged();
+    void titleSortChanged();
     // An album's or one of its items' state changed (for views and the headless runner).
     void albumChanged(std::shared_ptr<AlbumModel> album);
 
@@ -102,6 +108,7 @@ protected:
     {
         setValue(m_concurrentDownloads, v, &DownloadService::concurrentDownloadsChanged);
     }
+    void setTitleSort(int v) { setValue(m_titleSort, v, &DownloadService::titleSortChanged); }
 
     AlbumListModel m_downloadQueue;
     AlbumListModel m_awaitingQueue;
@@ -115,4 +122,5 @@ private:
     int m_finishedCount = 0;
     bool m_downloadsPaused = false;
     int m_concurrentDownloads = 2;
+    int m_titleSort = 0;
 };

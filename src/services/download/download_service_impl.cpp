@@ -17,6 +17,7 @@
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QDateTime>
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,19 +73,38 @@ QString fileKey(const QString& name)
     return (dot > slash + 1 ? name.left(dot) : name).toCaseFolded();
 }
 
-// Two tracks of an album never share a file (disc 1 and disc 2 may both open with "1-Intro"):
-// a name another track of the album holds gets a number.
-QString uniqueTrackFilename(const AlbumModel& album, const TrackModel& track, const QString& name)
+QString pathKey(const QString& path)
 {
-    QSet<QString> taken;
+    return QDir::cleanPath(toSlashes(path)).toCaseFolded();
+}
+
+// Two tracks of an album never share a file. Converted files meet only where two tracks have
+// one output folder: there a name another track holds gets a number. Disc 1 and disc 2 may
+// both open with "1-Intro" in folders of their own, but the originals of all discs share one
+// folder, where a name that is taken puts the original in a folder of its own instead.
+void placeTrackFiles(const AlbumModel& album, TrackModel& track, const QString& name, const QString& download,
+                     const QString& output)
+{
+    QSet<QString> outputs;
+    QSet<QString> downloads;
     for (const auto& other : album.tracks) {
-        if (other.get() != &track && other->downloadFilename)
-            taken.insert(fileKey(*other->downloadFilename));
+        if (other.get() == &track || !other->downloadFilename)
+            continue;
+        if (other->outputFolder)
+            outputs.insert(pathKey(*other->outputFolder) + QLatin1Char('/') +
+                           fileKey(*other->downloadFilename));
+        if (const auto path = other->downloadFullPath())
+            downloads.insert(pathKey(*path));
     }
+    const QString outputKey = pathKey(output) + QLatin1Char('/');
     QString candidate = name;
-    for (int n = 2; taken.contains(fileKey(candidate)); ++n)
+    for (int n = 2; outputs.contains(outputKey + fileKey(candidate)); ++n)
         candidate = numberedFileName(name, n);
-    return candidate;
+    track.downloadFilename = candidate;
+    track.outputFolder = output;
+    track.downloadFolder = download;
+    if (downloads.contains(pathKey(*track.downloadFullPath())))
+        track.downloadFolder = toSlashes(joinPath(download, getValidFilename(track.trackId)));
 }
 
 } // namespace
@@ -95,6 +115,8 @@ DownloadServiceImpl::DownloadServiceImpl(Dependencies deps, QObject* parent)
     m_manager.setMaxConcurrentDownloads(2);
     m_downloadQueue.setProgressSource(&m_progress);
     connect(&m_downloadQueue, &AlbumListModel::countChanged, &m_progress, &DownloadProgress::publish);
+    // Albums appended after a sort stand at the end: the list is no longer in title order.
+    connect(&m_downloadQueue, &QAbstractItemModel::rowsInserted, this, [this] { setTitleSort(0); });
     if (!m_deps.user)
         m_deps.user = std::make_shared<ConsoleUserInteraction>();
     // A row announced as changed has an album whose stored text is out of date, unless only
@@ -169,10 +191,17 @@ QCoro::Task<> DownloadServiceImpl::updateOrderProducts(QString token)
     auto result = co_await getPurchasedFiles(tokens);
     if (!self)
         co_return;
-    if (!result) {
+    // A store out of reach may be back in a moment: the user may ask again rather than
+    // follow the purchase link anew.
+    while (!result) {
         setIsLoading(false);
-        co_await m_deps.user->showDownloadingError();
-        co_return;
+        const bool again = co_await m_deps.user->showDownloadingErrorOrRetry();
+        if (!self || !again)
+            co_return;
+        setIsLoading(true);
+        result = co_await getPurchasedFiles(tokens);
+        if (!self)
+            co_return;
     }
     std::vector<std::shared_ptr<AlbumModel>> fresh;
     for (auto& album : *result) {
@@ -250,7 +279,8 @@ void DownloadServiceImpl::refreshListCount()
             ++finished;
         if (countsAsQueued(s))
             ++queued;
-        if (isActive(s))
+        // A paused album has started and not ended: what counts the running work counts it.
+        if (isActive(s) || s == ProductState::paused)
             ++inProgress;
     }
     setAwaitingCount(awaiting);
@@ -267,12 +297,17 @@ void DownloadServiceImpl::refreshListCount()
 void DownloadServiceImpl::sortByTitle()
 {
     auto albums = m_downloadQueue.albums();
-    std::stable_sort(albums.begin(), albums.end(),
-                     [](const auto& a, const auto& b) { return a->title < b->title; });
-    if (m_sortedAscending)
-        std::reverse(albums.begin(), albums.end());
-    m_sortedAscending = !m_sortedAscending;
+    // The collator of the interface language, made for each sort: the language may have changed.
+    QCollator collator{QLocale()};
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const int order = titleSort() == 1 ? -1 : 1;
+    // Stable both ways: albums of one title keep the order they were queued in.
+    std::stable_sort(albums.begin(), albums.end(), [&collator, order](const auto& a, const auto& b) {
+        return collator.compare(a->title, b->title) * order < 0;
+    });
     m_downloadQueue.setOrder(std::move(albums));
+    setTitleSort(order);
 }
 
 QCoro::Task<> DownloadServiceImpl::removeAlbum(std::shared_ptr<AlbumModel> album)
@@ -427,11 +462,13 @@ QCoro::Task<bool> DownloadServiceImpl::downloadFile(std::shared_ptr<AlbumModel> 
         if (!queuedTrack)
             co_return false;
         queuedTrack->downloadFolder = download;
-        queuedTrack->outputFolder = output;
-        queuedTrack->downloadFilename = uniqueTrackFilename(
-            *queued, *queuedTrack,
-            getTrackFilename(s && s->fileStructure ? *s->fileStructure : Settings::defaultFileStructure,
-                             *queued, *queuedTrack));
+        const QString fileTemplate =
+            s && s->fileStructure ? *s->fileStructure : Settings::defaultFileStructure;
+        const QString name = getTrackFilename(fileTemplate, *queued, *queuedTrack);
+        placeTrackFiles(*queued, *queuedTrack, name, download, output);
+        // A folder of its own makes the original's path longer, which the name may have to fit.
+        if (const QString fitted = getTrackFilename(fileTemplate, *queued, *queuedTrack); fitted != name)
+            placeTrackFiles(*queued, *queuedTrack, fitted, download, output);
     } catch (const std::exception& e) {
         // A name that cannot be made (no room left under a long folder) fails this track only.
         log().severe(QStringLiteral("Track file name error"), e);
@@ -450,6 +487,7 @@ QCoro::Task<bool> DownloadServiceImpl::downloadFile(std::shared_ptr<AlbumModel> 
     queuedTrack->downloadDate = nowMillis();
     if (!QFileInfo::exists(*queuedTrack->downloadFolder))
         QDir().mkpath(*queuedTrack->downloadFolder);
+    m_progress.albumQueued(queued);
     addJob(*queuedTrack->downloadUrl, *queuedTrack->downloadFullPath(),
            JobTarget{queued, DownloadType::track, queuedTrack->trackId}, retry);
     refreshListCount();
@@ -502,6 +540,29 @@ void DownloadServiceImpl::downloadStateChanged(std::shared_ptr<DownloadTask> tas
                 [this, album, trackId](qint64 received, qint64 total) {
                     if (auto a = album.lock())
                         m_progress.trackBytes(a, trackId, received, total);
+                });
+    }
+    if (found != m_jobTargets.cend() && found->type == DownloadType::cover) {
+        // Stopped as soon as it is known to be too large: its length when the server gives
+        // one, else what has come so far.
+        auto told = std::make_shared<bool>(false);
+        connect(task.get(), &DownloadTask::progressChanged, this,
+                [this, weak, told](qint64 received, qint64 total) {
+                    if (*told || (received <= kMaxCoverBytes && total <= kMaxCoverBytes))
+                        return;
+                    *told = true;
+                    if (auto t = weak.lock())
+                        log().warning(
+                            QStringLiteral("Cover larger than 16 MiB, the album goes on without it: ") +
+                            redactedFileUrl(QUrl(t->job().url)));
+                    // Not from inside the task's own report.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [weak] {
+                            if (auto t = weak.lock())
+                                t->cancel();
+                        },
+                        Qt::QueuedConnection);
                 });
     }
     connect(task.get(), &DownloadTask::stateChanged, this, [this, weak](DownloadState state) {
@@ -582,6 +643,11 @@ QCoro::Task<> DownloadServiceImpl::onTaskState(std::shared_ptr<DownloadTask> tas
         break;
     }
     case DownloadType::cover: {
+        if (state == DownloadState::finished && QFileInfo(job.path).size() > kMaxCoverBytes) {
+            log().warning(QStringLiteral("Cover larger than 16 MiB, the album goes on without it: ") +
+                          redactedFileUrl(QUrl(job.url)));
+            QFile::remove(job.path);
+        }
         const Settings* s = settings();
         if (!s || !s->coverDownload.value_or(false))
             co_return;
@@ -718,6 +784,7 @@ void DownloadServiceImpl::reportStep(const TrackModel& track, const QString& ste
 void DownloadServiceImpl::announce(const std::shared_ptr<AlbumModel>& album)
 {
     markChanged(album.get());
+    m_progress.albumStateChanged();
     Q_EMIT albumChanged(album);
 }
 
@@ -832,11 +899,35 @@ void DownloadServiceImpl::deleteOriginals(const AlbumModel& album)
     }
     if (!album.downloadFolder || !QFileInfo::exists(*album.downloadFolder))
         return;
-    if (isOwnDownloadFolder(album))
-        QDir(*album.downloadFolder).removeRecursively();
-    else
+    if (!isOwnDownloadFolder(album)) {
         log().warning(QStringLiteral("Not deleting a download folder the program did not make: ") +
                       *album.downloadFolder);
+        return;
+    }
+    // Only what this album wrote goes: a folder of that name may hold files of the user's, and
+    // it is removed only once nothing else is left in it.
+    QStringList written;
+    for (const auto& t : album.tracks) {
+        if (const auto path = t->downloadFullPath())
+            written.append(*path);
+    }
+    if (const auto cover = album.coverTmpPath())
+        written.append(*cover);
+    const QDir folder(*album.downloadFolder);
+    const QString root = QFileInfo(*album.downloadFolder).canonicalFilePath() + QLatin1Char('/');
+    for (const QString& path : written) {
+        for (const QString& file :
+             {path, path + QStringLiteral(".partial"), path + QStringLiteral(".partial.meta")}) {
+            if (QFileInfo(file).absoluteFilePath().startsWith(folder.absolutePath() + QLatin1Char('/')))
+                QFile::remove(file);
+        }
+        // A file template with a "/" puts originals in folders of their own below it.
+        for (QFileInfo parent(QFileInfo(path).absolutePath());
+             parent.canonicalFilePath().startsWith(root) && QDir().rmdir(parent.absoluteFilePath());)
+            parent = QFileInfo(parent.absolutePath());
+    }
+    if (!QDir().rmdir(folder.absolutePath()))
+        log().finer(QStringLiteral("Download folder kept, it holds other files: ") + *album.downloadFolder);
 }
 
 QCoro::Task<> DownloadServiceImpl::_refreshAlbumState(std::shared_ptr<AlbumModel> album)
@@ -891,7 +982,8 @@ QCoro::Task<> DownloadServiceImpl::resetState(std::vector<std::shared_ptr<AlbumM
             changed = changed || state != ProductState::idle;
             state = ProductState::idle;
         };
-        if (album->currentState == ProductState::inprogress || album->currentState == ProductState::pending)
+        if (album->currentState == ProductState::inprogress || album->currentState == ProductState::pending ||
+            album->currentState == ProductState::paused)
             reset(album->currentState);
         for (const auto& t : album->tracks) {
             if (!hasEnded(t->currentState))

@@ -119,7 +119,6 @@ private:
     DownloadManager m_manager;
     QHash<QString, JobTarget> m_jobTargets;
     quint64 m_lastJobKey = 0;
-    bool m_sortedAscending = false;
     bool m_isThrottled = false;
     int m_savedConcurrentDownloads = 2;
     std::chrono::milliseconds m_retryDelay{5000};

@@ -15,6 +15,13 @@ public:
 
     // The purchase data of a token could not be fetched. Done when the user closed it.
     virtual QCoro::Task<bool> showDownloadingError() = 0;
+    // The same with the offer to try again; true when the user takes it. Where nobody can
+    // answer so, it is the error alone.
+    virtual QCoro::Task<bool> showDownloadingErrorOrRetry()
+    {
+        co_await showDownloadingError();
+        co_return false;
+    }
     // The chosen destination folder cannot be used.
     virtual QCoro::Task<bool> showFolderNotWritableError() = 0;
     // Not enough free disk space for an album; nobody waits for it.

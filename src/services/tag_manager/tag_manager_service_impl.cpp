@@ -4,7 +4,9 @@
 #include "core/errors.h"
 #include "core/ffmpeg/child_process.h"
 #include "core/logging/logger.h"
+#include "model/album_model.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +32,21 @@ constexpr QFileDevice::Permissions kExecutable =
     QFileDevice::WriteUser | QFileDevice::ExeUser | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
     QFileDevice::ReadOther | QFileDevice::ExeOther;
 
+constexpr qint64 kCopyPiece = 256 * 1024;
+
+bool sameContent(QFile& source, const QString& otherPath)
+{
+    QFile other(otherPath);
+    if (!other.open(QIODevice::ReadOnly) || other.size() != source.size())
+        return false;
+    while (!source.atEnd()) {
+        const QByteArray piece = source.read(kCopyPiece);
+        if (piece.isEmpty() || other.read(piece.size()) != piece)
+            return false;
+    }
+    return other.atEnd();
+}
+
 void copyCover(const QString& coverPath, const QString& folder)
 {
     const QString target = QDir(folder).filePath(QStringLiteral("folder.jpg"));
@@ -42,22 +59,29 @@ void copyCover(const QString& coverPath, const QString& folder)
                          QStringLiteral(", tagging without it"));
         return;
     }
+    if (QFileInfo(coverPath).size() > kMaxCoverBytes) {
+        logger().warning(QStringLiteral("Cover larger than 16 MiB, tagging without it: ") + coverPath);
+        return;
+    }
     // The tracks of one folder are tagged side by side: while this track's tagging begins,
     // another track's tagger may be reading the folder's cover. A cover already in place is
     // kept, and another picture is replaced by a rename, so that no tagger finds it missing
-    // or half written.
+    // or half written. Both are read piece by piece: a cover is never held whole in memory.
     QFile source(coverPath);
     if (!source.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("Cannot read the cover ") + coverPath + QStringLiteral(": ") +
                         source.errorString());
-    const QByteArray bytes = source.readAll();
-    QFile existing(target);
-    if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() && existing.readAll() == bytes)
+    if (sameContent(source, target))
         return;
-    existing.close();
+    source.seek(0);
     QSaveFile out(target);
     out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    bool written = out.open(QIODevice::WriteOnly);
+    while (written && !source.atEnd()) {
+        const QByteArray piece = source.read(kCopyPiece);
+        written = !piece.isEmpty() && out.write(piece) == piece.size();
+    }
+    if (!written || !out.commit())
         throw FileError(QStringLiteral("Cannot copy the cover to ") + target + QStringLiteral(": ") +
                         out.errorString());
 }
@@ -92,8 +116,22 @@ QString TagManagerServiceImpl::dataFolder() const
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
 }
 
+QString TagManagerServiceImpl::packagedPath()
+{
+    if (!QCoreApplication::instance())
+        return {};
+    const QString path = QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QStringLiteral("../libexec/zavro-downloader/") + installedName());
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable() ? info.canonicalFilePath() : QString();
+}
+
 std::optional<QString> TagManagerServiceImpl::getExecutablePath()
 {
+    // A package installs the tagger in its private folder beside the program, read-only and
+    // updated with it; only a program without one installs the copy it carries.
+    if (const QString packaged = packagedPath(); !packaged.isEmpty())
+        return packaged;
     try {
         logger().finest(QStringLiteral("Loading asset"));
         initTaggerAsset();

@@ -15,6 +15,9 @@ public:
     // The asset's name inside the program and the installed file's name.
     static QString assetPath();
     static QString installedName();
+    // The tagger a package installed beside the program (<prefix>/libexec/zavro-downloader/),
+    // or empty.
+    static QString packagedPath();
 
 private:
     QString dataFolder() const;

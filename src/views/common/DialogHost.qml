@@ -14,6 +14,8 @@ Item {
         case DialogService.ConnectionError: return connectionError;
         case DialogService.ClearQueue: return clearQueue;
         case DialogService.NewUpdate: return update;
+        case DialogService.FolderNotOpened: return folderNotOpened;
+        case DialogService.DownloadingErrorRetry: return downloadingErrorRetry;
         case DialogService.DiscardAwaiting: return discardAwaiting;
         }
         return null;
@@ -21,7 +23,8 @@ Item {
 
     function sync() {
         const wanted = dialogFor(DialogService.current);
-        for (const d of [downloadingError, folderError, connectionError, clearQueue, update, discardAwaiting]) {
+        for (const d of [downloadingError, folderError, connectionError, clearQueue, update, folderNotOpened,
+                         downloadingErrorRetry, discardAwaiting]) {
             if (d !== wanted && d.opened)
                 d.close();
         }
@@ -59,6 +62,18 @@ Item {
         kind: DialogService.ConnectionError
         titleKey: QT_TRID_NOOP("error_connect_title")
         textKey: QT_TRID_NOOP("error_connect_desc")
+    }
+    ErrorDialog {
+        id: downloadingErrorRetry
+        objectName: "downloadingErrorRetryDialog"
+        kind: DialogService.DownloadingErrorRetry
+        titleKey: QT_TRID_NOOP("download_error")
+        textKey: QT_TRID_NOOP("download_error_text")
+        offersRetry: true
+    }
+    FolderNotOpenedDialog {
+        id: folderNotOpened
+        objectName: "folderNotOpenedDialog"
     }
     ClearQueueDialog {
         id: clearQueue

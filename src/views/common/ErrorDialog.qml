@@ -3,14 +3,16 @@ import QtQuick.Layouts
 import QtQuick.Controls
 import Zavro
 
-// An error with one OK button. It closes only by OK: a click beside it or Escape does nothing.
+// An error with one OK button, and "Try again" beside it where trying again may help. It closes
+// only by a button: a click beside it or Escape does nothing.
 AppDialog {
     id: dialog
     property string titleKey
     property string textKey
+    property bool offersRetry: false
 
     closePolicy: Popup.NoAutoClose
-    onOpened: okButton.forceActiveFocus()
+    onOpened: (offersRetry ? retryButton : okButton).forceActiveFocus()
 
     ColumnLayout {
         Accessible.role: Accessible.Dialog
@@ -32,12 +34,24 @@ AppDialog {
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
         }
-        AppButton {
-            id: okButton
-            objectName: "okButton"
+        RowLayout {
             Layout.alignment: Qt.AlignHCenter
-            text: qsTrId("ok")
-            onClicked: dialog.reply(true)
+            spacing: 16
+            AppButton {
+                id: retryButton
+                objectName: "retryButton"
+                visible: dialog.offersRetry
+                iconName: "refresh"
+                text: qsTrId("btn_try_again")
+                onClicked: dialog.reply("retry")
+            }
+            AppButton {
+                id: okButton
+                objectName: "okButton"
+                outlined: dialog.offersRetry
+                text: qsTrId("ok")
+                onClicked: dialog.reply(true)
+            }
         }
     }
 }

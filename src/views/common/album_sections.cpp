@@ -1,6 +1,6 @@
 #include "views/common/album_sections.h"
 
-#include "model/file_utils.h"
+#include "views/common/size_text.h"
 
 #include <QVariantMap>
 
@@ -8,7 +8,7 @@ namespace {
 
 QString shownSize(const std::optional<QString>& size)
 {
-    const QString text = filesize(size.value_or(QStringLiteral("-")));
+    const QString text = SizeText::stored(size.value_or(QStringLiteral("-")));
     return text == QLatin1String("-") ? QString() : text;
 }
 

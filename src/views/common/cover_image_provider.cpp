@@ -2,6 +2,7 @@
 
 #include "core/http/network_access.h"
 #include "core/logging/logger.h"
+#include "model/album_model.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -15,9 +16,6 @@
 #include <memory>
 
 namespace {
-
-// A cover is a picture of a few hundred KB; anything far larger is not one.
-constexpr qint64 kMaxCoverBytes = 16 * 1024 * 1024;
 
 QImage rounded(const QImage& source, const QSize& requested, int radius)
 {

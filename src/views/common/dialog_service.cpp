@@ -18,10 +18,10 @@ DialogService* DialogService::create(QQmlEngine*, QJSEngine*)
     return services.dialogs.get();
 }
 
-int DialogService::enqueue(Kind kind)
+int DialogService::enqueue(Kind kind, const QString& detail)
 {
     const int id = ++m_lastId;
-    m_pending.push_back({id, kind});
+    m_pending.push_back({id, kind, detail});
     if (m_pending.size() == 1)
         Q_EMIT currentChanged();
     return id;
@@ -36,9 +36,9 @@ QCoro::Task<QVariant> DialogService::answerTo(int id)
     }
 }
 
-QCoro::Task<QVariant> DialogService::request(Kind kind)
+QCoro::Task<QVariant> DialogService::request(Kind kind, const QString& detail)
 {
-    return answerTo(enqueue(kind));
+    return answerTo(enqueue(kind, detail));
 }
 
 void DialogService::answer(const QVariant& result)
@@ -65,6 +65,17 @@ QCoro::Task<bool> DialogService::showDownloadingError()
 {
     co_await request(DownloadingError);
     co_return true;
+}
+
+QCoro::Task<bool> DialogService::showDownloadingErrorOrRetry()
+{
+    const QVariant result = co_await request(DownloadingErrorRetry);
+    co_return result.toString() == QLatin1String("retry");
+}
+
+QCoro::Task<> DialogService::showFolderNotOpened(QString path)
+{
+    co_await request(FolderNotOpened, path);
 }
 
 QCoro::Task<bool> DialogService::showFolderNotWritableError()
@@ -102,7 +113,7 @@ void DialogService::showNotEnoughDiskSpace(const QString& albumTitle)
 
 void DialogService::showAddedToQueue(int count)
 {
-    Q_EMIT notify(qtTrId("toast_albums_added_info"), QString::number(count) + QLatin1Char(' ') + qtTrId("toast_albums_added"));
+    Q_EMIT notify(qtTrId("toast_albums_added_info"), qtTrId("toast_albums_added", count));
 }
 
 QCoro::Task<std::optional<QString>> DialogService::pickFolder(QString startFolder)

@@ -22,8 +22,11 @@ class DialogService : public QObject, public UserInteraction, public UpdatePromp
     QML_SINGLETON
     // The dialog to show now, or None.
     Q_PROPERTY(Kind current READ current NOTIFY currentChanged)
+    // What the current dialog is about, where it names something (a folder's path).
+    Q_PROPERTY(QString detail READ detail NOTIFY currentChanged)
 public:
-    enum Kind { None, DownloadingError, FolderNotWritable, ConnectionError, ClearQueue, NewUpdate, DiscardAwaiting };
+    enum Kind { None, DownloadingError, FolderNotWritable, ConnectionError, ClearQueue, NewUpdate, FolderNotOpened,
+                DownloadingErrorRetry, DiscardAwaiting };
     Q_ENUM(Kind)
 
     // No default constructor: QML would make its own instance instead of calling create().
@@ -32,6 +35,7 @@ public:
     static DialogService* create(QQmlEngine* qml, QJSEngine* js);
 
     Kind current() const { return m_pending.empty() ? None : m_pending.front().kind; }
+    QString detail() const { return m_pending.empty() ? QString() : m_pending.front().detail; }
 
     // The dialog host's answer to the current dialog: true or false, or undefined when it
     // was dismissed without a choice.
@@ -41,6 +45,10 @@ public:
 
     // Closed only by OK; true then.
     QCoro::Task<bool> showDownloadingError() override;
+    // The same dialog with "Try again" beside OK; true when the user chose to try again.
+    QCoro::Task<bool> showDownloadingErrorOrRetry() override;
+    // No file manager showed the folder: its path, for the user to copy. Closed by OK.
+    QCoro::Task<> showFolderNotOpened(QString path);
     QCoro::Task<bool> showFolderNotWritableError() override;
     QCoro::Task<bool> showConnectionError();
     // True to clear, false to keep, none when dismissed by a click beside it or Escape.
@@ -73,10 +81,11 @@ private:
     {
         int id;
         Kind kind;
+        QString detail;
     };
-    int enqueue(Kind kind);
+    int enqueue(Kind kind, const QString& detail = {});
     QCoro::Task<QVariant> answerTo(int id);
-    QCoro::Task<QVariant> request(Kind kind);
+    QCoro::Task<QVariant> request(Kind kind, const QString& detail = {});
 
     std::deque<Request> m_pending;
     int m_lastId = 0;

@@ -150,8 +150,9 @@ Rectangle {
             objectName: "albumProgressText"
             textStyle: "subtitle"
             text: [row.controller.doneOfTotalText(row.bytesDone, row.bytesTotal),
-                   row.controller.speedText(row.bytesPerSecond),
-                   row.controller.timeLeftText(row.secondsLeft)].filter(part => part !== "").join("  ·  ")
+                   row.state === "paused" ? "" : row.controller.speedText(row.bytesPerSecond),
+                   row.state === "paused" ? "" : row.controller.timeLeftText(row.secondsLeft)]
+                      .filter(part => part !== "").join("  ·  ")
         }
     }
 

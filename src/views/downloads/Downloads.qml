@@ -131,10 +131,14 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             implicitWidth: 28
                             implicitHeight: 28
-                            iconName: "sort"
+                            // The arrow shows the order the list is in now.
+                            iconName: controller.titleSort > 0 ? "chevron_up"
+                                      : controller.titleSort < 0 ? "chevron_down" : "sort"
                             iconSize: 16
                             iconColor: Theme.colors.secondaryText
                             Accessible.name: qsTrId("a11y_sort_by_title")
+                            Accessible.description: controller.titleSort > 0 ? qsTrId("sort_ascending")
+                                                    : controller.titleSort < 0 ? qsTrId("sort_descending") : ""
                             enabled: page.queueSettled
                             onClicked: controller.sortByTitle()
                         }
@@ -214,7 +218,8 @@ Rectangle {
             objectName: "queueProgress"
             Layout.fillWidth: true
             Layout.preferredHeight: visible ? 40 : 0
-            visible: list.count > 0 && controller.queueBytesTotal > 0 && controller.inProgressCount > 0
+            visible: list.count > 0 && controller.queueBytesTotal > 0
+                     && (controller.inProgressCount > 0 || controller.downloadsPaused)
             color: Theme.colors.bottomAppBar
             RowLayout {
                 anchors.fill: parent
@@ -236,10 +241,12 @@ Rectangle {
                 AppText {
                     objectName: "queueProgressText"
                     textStyle: "subtitle"
-                    text: [Math.floor(controller.queueProgress * 100) + " %",
-                           controller.speedText(controller.queueBytesPerSecond),
-                           controller.timeLeftText(controller.queueSecondsLeft),
-                           qsTrId("progress_albums_done").arg(controller.finishedCount).arg(controller.albumCount)]
+                    // While paused nothing moves: a speed or a time left would be a guess.
+                    text: [controller.downloadsPaused ? qsTrId("state_paused") : "",
+                           Math.floor(controller.queueProgress * 100) + " %",
+                           controller.downloadsPaused ? "" : controller.speedText(controller.queueBytesPerSecond),
+                           controller.downloadsPaused ? "" : controller.timeLeftText(controller.queueSecondsLeft),
+                           qsTrId("progress_albums_done", controller.runAlbums).arg(controller.runAlbumsDone)]
                               .filter(part => part !== "").join("  ·  ")
                 }
             }

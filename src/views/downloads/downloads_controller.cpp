@@ -6,11 +6,12 @@
 #include "services/download/download_progress.h"
 #include "views/common/album_sections.h"
 #include "views/common/dialog_service.h"
+#include "views/common/size_text.h"
+#include "views/downloads/folder_opener.h"
 #include "views/downloads/progress_text.h"
 
-#include <QDesktopServices>
+#include <QDir>
 #include <QPointer>
-#include <QUrl>
 
 namespace {
 void run(QCoro::Task<> task, const char* what)
@@ -31,6 +32,7 @@ DownloadsController::DownloadsController(QObject* parent) : BaseController(paren
         for (auto signal : {&DownloadService::queuedCountChanged, &DownloadService::inProgressCountChanged,
                             &DownloadService::finishedCountChanged, &DownloadService::downloadsPausedChanged})
             connect(d, signal, this, &DownloadsController::countsChanged);
+        connect(d, &DownloadService::titleSortChanged, this, &DownloadsController::titleSortChanged);
         connect(d->progress(), &DownloadProgress::queueProgressChanged, this,
                 &DownloadsController::queueProgressChanged);
         auto* queue = d->downloadQueue();
@@ -79,6 +81,11 @@ int DownloadsController::albumCount() const
     return services().downloads ? services().downloads->downloadQueue()->count() : 0;
 }
 
+int DownloadsController::titleSort() const
+{
+    return services().downloads ? services().downloads->titleSort() : 0;
+}
+
 DownloadProgress* DownloadsController::progress() const
 {
     return services().downloads ? services().downloads->progress() : nullptr;
@@ -102,6 +109,16 @@ double DownloadsController::queueBytesPerSecond() const
 double DownloadsController::queueSecondsLeft() const
 {
     return progress() ? double(progress()->secondsLeft()) : -1;
+}
+
+int DownloadsController::runAlbums() const
+{
+    return progress() ? progress()->runAlbums() : 0;
+}
+
+int DownloadsController::runAlbumsDone() const
+{
+    return progress() ? progress()->runAlbumsDone() : 0;
 }
 
 void DownloadsController::pressDownloadButton()
@@ -206,9 +223,17 @@ void DownloadsController::openFolder(const QString& albumId)
 {
     const auto album = services().downloads ? services().downloads->downloadQueue()->findById(albumId) : nullptr;
     const QString folder = album ? album->outputFolder.value_or(QString()) : QString();
-    if (folder.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+    // The answer may come after the page was left: the dialogs, which outlive it, take it.
+    std::weak_ptr<DialogService> dialogs = services().dialogs;
+    QObject* context = services().dialogs ? static_cast<QObject*>(services().dialogs.get()) : this;
+    openInFileManager(folder, context, [folder, dialogs] {
         getLogger(QStringLiteral("DownloadsController"))
-            .severe(QStringLiteral("Could not open the album's folder: ") + (folder.isEmpty() ? QStringLiteral("none") : folder));
+            .severe(QStringLiteral("Could not open the album's folder: ") +
+                    (folder.isEmpty() ? QStringLiteral("none") : folder));
+        if (auto d = dialogs.lock())
+            startDetached(d->showFolderNotOpened(QDir::toNativeSeparators(folder)),
+                          QStringLiteral("DownloadsController"), QStringLiteral("Folder dialog failed"));
+    });
 }
 
 void DownloadsController::setExpanded(const QString& albumId, bool expanded)
@@ -228,7 +253,7 @@ QVariantList DownloadsController::itemsOf(const QString& albumId) const
 
 QString DownloadsController::sizeText(const QString& bytes) const
 {
-    return filesize(bytes);
+    return SizeText::stored(bytes);
 }
 
 QString DownloadsController::doneOfTotalText(qint64 done, qint64 total) const

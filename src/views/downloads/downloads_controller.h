@@ -24,11 +24,16 @@ class DownloadsController : public BaseController
     Q_PROPERTY(int concurrentDownloads READ concurrentDownloads NOTIFY concurrentDownloadsChanged)
     Q_PROPERTY(bool isPressLocked READ isPressLocked NOTIFY isPressLockedChanged)
     Q_PROPERTY(int albumCount READ albumCount NOTIFY countsChanged)
+    // 1 ascending by title, -1 descending, 0 the queue's own order.
+    Q_PROPERTY(int titleSort READ titleSort NOTIFY titleSortChanged)
     // The whole queue's bytes (0 total: unknown), share done, speed and time left (-1: unknown).
     Q_PROPERTY(double queueBytesTotal READ queueBytesTotal NOTIFY queueProgressChanged)
     Q_PROPERTY(double queueProgress READ queueProgress NOTIFY queueProgressChanged)
     Q_PROPERTY(double queueBytesPerSecond READ queueBytesPerSecond NOTIFY queueProgressChanged)
     Q_PROPERTY(double queueSecondsLeft READ queueSecondsLeft NOTIFY queueProgressChanged)
+    // The albums of the run the figures above are about, and those of them done.
+    Q_PROPERTY(int runAlbums READ runAlbums NOTIFY queueProgressChanged)
+    Q_PROPERTY(int runAlbumsDone READ runAlbumsDone NOTIFY queueProgressChanged)
     // Grows with every change of the queue's albums, so lines read through itemsOf() refresh.
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
     // The stored history is still being read: an empty queue is not yet known to be empty.
@@ -44,10 +49,13 @@ public:
     int concurrentDownloads() const { return m_concurrentDownloads; }
     bool isPressLocked() const { return m_pressLock.isActive(); }
     int albumCount() const;
+    int titleSort() const;
     double queueBytesTotal() const;
     double queueProgress() const;
     double queueBytesPerSecond() const;
     double queueSecondsLeft() const;
+    int runAlbums() const;
+    int runAlbumsDone() const;
     int revision() const { return m_revision; }
     bool historyLoading() const;
 
@@ -78,6 +86,7 @@ public:
 
 Q_SIGNALS:
     void countsChanged();
+    void titleSortChanged();
     void concurrentDownloadsChanged();
     void isPressLockedChanged();
     void revisionChanged();

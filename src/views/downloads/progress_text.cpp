@@ -1,49 +1,23 @@
 #include "views/downloads/progress_text.h"
 
+#include "views/common/size_text.h"
+
 #include <QCoreApplication>
-#include <QLocale>
-#include <array>
-#include <utility>
-
-namespace {
-
-// The largest binary unit that keeps the figure at 1 or more.
-std::pair<double, const char*> unitOf(double bytes)
-{
-    static const std::array<const char*, 5> names = {"B", "KB", "MB", "GB", "TB"};
-    double unit = 1;
-    size_t i = 0;
-    while (i + 1 < names.size() && bytes >= unit * 1024) {
-        unit *= 1024;
-        ++i;
-    }
-    return {unit, names[i]};
-}
-
-QString number(double value, int decimals)
-{
-    return QLocale().toString(value, 'f', decimals);
-}
-
-} // namespace
 
 QString ProgressText::doneOfTotal(qint64 done, qint64 total)
 {
     if (total <= 0)
         return {};
-    const auto [unit, name] = unitOf(double(total));
-    const int decimals = unit == 1 ? 0 : 1;
-    return number(double(qBound<qint64>(0, done, total)) / unit, decimals) + QStringLiteral(" / ") +
-           number(double(total) / unit, decimals) + QLatin1Char(' ') + QLatin1String(name);
+    const SizeText::Unit unit = SizeText::unitOf(double(total));
+    const int decimals = unit.factor == 1 ? 0 : 1;
+    return SizeText::number(double(qBound<qint64>(0, done, total)) / unit.factor, decimals) +
+           QStringLiteral(" / ") + SizeText::number(double(total) / unit.factor, decimals) + QLatin1Char(' ') +
+           unit.word;
 }
 
 QString ProgressText::speed(double bytesPerSecond)
 {
-    if (bytesPerSecond <= 0)
-        return {};
-    const auto [unit, name] = unitOf(bytesPerSecond);
-    return number(bytesPerSecond / unit, unit == 1 ? 0 : 1) + QLatin1Char(' ') + QLatin1String(name) +
-           QStringLiteral("/s");
+    return SizeText::speed(bytesPerSecond);
 }
 
 QString ProgressText::timeLeft(qint64 seconds)

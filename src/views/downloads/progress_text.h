@@ -4,7 +4,7 @@
 #include <QtGlobal>
 
 // The progress figures as the downloads screen writes them, in the units of the sizes it shows
-// elsewhere (binary multiples, "MB") and the catalog's words for time.
+// elsewhere and the catalog's words for time.
 namespace ProgressText {
 
 // "12.3 / 48.0 MB": both figures in the unit of the total. Empty while the total is unknown.

@@ -11,7 +11,7 @@ Column {
     readonly property real fraction: known ? Math.min(1, received / total) : 0
 
     function megabytes(bytes) {
-        return Number(bytes / 1048576).toLocaleString(Qt.locale(), "f", 1) + " MB";
+        return Number(bytes / 1048576).toLocaleString(Qt.locale(), "f", 1) + " " + qsTrId("unit_mb");
     }
 
     visible: received > 0 || total > 0
