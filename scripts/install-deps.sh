@@ -15,6 +15,7 @@ PACKAGES=(
     qml6-module-qtqml-models
     qcoro-qt6-dev nlohmann-json3-dev libsimdjson-dev libtag1-dev libarchive-dev libsodium-dev
     ffmpeg zip unzip xvfb xauth fonts-wqy-microhei dbus-daemon openssl
+    at-spi2-core python3-pyatspi dbus
     g++-mingw-w64-x86-64-posix wine wine64 osslsigncode
     desktop-file-utils appstream dpkg-dev xdg-utils librsvg2-bin
 )

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Renders the program's screens to PNG files in docs/screenshots/ (or the folder given): the
-# splash, the main window with an empty queue (also while the history is read) and with the
-# awaiting overlay, the downloads screen running and paused, the dialogs for an unopened folder
-# and a purchase that could not be fetched, light and dark (also in Japanese, and the downloads
-# screen and the dialogs in German), and each section of the settings page in English and German.
+# splash, the main window with an empty queue (also while the history is read), with the
+# awaiting overlay, the downloads screen running, paused and scrolled to its end, the dialogs
+# for an unopened folder and a purchase that could not be fetched, and each section of the
+# settings page, light and dark, in English, German and Japanese.
 # THEME_TILES=1 also remakes the settings page's theme tiles (src/assets/images/*_mode.png) from
 # the empty window's pictures; build again afterwards to see them on the page.
 # The real QML and services run on Qt's offscreen platform against the demo store, so no

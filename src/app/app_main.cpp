@@ -88,6 +88,13 @@ bool needsWindow(int argc, char* argv[])
 int appMain(int argc, char* argv[])
 {
     std::unique_ptr<QCoreApplication> app;
+#if defined(Q_OS_LINUX)
+    // The folder picker is the desktop's own, through its portal, where the user has named no
+    // platform theme: the portal theme hands everything else to the desktop's usual theme, and
+    // where no portal answers (or the theme is not installed) Qt carries on without it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME"))
+        qputenv("QT_QPA_PLATFORMTHEME", "xdgdesktopportal");
+#endif
     if (needsWindow(argc, argv))
         app = std::make_unique<QGuiApplication>(argc, argv);
     else

@@ -653,5 +653,25 @@
         <source>Copied</source>
         <translation>Kopiert</translation>
     </message>
+    <message id="awaiting_apply_format_all">
+        <source>Apply to all albums</source>
+        <translation>Für alle Alben übernehmen</translation>
+    </message>
+    <message id="dialog_discard_awaiting_title">
+        <source>Close without downloading?</source>
+        <translation>Schließen, ohne herunterzuladen?</translation>
+    </message>
+    <message id="dialog_discard_awaiting_desc">
+        <source>The albums waiting here will not be downloaded. To get them later, open the purchase link again.</source>
+        <translation>Die hier wartenden Alben werden nicht heruntergeladen. Um sie später zu erhalten, öffnen Sie den Kauflink erneut.</translation>
+    </message>
+    <message id="folder_picker_title">
+        <source>Choose the download folder</source>
+        <translation>Download-Ordner wählen</translation>
+    </message>
+    <message id="a11y_unavailable">
+        <source>Not available now</source>
+        <translation>Derzeit nicht verfügbar</translation>
+    </message>
 </context>
 </TS>

@@ -653,5 +653,25 @@
         <source>Copied</source>
         <translation>Copiada</translation>
     </message>
+    <message id="awaiting_apply_format_all">
+        <source>Apply to all albums</source>
+        <translation>Aplicar a todos los álbumes</translation>
+    </message>
+    <message id="dialog_discard_awaiting_title">
+        <source>Close without downloading?</source>
+        <translation>¿Cerrar sin descargar?</translation>
+    </message>
+    <message id="dialog_discard_awaiting_desc">
+        <source>The albums waiting here will not be downloaded. To get them later, open the purchase link again.</source>
+        <translation>Los álbumes que esperan aquí no se descargarán. Para obtenerlos más tarde, vuelva a abrir el enlace de compra.</translation>
+    </message>
+    <message id="folder_picker_title">
+        <source>Choose the download folder</source>
+        <translation>Elegir la carpeta de descarga</translation>
+    </message>
+    <message id="a11y_unavailable">
+        <source>Not available now</source>
+        <translation>No disponible ahora</translation>
+    </message>
 </context>
 </TS>

@@ -653,5 +653,25 @@
         <source>Copied</source>
         <translation>Copié</translation>
     </message>
+    <message id="awaiting_apply_format_all">
+        <source>Apply to all albums</source>
+        <translation>Appliquer à tous les albums</translation>
+    </message>
+    <message id="dialog_discard_awaiting_title">
+        <source>Close without downloading?</source>
+        <translation>Fermer sans télécharger ?</translation>
+    </message>
+    <message id="dialog_discard_awaiting_desc">
+        <source>The albums waiting here will not be downloaded. To get them later, open the purchase link again.</source>
+        <translation>Les albums en attente ici ne seront pas téléchargés. Pour les obtenir plus tard, ouvrez à nouveau le lien d'achat.</translation>
+    </message>
+    <message id="folder_picker_title">
+        <source>Choose the download folder</source>
+        <translation>Choisir le dossier de téléchargement</translation>
+    </message>
+    <message id="a11y_unavailable">
+        <source>Not available now</source>
+        <translation>Indisponible pour le moment</translation>
+    </message>
 </context>
 </TS>

@@ -653,5 +653,25 @@
         <source>Copied</source>
         <translation>Copiato</translation>
     </message>
+    <message id="awaiting_apply_format_all">
+        <source>Apply to all albums</source>
+        <translation>Applica a tutti gli album</translation>
+    </message>
+    <message id="dialog_discard_awaiting_title">
+        <source>Close without downloading?</source>
+        <translation>Chiudere senza scaricare?</translation>
+    </message>
+    <message id="dialog_discard_awaiting_desc">
+        <source>The albums waiting here will not be downloaded. To get them later, open the purchase link again.</source>
+        <translation>Gli album in attesa qui non verranno scaricati. Per ottenerli in seguito, riapri il link di acquisto.</translation>
+    </message>
+    <message id="folder_picker_title">
+        <source>Choose the download folder</source>
+        <translation>Scegli la cartella di download</translation>
+    </message>
+    <message id="a11y_unavailable">
+        <source>Not available now</source>
+        <translation>Non disponibile ora</translation>
+    </message>
 </context>
 </TS>

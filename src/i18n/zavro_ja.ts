@@ -651,5 +651,25 @@
         <source>Copied</source>
         <translation>コピーしました</translation>
     </message>
+    <message id="awaiting_apply_format_all">
+        <source>Apply to all albums</source>
+        <translation>すべてのアルバムに適用</translation>
+    </message>
+    <message id="dialog_discard_awaiting_title">
+        <source>Close without downloading?</source>
+        <translation>ダウンロードせずに閉じますか？</translation>
+    </message>
+    <message id="dialog_discard_awaiting_desc">
+        <source>The albums waiting here will not be downloaded. To get them later, open the purchase link again.</source>
+        <translation>ここで待機中のアルバムはダウンロードされません。後で入手するには、購入リンクをもう一度開いてください。</translation>
+    </message>
+    <message id="folder_picker_title">
+        <source>Choose the download folder</source>
+        <translation>ダウンロード先フォルダーを選択</translation>
+    </message>
+    <message id="a11y_unavailable">
+        <source>Not available now</source>
+        <translation>現在は使用できません</translation>
+    </message>
 </context>
 </TS>

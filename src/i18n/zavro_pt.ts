@@ -653,5 +653,25 @@
         <source>Copied</source>
         <translation>Copiado</translation>
     </message>
+    <message id="awaiting_apply_format_all">
+        <source>Apply to all albums</source>
+        <translation>Aplicar a todos os álbuns</translation>
+    </message>
+    <message id="dialog_discard_awaiting_title">
+        <source>Close without downloading?</source>
+        <translation>Fechar sem transferir?</translation>
+    </message>
+    <message id="dialog_discard_awaiting_desc">
+        <source>The albums waiting here will not be downloaded. To get them later, open the purchase link again.</source>
+        <translation>Os álbuns aqui em espera não serão transferidos. Para os obter mais tarde, abra novamente a ligação da compra.</translation>
+    </message>
+    <message id="folder_picker_title">
+        <source>Choose the download folder</source>
+        <translation>Escolher a pasta de transferência</translation>
+    </message>
+    <message id="a11y_unavailable">
+        <source>Not available now</source>
+        <translation>Indisponível de momento</translation>
+    </message>
 </context>
 </TS>

@@ -69,6 +69,7 @@ ApplicationWindow {
 
     Toast {
         id: toast
+        objectName: "toast"
     }
     Connections {
         target: DialogService

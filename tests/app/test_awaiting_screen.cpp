@@ -5,6 +5,7 @@
 #include "window_fixture.h"
 
 #include "services/download/download_service.h"
+#include "views/common/dialog_service.h"
 #include "views/common/view_services.h"
 #include "views/theme/theme_manager.h"
 
@@ -22,8 +23,36 @@ private Q_SLOTS:
     void firstFormatChoiceSetsEveryAlbum();
     void removesDiscsTracksGoodiesAndAlbums();
     void addingMovesTheAlbumsToTheQueue();
+    void overlayHoldsTheKeyboard();
+    void closingAsksWhenMoreThanOneWaits();
+    void firstAlbumsFormatAppliesToAll();
 
 private:
+    // Whether the item lies inside the awaiting panel.
+    bool inPanel(QQuickItem* item) const
+    {
+        auto* panel = find(QStringLiteral("awaitingPage"));
+        for (; item; item = item->parentItem())
+            if (item == panel)
+                return true;
+        return false;
+    }
+    static bool inside(QQuickItem* item, QQuickItem* under)
+    {
+        for (; item; item = item->parentItem())
+            if (item == under)
+                return true;
+        return false;
+    }
+    int dialogShown() const { return viewServices().dialogs->current(); }
+    // Presses a button of the open dialog (the dialogs' items live outside the window's tree).
+    void pressInDialog(const char* button) const
+    {
+        QTRY_VERIFY(window->findChild<QObject*>(QStringLiteral("discardAwaitingDialog"))->property("opened").toBool());
+        for (auto* item : window->findChildren<QQuickItem*>(QString::fromLatin1(button)))
+            if (item->isVisible())
+                click(item);
+    }
     // A box of three discs (the second holds a single track) and an album with a booklet.
     json purchase();
     bool openWithPurchase();
@@ -202,6 +231,128 @@ void TestAwaitingScreen::addingMovesTheAlbumsToTheQueue()
     QTRY_VERIFY(!find(QStringLiteral("awaitingOverlay"))->isVisible());
     QCOMPARE(viewServices().downloads->downloadQueue()->count(), 2);
     QCOMPARE(viewServices().downloads->awaitingCount(), 0);
+    // The toast that says so leaves the bar's buttons in view and in reach.
+    auto* toast = window->findChild<QObject*>(QStringLiteral("toast"));
+    QTRY_VERIFY(toast->property("opened").toBool());
+    auto* toastItem = toast->property("background").value<QQuickItem*>();
+    const auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    for (const char* name : {"mainButton", "clearQueueButton", "removeFinishedButton"})
+        QVERIFY2(!sceneRect(toastItem).intersects(sceneRect(find(QString::fromLatin1(name)))), name);
+}
+
+// The panel is modal for the keyboard: focus starts in it, Tab and Backtab go round inside it,
+// each stop is a control one can see, marked as focused, also after a click in the panel; Escape
+// asks before anything is dropped; Return on the add button adds.
+void TestAwaitingScreen::overlayHoldsTheKeyboard()
+{
+    QVERIFY(openWithPurchase());
+    window->requestActivate();
+    QTRY_VERIFY2(inPanel(window->activeFocusItem()),
+                 window->activeFocusItem() ? qPrintable(window->activeFocusItem()->objectName() + QStringLiteral(" ") + window->activeFocusItem()->metaObject()->className()) : "none");
+    // No format chosen yet: the add button cannot add, the first album's format is where to start.
+    QCOMPARE(window->activeFocusItem(), find(QStringLiteral("formatChoice"), row(QStringLiteral("Box Set"))));
+
+    const auto walk = [&](Qt::Key key) {
+        QList<QQuickItem*> stops;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(window, key);
+            auto* focused = window->activeFocusItem();
+            if (!inPanel(focused))
+                return QList<QQuickItem*>{};
+            if (!focused->isVisible() || focused->opacity() == 0.0 || !focused->property("visualFocus").toBool())
+                return QList<QQuickItem*>{};
+            // Exactly one control is marked, the focused one.
+            const auto rings = findAll(QStringLiteral("focusRing"));
+            if (rings.size() != 1 || !inside(rings.first(), focused))
+                return QList<QQuickItem*>{};
+            if (!stops.isEmpty() && focused == stops.first())
+                return stops;
+            stops.append(focused);
+        }
+        return QList<QQuickItem*>{};
+    };
+    const auto forward = walk(Qt::Key_Tab);
+    QVERIFY2(forward.size() >= 5, "Tab left the panel, stopped on something unseen, or never came round");
+    QVERIFY(forward.contains(find(QStringLiteral("closeAwaitingButton"))));
+    QVERIFY(forward.contains(find(QStringLiteral("browseButton"))));
+    QCOMPARE(walk(Qt::Key_Backtab).size(), forward.size());
+
+    // A click on the panel's text moves nothing; the next Tab still shows where it is.
+    click(find(QStringLiteral("firstLaunchMessage")));
+    QTest::keyClick(window, Qt::Key_Tab);
+    QVERIFY(inPanel(window->activeFocusItem()));
+    QVERIFY(window->activeFocusItem()->property("visualFocus").toBool());
+
+    // Escape asks first, even for one album; Cancel keeps everything and gives the panel the keys back.
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_COMPARE(dialogShown(), int(DialogService::DiscardAwaiting));
+    pressInDialog("cancelButton");
+    QTRY_COMPARE(dialogShown(), int(DialogService::None));
+    QCOMPARE(viewServices().downloads->awaitingCount(), 2);
+    QTRY_VERIFY(inPanel(window->activeFocusItem()));
+
+    // Once a format is chosen, Return on the add button adds.
+    QMetaObject::invokeMethod(find(QStringLiteral("formatChoice"), row(QStringLiteral("Box Set"))), "chosen",
+                              Q_ARG(QString, QStringLiteral("MP3")));
+    auto* add = find(QStringLiteral("addToQueueButton"));
+    QTRY_VERIFY(add->isEnabled());
+    for (int i = 0; i < 40 && window->activeFocusItem() != add; ++i)
+        QTest::keyClick(window, Qt::Key_Tab);
+    QCOMPARE(window->activeFocusItem(), add);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_COMPARE(viewServices().downloads->downloadQueue()->count(), 2);
+    QTRY_VERIFY(!find(QStringLiteral("awaitingOverlay"))->isVisible());
+}
+
+// The X drops every waiting album: with two it asks first, and only the confirming button
+// drops them; with one it closes at once.
+void TestAwaitingScreen::closingAsksWhenMoreThanOneWaits()
+{
+    QVERIFY(openWithPurchase());
+    click(find(QStringLiteral("closeAwaitingButton")));
+    QTRY_COMPARE(dialogShown(), int(DialogService::DiscardAwaiting));
+    pressInDialog("cancelButton");
+    QTRY_COMPARE(dialogShown(), int(DialogService::None));
+    QCOMPARE(viewServices().downloads->awaitingCount(), 2);
+
+    click(find(QStringLiteral("removeAlbumButton"), row(QStringLiteral("Single Album"))));
+    QTRY_COMPARE(viewServices().downloads->awaitingCount(), 1);
+    click(find(QStringLiteral("closeAwaitingButton")));
+    QTRY_VERIFY(!find(QStringLiteral("awaitingOverlay"))->isVisible());
+    QCOMPARE(dialogShown(), int(DialogService::None));
+    QCOMPARE(viewServices().downloads->downloadQueue()->count(), 0);
+
+    stop();
+    QVERIFY(openWithPurchase());
+    click(find(QStringLiteral("closeAwaitingButton")));
+    QTRY_COMPARE(dialogShown(), int(DialogService::DiscardAwaiting));
+    pressInDialog("clearButton");
+    QTRY_VERIFY(!find(QStringLiteral("awaitingOverlay"))->isVisible());
+    QCOMPARE(viewServices().downloads->awaitingCount(), 0);
+    QCOMPARE(viewServices().downloads->downloadQueue()->count(), 0);
+}
+
+// Beside the first album's format, once a first choice is made: that format for every album.
+void TestAwaitingScreen::firstAlbumsFormatAppliesToAll()
+{
+    QVERIFY(openWithPurchase());
+    auto* first = row(QStringLiteral("Box Set"));
+    QVERIFY(!find(QStringLiteral("applyFormatToAllButton"), first));
+    QMetaObject::invokeMethod(find(QStringLiteral("formatChoice"), first), "chosen", Q_ARG(QString, QStringLiteral("MP3")));
+    QTRY_COMPARE(row(QStringLiteral("Single Album"))->property("format").toString(), QStringLiteral("MP3"));
+    // Later choices change one album each...
+    QMetaObject::invokeMethod(find(QStringLiteral("formatChoice"), first), "chosen", Q_ARG(QString, QStringLiteral("AAC")));
+    QTRY_COMPARE(first->property("format").toString(), QStringLiteral("AAC"));
+    QCOMPARE(row(QStringLiteral("Single Album"))->property("format").toString(), QStringLiteral("MP3"));
+    QVERIFY(!find(QStringLiteral("applyFormatToAllButton"), row(QStringLiteral("Single Album"))));
+    // ...until the first album's is applied to all.
+    auto* apply = find(QStringLiteral("applyFormatToAllButton"), first);
+    QVERIFY(apply);
+    click(apply);
+    QTRY_COMPARE(row(QStringLiteral("Single Album"))->property("format").toString(), QStringLiteral("AAC"));
+    for (const auto& album : viewServices().downloads->awaitingQueue()->albums())
+        for (const auto& track : album->tracks)
+            QCOMPARE(track->selectedFormat, QStringLiteral("AAC"));
 }
 
 QTEST_MAIN(TestAwaitingScreen)

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void pausingIsShown();
     void folderThatNoFileManagerOpensIsShownAsPath();
     void sortButtonShowsTheOrder();
+    void tabStopsOncePerListThenTheBar();
 
 private:
     DownloadService& downloads() const { return *viewServices().downloads; }
@@ -116,8 +117,12 @@ void TestDownloadsScreen::emptyQueueShowsThePanel()
     QCOMPARE(find(QStringLiteral("emptySubtitle"))->property("text").toString(),
              qtTrId("home_grid_empty_go_to_shop"));
     QVERIFY(!find(QStringLiteral("listHeader"))->isVisible());
-    QVERIFY(!find(QStringLiteral("clearQueueButton"))->isEnabled());
-    QVERIFY(!find(QStringLiteral("removeFinishedButton"))->isEnabled());
+    // Disabled, the two queue buttons look it: their labels and icons are dimmed too.
+    for (const char* name : {"clearQueueButton", "removeFinishedButton"}) {
+        auto* button = find(QString::fromLatin1(name));
+        QVERIFY(!button->isEnabled());
+        QVERIFY2(button->property("contentItem").value<QQuickItem*>()->opacity() < 0.5, name);
+    }
     auto* main = find(QStringLiteral("mainButton"));
     QCOMPARE(main->property("text").toString(), qtTrId("btn_start_download"));
     // Nothing is queued: pressing starts nothing.
@@ -322,6 +327,11 @@ void TestDownloadsScreen::rowsFollowTheirAlbums()
     QCOMPARE(find(QStringLiteral("sizeText"), lines[0])->property("text").toString(), QString());
     QCOMPARE(find(QStringLiteral("sizeText"), lines[1])->property("text").toString(), QStringLiteral("1 MB"));
     QCOMPARE(find(QStringLiteral("sizeText"), box)->property("text").toString(), QStringLiteral("-"));
+    // The tracks' size and state columns stand under the album's.
+    const auto left = [](QQuickItem* item) { return item->mapToScene(QPointF(0, 0)).x(); };
+    QCOMPARE(left(find(QStringLiteral("sizeText"), lines[1])), left(find(QStringLiteral("sizeText"), box)));
+    QCOMPARE(left(find(QStringLiteral("stateText"), lines[1])),
+             left(find(QStringLiteral("stateText"), find(QStringLiteral("albumState"), box))));
 
     // Each album's action follows its state.
     QVERIFY(find(QStringLiteral("openFolderButton"), row(QStringLiteral("done"))));
@@ -423,6 +433,72 @@ void TestDownloadsScreen::secondPressWithinASecondIsIgnored()
     click(main);
     QTRY_VERIFY(downloads().downloadsPaused());
     QTRY_COMPARE(main->property("text").toString(), qtTrId("btn_resume_download"));
+}
+
+// A long queue, scrolled: Tab comes from the sort button to one stop in the list, on the first
+// row in view, the arrow keys move between rows and Right opens one; the next Tab goes on to
+// the bar. Every stop can be seen and is marked.
+void TestDownloadsScreen::tabStopsOncePerListThenTheBar()
+{
+    QVERIFY(start());
+    std::vector<std::shared_ptr<AlbumModel>> albums;
+    for (int i = 0; i < 40; ++i) {
+        auto a = std::make_shared<AlbumModel>();
+        a->id = QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0'));
+        a->title = QStringLiteral("Album ") + a->id;
+        a->size = QStringLiteral("-");
+        a->currentState = i % 3 == 0 ? ProductState::error : ProductState::pending;
+        auto t = std::make_shared<TrackModel>();
+        t->trackId = a->id + QStringLiteral("t");
+        t->trackNumber = 1;
+        t->currentState = a->currentState;
+        a->tracks.push_back(t);
+        albums.push_back(a);
+    }
+    downloads().downloadQueue()->append(albums);
+    downloads().refreshListCount();
+    auto* list = find(QStringLiteral("downloadList"));
+    QTRY_VERIFY(list && list->isVisible());
+    QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 10), Q_ARG(int, 0 /* ListView.Beginning */)));
+    QQuickTest::qWaitForPolish(window);
+    const int firstInView = [&] {
+        int index = -1;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, list->width() / 2),
+                                  Q_ARG(qreal, list->property("contentY").toReal() + 1));
+        return index;
+    }();
+    QVERIFY(firstInView >= 9);
+
+    window->requestActivate();
+    QVERIFY(QMetaObject::invokeMethod(find(QStringLiteral("sortButton")), "forceActiveFocus"));
+    QTest::keyClick(window, Qt::Key_Tab);
+    QCOMPARE(list->property("currentIndex").toInt(), firstInView);
+    QCOMPARE(window->activeFocusItem(), list->property("currentItem").value<QQuickItem*>());
+    QVERIFY(window->activeFocusItem()->property("keyboardCurrent").toBool());
+    // One ring, the row's: none on the buttons inside the rows.
+    QCOMPARE(findAll(QStringLiteral("focusRing")).size(), 1);
+    QVERIFY(find(QStringLiteral("focusRing"), window->activeFocusItem()));
+    QTest::keyClick(window, Qt::Key_Down);
+    QCOMPARE(list->property("currentIndex").toInt(), firstInView + 1);
+    QTest::keyClick(window, Qt::Key_Right);
+    QTRY_VERIFY(downloads().downloadQueue()->at(firstInView + 1)->isExpanded);
+
+    // From the list to the main button: the current row's retry, if any, the five limits and
+    // the bar's enabled buttons, and nothing unseen between them.
+    auto* main = find(QStringLiteral("mainButton"));
+    const QRectF windowRect(QPointF(0, 0), QSizeF(window->size()));
+    int stops = 0;
+    while (window->activeFocusItem() != main && stops < 20) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        ++stops;
+        auto* focused = window->activeFocusItem();
+        QVERIFY(focused && focused->isVisible() && focused->opacity() > 0);
+        QVERIFY(windowRect.contains(focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()))));
+        QVERIFY2(focused->property("visualFocus").toBool(), focused->metaObject()->className());
+        QCOMPARE(findAll(QStringLiteral("focusRing")).size(), 1);
+    }
+    QCOMPARE(window->activeFocusItem(), main);
+    QVERIFY2(stops <= 5 + 2, QByteArray::number(stops).constData());
 }
 
 // Paused, the album reads paused and the queue's line says so, with no speed and no time

@@ -361,6 +361,13 @@ void TestSettingsPage::cancelledFolderDialog()
     QSignalSpy asked(dialogs.get(), &DialogService::folderRequested);
     click(browse);
     QTRY_COMPARE(asked.size(), 1);
+    // The picker opens, titled, at the folder in use, or at the nearest one left of it.
+    const QUrl start = QUrl::fromLocalFile(music.path());
+    QCOMPARE(asked.first().at(0).toUrl(), start);
+    auto* picker = window->findChild<QObject*>(QStringLiteral("folderDialog"));
+    QVERIFY(picker);
+    QCOMPARE(picker->property("title").toString(), qtTrId("folder_picker_title"));
+    QTRY_COMPARE(picker->property("currentFolder").toUrl(), start);
     dialogs->folderPicked(QUrl());
 
     const QString expected =
@@ -496,8 +503,25 @@ void TestSettingsPage::namingPreviewRefusalAndReset()
     QTRY_COMPARE(file->property("text").toString(), QStringLiteral("#track_disc#-#track_number# #track_title#"));
     QTRY_VERIFY(!problem->isVisible());
     QCOMPARE(preview().at(2), QStringLiteral("/music/store/Quartet X/Songs (Live)/2-1 Intro.flac"));
-    QTRY_COMPARE(stored().fileStructure, std::optional<QString>(QStringLiteral("#track_disc#-#track_number# #track_title#")));
+    // Typing stores nothing; Enter stores the pair once it passes the check.
+    QCOMPARE(stored().fileStructure.value_or(Settings::defaultFileStructure), storedFile);
+    QTest::keyClick(file->window(), Qt::Key_Return);
+    const QString good = QStringLiteral("#track_disc#-#track_number# #track_title#");
+    QTRY_COMPARE(stored().fileStructure, std::optional<QString>(good));
     QCOMPARE(stored().directoryStructure, std::optional<QString>(QStringLiteral("#artist_name#/#album_title#/")));
+
+    // A placeholder typed key by key passes the check while it is half typed ("#foo"): none of
+    // it is stored when the field is left, and only the field at fault is marked.
+    file->setProperty("cursorPosition", good.size());
+    typeText(file->window(), QStringLiteral(" #foo#"));
+    QTRY_COMPARE(file->property("text").toString(), good + QStringLiteral(" #foo#"));
+    QTRY_VERIFY(problem->isVisible());
+    QVERIFY(file->property("faulty").toBool());
+    QVERIFY(!folder->property("faulty").toBool());
+    QTest::keyClick(file->window(), Qt::Key_Tab);
+    QTRY_VERIFY(!file->hasActiveFocus());
+    awaitTask(store->whenFlushed());
+    QCOMPARE(stored().fileStructure, std::optional<QString>(good));
 
     // The reset puts both defaults back, on screen and in the record.
     auto* reset = find(QStringLiteral("namingRestoreButton"));

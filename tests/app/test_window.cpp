@@ -14,6 +14,7 @@
 #include "views/theme/theme_manager.h"
 
 #include <QAccessible>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -33,6 +34,9 @@ private Q_SLOTS:
     void themeSwitchRecoloursAtOnce();
     void languageSwitchRetitlesAtOnce();
     void keyboardReachesTheFrame();
+    void topBarMovesOnlyOnADragAndMaximizesOnADoubleClick();
+    void japaneseBreaksOnlyBetweenPhrases_data();
+    void japaneseBreaksOnlyBetweenPhrases();
     void changeBeforeTheWindowClosesIsOnDisk();
     void unreachableStoreAtStartOffersTryAgain();
     void storeThatCannotBeWrittenIsToldOnce();
@@ -253,6 +257,72 @@ void TestWindow::keyboardReachesTheFrame()
         QVERIFY(accessible);
         QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), item->metaObject()->className());
     }
+}
+
+// A press on the top bar does not hand the pointer to the window system (which would swallow
+// the second click of a double click); a drag of a few pixels does, once.
+void TestWindow::topBarMovesOnlyOnADragAndMaximizesOnADoubleClick()
+{
+    QVERIFY(start());
+    auto* home = window->findChild<QObject*>(QStringLiteral("homeController"));
+    auto* bar = find(QStringLiteral("moveArea"));
+    QVERIFY(home && bar);
+    QSignalSpy moves(home, SIGNAL(moveStarted()));
+    const QPoint at = bar->mapToScene(QPointF(bar->width() / 2, bar->height() / 2)).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    QCOMPARE(moves.count(), 0);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+    QTRY_COMPARE(window->visibility(), QWindow::Maximized);
+    QCOMPARE(moves.count(), 0);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+    QTRY_VERIFY(window->visibility() != QWindow::Maximized);
+
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::mouseMove(window, at + QPoint(1, 0));
+    QCOMPARE(moves.count(), 0);
+    QTest::mouseMove(window, at + QPoint(12, 4));
+    QTest::mouseMove(window, at + QPoint(30, 8));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(30, 8));
+    QCOMPARE(moves.count(), 1);
+}
+
+void TestWindow::japaneseBreaksOnlyBetweenPhrases_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("phrases");
+    QTest::newRow("katakana word after a particle") << QStringLiteral("完了したダウンロードをクリア")
+                                                    << QStringList{"完了した", "ダウンロードを", "クリア"};
+    QTest::newRow("kanji and katakana compound") << QStringLiteral("同時ダウンロード数")
+                                                 << QStringList{"同時", "ダウンロード", "数"};
+    QTest::newRow("a verb and its ending") << QStringLiteral("選択してください") << QStringList{"選択してください"};
+    QTest::newRow("after punctuation") << QStringLiteral("現在、準備しています。しばらく")
+                                       << QStringList{"現在、", "準備しています。", "しばらく"};
+    QTest::newRow("no Japanese") << QStringLiteral("Clear the queue") << QStringList{"Clear the queue"};
+}
+
+// A wrapping Japanese label may break only where the rule allows, and the text it shows is the
+// same text, with word joiners inside the phrases.
+void TestWindow::japaneseBreaksOnlyBetweenPhrases()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, phrases);
+    QVERIFY(start());
+    QQmlComponent component(&app->engine());
+    component.setData("import QtQml\nimport Zavro\nQtObject {\n"
+                      "    property string text\n"
+                      "    readonly property var parts: Phrases.phrases(text)\n"
+                      "    readonly property string kept: Phrases.keep(text)\n}\n",
+                      QUrl());
+    std::unique_ptr<QObject> probe(component.createWithInitialProperties({{QStringLiteral("text"), text}}));
+    QVERIFY2(probe, qPrintable(component.errorString()));
+    QCOMPARE(probe->property("parts").toStringList(), phrases);
+    const QString kept = probe->property("kept").toString();
+    QCOMPARE(QString(kept).remove(QChar(0x2060)), text);
+    // Joined inside each phrase of Japanese text (between its characters), left alone otherwise.
+    qsizetype joiners = 0;
+    for (const QString& phrase : phrases)
+        joiners += text.contains(QRegularExpression(QStringLiteral("[\\x{3000}-\\x{9fff}]"))) ? phrase.size() - 1 : 0;
+    QCOMPARE(kept.count(QChar(0x2060)), joiners);
 }
 
 // The program ends when its window is closed; a change made just before, still waiting for the

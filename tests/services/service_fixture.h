@@ -71,7 +71,7 @@ public:
     }
     void showNotEnoughDiskSpace(const QString& title) override { diskFull.append(title); }
     void showAddedToQueue(int count) override { toasts.append(count); }
-    QCoro::Task<std::optional<QString>> pickFolder() override { co_return nextPick; }
+    QCoro::Task<std::optional<QString>> pickFolder(QString) override { co_return nextPick; }
     void showDownloadsPage() override {}
 };
 

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void settingMenuIsTheSameInBothModes();
     void systemModeFollowsTheDesktop_data();
     void systemModeFollowsTheDesktop();
+    void systemModeKeepsTheDesktopsReading_data();
+    void systemModeKeepsTheDesktopsReading();
     void missingRolesFallBack();
 };
 
@@ -111,6 +113,31 @@ void TestTheme::systemModeFollowsTheDesktop()
     QCOMPARE(theme.isDark(), desktopDark);
     QCOMPARE(theme.color(AppColor::background).rgba(), background);
     QCOMPARE(mode.count(), 1);
+}
+
+void TestTheme::systemModeKeepsTheDesktopsReading_data()
+{
+    QTest::addColumn<bool>("desktopDark");
+    QTest::newRow("light desktop, dark before") << false;
+    QTest::newRow("dark desktop, light before") << true;
+}
+
+// With no colour-scheme service on the bus, the desktop speaks only through the palette the
+// application starts with; the program's own palette, installed by every theme, must not be
+// taken for it when the user comes back to "System".
+void TestTheme::systemModeKeepsTheDesktopsReading()
+{
+    QFETCH(bool, desktopDark);
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QPalette desktop;
+    desktop.setColor(QPalette::Window, desktopDark ? QColor(0x20, 0x20, 0x20) : QColor(0xF0, 0xF0, 0xF0));
+    QGuiApplication::setPalette(desktop);
+    ThemeManager theme(nullptr);
+    QCOMPARE(theme.isDark(), desktopDark);
+    theme.setTheme(desktopDark ? ThemeMode::Light : ThemeMode::Dark);
+    QCOMPARE(theme.isDark(), !desktopDark);
+    theme.setTheme(ThemeMode::System);
+    QCOMPARE(theme.isDark(), desktopDark);
 }
 
 class TablelessTheme : public ThemeManager

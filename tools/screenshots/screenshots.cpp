@@ -1,14 +1,12 @@
 // zavro-screenshots --store-url URL [--theme-tiles FOLDER] OUTPUT_FOLDER
 // Renders the splash, the main window with an empty queue, the same while a long history is
 // still being read, the main window with the awaiting overlay (the demo purchase "demo-box", its
-// three discs opened) and the downloads screen in the middle of a run, in light and dark, in English to
-// OUTPUT_FOLDER/<screen>-<theme>.png and in Japanese to OUTPUT_FOLDER/<screen>-<theme>-ja.png (the
-// downloads screen also in German, OUTPUT_FOLDER/downloads-<theme>-de.png), the same run paused,
-// and the dialogs for a folder no file manager opened and for a purchase that could not be
-// fetched (these also in German); then
-// each section of the settings page and its file naming row in English and German
-// (OUTPUT_FOLDER/settings-<section>-<theme>[-de].png). With --theme-tiles, the settings page's theme tiles
-// are made from the empty window's pictures.
+// three discs opened), the downloads screen in the middle of a run (also paused, and scrolled to
+// its end, where the finished and the failed albums stand), the dialogs for a folder no file
+// manager opened and for a purchase that could not be fetched, then each section of the
+// settings page and its file naming row, in light and dark, in English, Japanese and German:
+// OUTPUT_FOLDER/<screen>-<theme>[-ja|-de].png and OUTPUT_FOLDER/settings-<section>-<theme>[-ja|-de].png.
+// With --theme-tiles, the settings page's theme tiles are made from the empty window's pictures.
 #include "app/my_app.h"
 #include "app/services_bindings.h"
 #include "core/config/app_config.h"
@@ -95,7 +93,7 @@ QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& prefix)
     return found;
 }
 
-enum class Screen { Splash, Home, HomeLoading, Awaiting, Downloads, Settings, DownloadsPaused, FolderNotOpened, RetryError };
+enum class Screen { Splash, Home, HomeLoading, Awaiting, Downloads, Settings, DownloadsPaused, FolderNotOpened, RetryError, DownloadsEnd };
 
 QUrl g_storeBase; // the demo store's address, for its cover pictures
 
@@ -260,12 +258,18 @@ bool shoot(Screen screen, ThemeMode mode, const QString& language, const QString
                 return overlay && overlay->isVisible();
             };
             bool ready = true;
-            if (screen == Screen::Downloads || screen == Screen::DownloadsPaused) {
+            if (screen == Screen::Downloads || screen == Screen::DownloadsPaused || screen == Screen::DownloadsEnd) {
                 ready = waitUntil([&] { return route() == QStringLiteral("home"); });
                 if (ready)
                     stageDownloads(*registry.find<DownloadService>());
                 if (ready && screen == Screen::DownloadsPaused)
                     pauseDownloads(*registry.find<DownloadService>());
+                if (ready && screen == Screen::DownloadsEnd) {
+                    // The list's end: the finished album's folder button, the failed one's retry.
+                    settle(800);
+                    auto* list = itemsNamed(window->contentItem(), QStringLiteral("downloadList")).value(0);
+                    ready = list && QMetaObject::invokeMethod(list, "positionViewAtEnd");
+                }
             } else if (screen == Screen::FolderNotOpened || screen == Screen::RetryError) {
                 ready = waitUntil([&] { return route() == QStringLiteral("home"); });
                 const QString folder = QDir::home().filePath(QStringLiteral("Music/Zavro/Zavro Demo Ensemble/Demo Album"));
@@ -361,14 +365,13 @@ int main(int argc, char* argv[])
                    {Screen::Downloads, "downloads"},
                    {Screen::DownloadsPaused, "downloads-paused"},
                    {Screen::FolderNotOpened, "dialog-folder-not-opened"},
-                   {Screen::RetryError, "dialog-download-error"}};
+                   {Screen::RetryError, "dialog-download-error"},
+                   {Screen::DownloadsEnd, "downloads-end"}};
     int failures = 0;
-    // Every screen in both themes in English; the Japanese set shows that the glyphs render, and
-    // the German downloads screen that the bar's long labels fit.
+    // Every screen in both themes, in English, Japanese (the glyphs render, words stay whole) and
+    // German (the longest labels fit).
     for (const QString language : {QStringLiteral("en"), QStringLiteral("ja"), QStringLiteral("de")}) {
         for (const auto& s : screens) {
-            if (language == QLatin1String("de") && s.screen < Screen::Downloads)
-                continue;
             for (const auto& [mode, theme] :
                  {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
                 if (s.screen == Screen::Splash && mode == ThemeMode::Dark)
@@ -392,7 +395,7 @@ int main(int argc, char* argv[])
     }
 
     const char* const sections[] = {"application", "download", "network", "about", "naming"};
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("de")}) {
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja")}) {
         for (int section = 1; section <= 5; ++section) {
             for (const auto& [mode, theme] :
                  {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {

@@ -103,12 +103,34 @@ QCoro::Task<> AwaitingEditor::updateAlbumFormat(std::shared_ptr<AlbumModel> albu
     queue->refreshAll();
 }
 
+QCoro::Task<> AwaitingEditor::applyFormatToAll(QString format)
+{
+    const auto albums = m_downloads->awaitingQueue()->albums();
+    if (albums.empty())
+        co_return;
+    // The first choice already reaches every album; later ones change one album each.
+    if (m_isFirstLaunch) {
+        co_await updateAlbumFormat(albums.front(), format);
+        co_return;
+    }
+    for (const auto& a : albums) {
+        a->format = format;
+        for (const auto& t : a->tracks)
+            t->selectedFormat = format;
+    }
+    if (m_selectedFormat != format) {
+        m_selectedFormat = format;
+        Q_EMIT selectedFormatChanged();
+    }
+    m_downloads->awaitingQueue()->refreshAll();
+}
+
 QCoro::Task<> AwaitingEditor::selectDownloadFolder()
 {
     QPointer<AwaitingEditor> self(this);
     if (!QFileInfo(m_selectedFolder).isDir())
         setSelectedFolder(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-    const auto picked = co_await m_user->pickFolder();
+    const auto picked = co_await m_user->pickFolder(m_selectedFolder);
     if (!self || !picked)
         co_return;
     if (isDirectoryWritable(*picked))
@@ -119,7 +141,6 @@ QCoro::Task<> AwaitingEditor::selectDownloadFolder()
 
 QCoro::Task<> AwaitingEditor::addToQueue()
 {
-    QPointer<AwaitingEditor> self(this);
     if (!isDirectoryWritable(m_selectedFolder)) {
         co_await m_user->showFolderNotWritableError();
         co_return;
@@ -141,11 +162,12 @@ QCoro::Task<> AwaitingEditor::addToQueue()
     m_downloads->refreshListCount();
     // The appended rows were announced by their insertion and the rows before them did not
     // change: announcing every row would also mark every album of a long history for a new
-    // serialisation.
-    co_await m_downloads->saveHistory();
-    if (!self)
-        co_return;
-    m_user->showAddedToQueue(count);
-    if (m_downloads->inProgressCount() > 0)
-        co_await m_downloads->downloadProducts();
+    // serialisation. The queue is on disk before anything acts on it; the overlay that owns this
+    // editor closes as the awaiting queue empties, so what follows the save must not need it.
+    auto downloads = m_downloads;
+    auto user = m_user;
+    co_await downloads->saveHistory();
+    user->showAddedToQueue(count);
+    if (downloads->inProgressCount() > 0)
+        co_await downloads->downloadProducts();
 }

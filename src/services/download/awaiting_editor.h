@@ -31,6 +31,8 @@ public:
     QCoro::Task<> removeProduct(std::shared_ptr<AlbumModel> album);
     void clearAwaitingQueue();
     QCoro::Task<> updateAlbumFormat(std::shared_ptr<AlbumModel> album, QString format);
+    // Gives every waiting album this format (on a first use, as any first choice does).
+    QCoro::Task<> applyFormatToAll(QString format);
     QCoro::Task<> selectDownloadFolder();
     QCoro::Task<> addToQueue();
 

@@ -35,7 +35,7 @@ void ConsoleUserInteraction::showAddedToQueue(int count)
     std::fflush(stdout);
 }
 
-QCoro::Task<std::optional<QString>> ConsoleUserInteraction::pickFolder()
+QCoro::Task<std::optional<QString>> ConsoleUserInteraction::pickFolder(QString)
 {
     co_return std::nullopt;
 }

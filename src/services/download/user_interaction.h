@@ -28,8 +28,8 @@ public:
     virtual void showNotEnoughDiskSpace(const QString& albumTitle) = 0;
     // Albums were added to the download queue.
     virtual void showAddedToQueue(int count) = 0;
-    // The platform's folder picker; none when the user cancels.
-    virtual QCoro::Task<std::optional<QString>> pickFolder() = 0;
+    // The platform's folder picker, opened at startFolder; none when the user cancels.
+    virtual QCoro::Task<std::optional<QString>> pickFolder(QString startFolder) = 0;
     // Brings the downloads page forward (the main window's menu); may do nothing.
     virtual void showDownloadsPage() = 0;
 };
@@ -43,6 +43,6 @@ public:
     QCoro::Task<bool> showFolderNotWritableError() override;
     void showNotEnoughDiskSpace(const QString& albumTitle) override;
     void showAddedToQueue(int count) override;
-    QCoro::Task<std::optional<QString>> pickFolder() override;
+    QCoro::Task<std::optional<QString>> pickFolder(QString startFolder) override;
     void showDownloadsPage() override {}
 };

@@ -19,14 +19,44 @@ Rectangle {
         objectName: "awaitingController"
     }
 
+    // The panel is modal: the keyboard starts in it (on the add button once it can add, else
+    // on the first album's format) and comes back to it when a dialog over it closes.
+    function takeFocus() {
+        const first = list.itemAtIndex(0) as AwaitingAlbumRow;
+        const target = addButton.enabled ? addButton : first ? first.formatControl : closeButton;
+        // Marked at once for a keyboard user; for a mouse user, from the first key on.
+        target.forceActiveFocus(InputModality.keyboard ? Qt.TabFocusReason : Qt.OtherFocusReason);
+    }
+    Connections {
+        target: DialogService
+        function onCurrentChanged() {
+            if (DialogService.current === DialogService.None && !page.activeFocusInside())
+                refocus.start();
+        }
+    }
+    // After the dialog's own closing has placed the focus.
+    Timer {
+        id: refocus
+        interval: 0
+        onTriggered: page.takeFocus()
+    }
+    function activeFocusInside() {
+        for (let item = page.Window.activeFocusItem; item; item = item.parent)
+            if (item === page)
+                return true;
+        return false;
+    }
+    Keys.onEscapePressed: controller.requestClose(true)
+
     IconButton {
+        id: closeButton
         objectName: "closeAwaitingButton"
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 16
         iconName: "close"
         Accessible.name: qsTrId("a11y_clear_awaiting")
-        onClicked: controller.clear()
+        onClicked: controller.requestClose(false)
     }
 
     ColumnLayout {
@@ -39,7 +69,7 @@ Rectangle {
         AppText {
             Layout.fillWidth: true
             Layout.rightMargin: 40
-            text: qsTrId("subtitle_add_download")
+            text: Phrases.keep(qsTrId("subtitle_add_download"))
             textStyle: "windowSubTitle"
             wrapMode: Text.WordWrap
         }
@@ -106,7 +136,7 @@ Rectangle {
             spacing: 10
             model: controller.albums
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar { Accessible.name: qsTrId("add_download") }
             // Rows grow into place and shrink away.
             add: Transition {
                 NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 500 }
@@ -123,6 +153,7 @@ Rectangle {
                 width: ListView.view.width
                 controller: page.awaiting
                 screen: page
+                albumCount: ListView.view.count
             }
             // qmllint enable unqualified
         }
@@ -138,6 +169,7 @@ Rectangle {
         }
 
         AppButton {
+            id: addButton
             objectName: "addToQueueButton"
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: 250

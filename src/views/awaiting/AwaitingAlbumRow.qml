@@ -16,7 +16,9 @@ Rectangle {
     required property int trackCount
     property AwaitingController controller
     property Item screen
+    property int albumCount: 1
     property bool expanded: false
+    readonly property alias formatControl: formatChoice
 
     objectName: "awaitingAlbum_" + albumId
     implicitHeight: head.height + (expanded ? body.implicitHeight : 0)
@@ -63,13 +65,28 @@ Rectangle {
                 artist: row.artist
             }
             AppText { Layout.preferredWidth: 70; text: row.trackCount; textStyle: "subtitleFour" }
-            FormatComboBox {
-                objectName: "formatChoice"
+            ColumnLayout {
+                // Not widened by the drop-down that fills it: the column stays under its title.
+                Layout.fillWidth: false
                 Layout.preferredWidth: 170
-                choices: row.controller.formatChoices
-                value: row.format
-                faceText: row.controller.isFirstLaunch ? qsTrId("format_please_select") : row.format
-                onChosen: name => row.controller.setAlbumFormat(row.index, name)
+                spacing: 2
+                FormatComboBox {
+                    id: formatChoice
+                    objectName: "formatChoice"
+                    Layout.fillWidth: true
+                    choices: row.controller.formatChoices
+                    value: row.format
+                    faceText: row.controller.isFirstLaunch ? qsTrId("format_please_select") : row.format
+                    onChosen: name => row.controller.setAlbumFormat(row.index, name)
+                }
+                // The first album's format for all, once a first choice has been made (that
+                // one reaches every album by itself).
+                LinkButton {
+                    objectName: "applyFormatToAllButton"
+                    visible: row.index === 0 && row.albumCount > 1 && !row.controller.isFirstLaunch
+                    text: qsTrId("awaiting_apply_format_all")
+                    onClicked: row.controller.applyFormatToAll(row.format)
+                }
             }
             AppText {
                 Layout.preferredWidth: 140

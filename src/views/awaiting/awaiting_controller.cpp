@@ -6,6 +6,8 @@
 #include "views/common/album_sections.h"
 #include "views/common/dialog_service.h"
 
+#include <QPointer>
+
 namespace {
 void run(QCoro::Task<> task, const char* what)
 {
@@ -126,5 +128,30 @@ void AwaitingController::addToQueue()
 
 void AwaitingController::clear()
 {
+    m_editor->clearAwaitingQueue();
+}
+
+void AwaitingController::applyFormatToAll(const QString& format)
+{
+    run(m_editor->applyFormatToAll(format), "Format change failed");
+}
+
+void AwaitingController::requestClose(bool always)
+{
+    run(confirmAndClear(always), "Closing failed");
+}
+
+QCoro::Task<> AwaitingController::confirmAndClear(bool always)
+{
+    QPointer<AwaitingController> self(this);
+    auto* queue = services().downloads ? services().downloads->awaitingQueue() : nullptr;
+    auto dialogs = services().dialogs;
+    if (!queue)
+        co_return;
+    if (dialogs && (always || queue->count() > 1)) {
+        const std::optional<bool> discard = co_await dialogs->showDiscardAwaitingDialog();
+        if (!self || !discard.value_or(false))
+            co_return;
+    }
     m_editor->clearAwaitingQueue();
 }

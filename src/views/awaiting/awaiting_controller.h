@@ -44,6 +44,10 @@ public:
     Q_INVOKABLE void selectFolder();
     Q_INVOKABLE void addToQueue();
     Q_INVOKABLE void clear();
+    Q_INVOKABLE void applyFormatToAll(const QString& format);
+    // Closes the screen, dropping the waiting albums: after asking first when `always` or when
+    // more than one album would be lost.
+    Q_INVOKABLE void requestClose(bool always);
 
 Q_SIGNALS:
     void selectedFolderChanged();
@@ -52,6 +56,7 @@ Q_SIGNALS:
     void revisionChanged();
 
 private:
+    QCoro::Task<> confirmAndClear(bool always);
     std::shared_ptr<AlbumModel> albumAt(int row) const;
     std::shared_ptr<AlbumModel> albumById(const QString& id) const;
     AwaitingEditor* m_editor;

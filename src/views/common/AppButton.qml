@@ -14,7 +14,12 @@ Button {
     leftPadding: 20
     rightPadding: 20
     Accessible.name: text
+    // This Qt does not tell the accessibility bus that an item is disabled; the description
+    // does, so that a screen reader says why pressing it does nothing.
+    Accessible.description: enabled ? "" : qsTrId("a11y_unavailable")
 
+    // What a screen reader's press does: the same as a click.
+    Accessible.onPressAction: if (enabled) clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
@@ -22,16 +27,13 @@ Button {
     // most, then elides) rather than running past the button's edges.
     readonly property real naturalWidth: leftPadding + rightPadding + implicitContentWidth
     // Its width for its label on two lines, broken where the longer line is shortest: at a space,
-    // or in Japanese between any two characters, though never before one that may not begin a
-    // line.
+    // or in Japanese between two phrases.
     readonly property real compactWidth: {
-        const byCharacter = /[\u3000-\u9fff\uff00-\uffef]/.test(text);
-        const units = byCharacter ? Array.from(text) : text.split(" ");
-        const glue = byCharacter ? "" : " ";
+        const byPhrase = Phrases.phrases(text).length > 1;
+        const units = byPhrase ? Phrases.phrases(text) : text.split(" ");
+        const glue = byPhrase ? "" : " ";
         let longer = implicitContentWidth - iconSpace;
         for (let k = 1; k < units.length; ++k) {
-            if (byCharacter && "ーッャュョァィゥェォっゃゅょぁぃぅぇぉ、。」）・".includes(units[k]))
-                continue;
             longer = Math.min(longer, Math.max(metrics.advanceWidth(units.slice(0, k).join(glue)),
                                                metrics.advanceWidth(units.slice(k).join(glue))));
         }
@@ -47,8 +49,10 @@ Button {
 
     // The label, with the icon in its left padding.
     contentItem: AppText {
+        // Dimmed with the background when disabled, so the button does not look pressable.
+        opacity: control.enabled ? 1 : 0.4
         leftPadding: control.iconSpace
-        text: control.text
+        text: Phrases.keep(control.text)
         textStyle: control.outlined ? "btnText" : "btnSelectedText"
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.Wrap

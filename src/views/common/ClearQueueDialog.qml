@@ -3,17 +3,20 @@ import QtQuick.Layouts
 import QtQuick.Controls
 import Zavro
 
-// Asks before the download queue is cleared: Cancel answers false, the clear button true, a
-// click beside it or Escape nothing.
+// Asks before the download queue is cleared (or, with other texts, before albums are dropped):
+// Cancel answers false, the confirming button true, a click beside it or Escape nothing.
 AppDialog {
     id: dialog
+    property string titleKey: QT_TRID_NOOP("dialog_remove_album_title")
+    property string textKey: QT_TRID_NOOP("dialog_remove_album_desc")
+    property string confirmKey: QT_TRID_NOOP("btn_clear_queue")
     kind: DialogService.ClearQueue
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onOpened: cancelButton.forceActiveFocus()
 
     ColumnLayout {
         Accessible.role: Accessible.Dialog
-        Accessible.name: qsTrId("dialog_remove_album_title")
+        Accessible.name: qsTrId(dialog.titleKey)
         spacing: 10
         IconBadge {
             objectName: "clearQueueBadge"
@@ -24,12 +27,12 @@ AppDialog {
         }
         AppText {
             Layout.alignment: Qt.AlignHCenter
-            text: qsTrId("dialog_remove_album_title")
+            text: qsTrId(dialog.titleKey)
             textStyle: "title"
         }
         AppText {
             Layout.preferredWidth: 500
-            text: qsTrId("dialog_remove_album_desc")
+            text: Phrases.keep(qsTrId(dialog.textKey))
             textStyle: "subtitle"
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
@@ -48,7 +51,7 @@ AppDialog {
             AppButton {
                 objectName: "clearButton"
                 iconName: "delete_forever"
-                text: qsTrId("btn_clear_queue")
+                text: qsTrId(dialog.confirmKey)
                 onClicked: dialog.reply(true)
             }
         }

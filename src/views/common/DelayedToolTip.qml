@@ -7,12 +7,13 @@ Item {
     id: tip
     property string text
     property bool shown: true
+    property int delay: 1000
     anchors.fill: parent
 
     HoverHandler { id: hover }
     ToolTip {
         visible: tip.shown && hover.hovered && tip.text !== ""
-        delay: 1000
+        delay: tip.delay
         text: tip.text
         contentItem: AppText { text: tip.text; textStyle: "title"; wrapMode: Text.Wrap }
         background: Rectangle {

@@ -17,6 +17,7 @@ Item {
         case DialogService.FolderNotOpened: return folderNotOpened;
         case DialogService.DownloadingErrorRetry: return downloadingErrorRetry;
         case DialogService.StoreWriteError: return storeError;
+        case DialogService.DiscardAwaiting: return discardAwaiting;
         }
         return null;
     }
@@ -24,7 +25,7 @@ Item {
     function sync() {
         const wanted = dialogFor(DialogService.current);
         for (const d of [downloadingError, folderError, connectionError, clearQueue, update, folderNotOpened,
-                         downloadingErrorRetry, storeError]) {
+                         downloadingErrorRetry, storeError, discardAwaiting]) {
             if (d !== wanted && d.opened)
                 d.close();
         }
@@ -35,7 +36,10 @@ Item {
     Connections {
         target: DialogService
         function onCurrentChanged() { host.sync() }
-        function onFolderRequested() { folderDialog.open() }
+        function onFolderRequested(startFolder) {
+            folderDialog.currentFolder = startFolder;
+            folderDialog.open();
+        }
     }
     Component.onCompleted: sync()
 
@@ -84,12 +88,24 @@ Item {
         id: clearQueue
         objectName: "clearQueueDialog"
     }
+    ClearQueueDialog {
+        id: discardAwaiting
+        objectName: "discardAwaitingDialog"
+        kind: DialogService.DiscardAwaiting
+        titleKey: QT_TRID_NOOP("dialog_discard_awaiting_title")
+        textKey: QT_TRID_NOOP("dialog_discard_awaiting_desc")
+        confirmKey: QT_TRID_NOOP("a11y_clear_awaiting")
+    }
     UpdateDialog {
         id: update
         objectName: "updateDialog"
     }
+    // Qt's own picker only where the platform offers none: the Windows dialog there, and on
+    // Linux the desktop's, through its portal or its platform theme.
     FolderDialog {
         id: folderDialog
+        objectName: "folderDialog"
+        title: qsTrId("folder_picker_title")
         onAccepted: DialogService.folderPicked(selectedFolder)
         onRejected: DialogService.folderPicked("")
     }

@@ -32,7 +32,7 @@ AppDialog {
         AppText {
             Layout.preferredWidth: 500
             objectName: "errorText"
-            text: dialog.detail ? qsTrId(dialog.textKey).arg(dialog.detail) : qsTrId(dialog.textKey)
+            text: Phrases.keep(dialog.detail ? qsTrId(dialog.textKey).arg(dialog.detail) : qsTrId(dialog.textKey))
             textStyle: "subtitle"
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter

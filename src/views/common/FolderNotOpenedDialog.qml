@@ -33,7 +33,7 @@ AppDialog {
         }
         AppText {
             Layout.preferredWidth: 500
-            text: qsTrId("folder_not_opened_desc")
+            text: Phrases.keep(qsTrId("folder_not_opened_desc"))
             textStyle: "subtitle"
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter

@@ -44,6 +44,9 @@ ComboBox {
     implicitHeight: 40
     focusPolicy: Qt.StrongFocus
     Accessible.name: qsTrId("home_grid_format")
+    Accessible.description: displayText
+    // A screen reader opens the list with the press action; its lines are then pressed in turn.
+    Accessible.onPressAction: popup.open()
 
     onActivated: index => {
         const line = choices[index]
@@ -90,6 +93,11 @@ ComboBox {
         enabled: !modelData.isHeader
         highlighted: control.highlightedIndex === index
         Accessible.name: control.labelOf(modelData)
+        // A format is chosen by pressing its line; a header is only read.
+        Accessible.role: modelData.isHeader ? Accessible.StaticText : Accessible.MenuItem
+        Accessible.checkable: !modelData.isHeader
+        Accessible.checked: !modelData.isHeader && modelData.value === control.value
+        Accessible.onPressAction: if (!modelData.isHeader) clicked()
         contentItem: AppText {
             text: control.labelOf(line.modelData)
             textStyle: line.modelData.isHeader ? "columnHeader" : "title"
@@ -118,7 +126,7 @@ ComboBox {
             onShownChanged: if (shown) positionViewAtIndex(Math.max(0, control.currentIndex - 1), ListView.Beginning)
             currentIndex: control.highlightedIndex
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; Accessible.name: qsTrId("home_grid_format") }
         }
         background: Rectangle {
             radius: 8

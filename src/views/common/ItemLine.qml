@@ -11,6 +11,8 @@ Item {
     property string iconName
     property string title
     property int numberWidth: 50
+    // The gap between the trailing columns; the downloads rows match their album's columns.
+    property int trailingSpacing: 8
     readonly property alias hovered: hover.hovered
     default property alias trailing: tail.data
 
@@ -56,7 +58,7 @@ Item {
         }
         RowLayout {
             id: tail
-            spacing: 8
+            spacing: line.trailingSpacing
         }
     }
 }

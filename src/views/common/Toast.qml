@@ -15,7 +15,8 @@ Popup {
 
     parent: Overlay.overlay
     x: (parent.width - width) / 2
-    y: parent.height - height - 40
+    // Above the downloads bar (100 high), whose buttons stay in view and in reach.
+    y: parent.height - height - 100 - 24
     padding: 16
     closePolicy: Popup.NoAutoClose
 

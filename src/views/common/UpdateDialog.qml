@@ -23,7 +23,7 @@ AppDialog {
         }
         AppText {
             Layout.preferredWidth: 500
-            text: qsTrId("dialog_new_update_desc")
+            text: Phrases.keep(qsTrId("dialog_new_update_desc"))
             textStyle: "subtitle"
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter

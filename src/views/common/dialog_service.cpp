@@ -3,6 +3,7 @@
 #include "views/common/view_services.h"
 
 #include <QCoroSignal>
+#include <QFileInfo>
 #include <QQmlEngine>
 #include <QUrl>
 
@@ -108,6 +109,14 @@ QCoro::Task<std::optional<bool>> DialogService::showClearQueueDialog()
     co_return result.toBool();
 }
 
+QCoro::Task<std::optional<bool>> DialogService::showDiscardAwaitingDialog()
+{
+    const QVariant result = co_await request(DiscardAwaiting);
+    if (!result.isValid() || result.isNull())
+        co_return std::nullopt;
+    co_return result.toBool();
+}
+
 void DialogService::showNotEnoughDiskSpace(const QString& albumTitle)
 {
     Q_EMIT notify(QString(), albumTitle + QStringLiteral(": ") + qtTrId("notenoughdiskspace"));
@@ -118,9 +127,15 @@ void DialogService::showAddedToQueue(int count)
     Q_EMIT notify(qtTrId("toast_albums_added_info"), qtTrId("toast_albums_added", count));
 }
 
-QCoro::Task<std::optional<QString>> DialogService::pickFolder()
+QCoro::Task<std::optional<QString>> DialogService::pickFolder(QString startFolder)
 {
-    Q_EMIT folderRequested();
+    // A folder that has gone opens at the nearest one still there.
+    QString at = startFolder;
+    while (!at.isEmpty() && !QFileInfo(at).isDir()) {
+        const QString up = QFileInfo(at).path();
+        at = up == at ? QString() : up;
+    }
+    Q_EMIT folderRequested(at.isEmpty() ? QUrl() : QUrl::fromLocalFile(QFileInfo(at).absoluteFilePath()));
     const QString folder = co_await qCoro(this, &DialogService::folderAnswered);
     if (folder.isEmpty())
         co_return std::nullopt;

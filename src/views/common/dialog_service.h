@@ -27,7 +27,7 @@ class DialogService : public QObject, public UserInteraction, public UpdatePromp
     Q_PROPERTY(QString detail READ detail NOTIFY currentChanged)
 public:
     enum Kind { None, DownloadingError, FolderNotWritable, ConnectionError, ClearQueue, NewUpdate, FolderNotOpened,
-                DownloadingErrorRetry, StoreWriteError };
+                DownloadingErrorRetry, StoreWriteError, DiscardAwaiting };
     Q_ENUM(Kind)
 
     // No default constructor: QML would make its own instance instead of calling create().
@@ -56,10 +56,12 @@ public:
     QCoro::Task<bool> showStoreWriteError(QString cause);
     // True to clear, false to keep, none when dismissed by a click beside it or Escape.
     QCoro::Task<std::optional<bool>> showClearQueueDialog();
+    // Asks before the albums still waiting for a format are dropped; answers as the above.
+    QCoro::Task<std::optional<bool>> showDiscardAwaitingDialog();
 
     void showNotEnoughDiskSpace(const QString& albumTitle) override;
     void showAddedToQueue(int count) override;
-    QCoro::Task<std::optional<QString>> pickFolder() override;
+    QCoro::Task<std::optional<QString>> pickFolder(QString startFolder) override;
     void showDownloadsPage() override { Q_EMIT downloadsPageRequested(); }
 
     QCoro::Task<bool> ask() override;
@@ -67,7 +69,8 @@ public:
 
 Q_SIGNALS:
     void currentChanged();
-    void folderRequested();
+    // The folder picker, to open at this folder (a local path; empty for the platform's choice).
+    void folderRequested(const QUrl& startFolder);
     // A short message at the foot of the window.
     // A toast: an optional title over its text.
     void notify(const QString& title, const QString& text);

@@ -23,6 +23,7 @@ Rectangle {
     required property double bytesPerSecond
     required property double secondsLeft
     required property var trackProgress
+    required property int index
     property DownloadsController controller
     property real stateColumnWidth: 100
 
@@ -40,6 +41,24 @@ Rectangle {
     border.color: Theme.colors.border
     Behavior on height { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
+    // The row is the list's Tab stop while it is current; its action button comes next.
+    readonly property bool keyboardCurrent: ListView.isCurrentItem && ListView.view !== null && ListView.view.activeFocus
+    function setOpen(open) {
+        if (open !== isExpanded)
+            controller.setExpanded(albumId, open);
+    }
+    Accessible.role: Accessible.ListItem
+    Accessible.name: title + (artist !== "" ? ", " + artist : "") + (stateBadge.label !== "" ? ", " + stateBadge.label : "")
+    Accessible.selected: ListView.isCurrentItem
+    Accessible.onPressAction: setOpen(!isExpanded)
+    FocusRing {
+        shown: row.keyboardCurrent
+        followsFocus: false
+        gap: 0
+        baseRadius: row.radius
+        z: 1
+    }
+
     MouseArea {
         id: head
         width: parent.width
@@ -53,6 +72,7 @@ Rectangle {
             spacing: 12
             IconButton {
                 objectName: "expandButton"
+                focusPolicy: Qt.NoFocus
                 Layout.preferredWidth: 24
                 iconName: row.isExpanded ? "chevron_down" : "chevron_right"
                 iconSize: 18
@@ -70,7 +90,7 @@ Rectangle {
             AppText { Layout.preferredWidth: 90; text: row.format; textStyle: "subtitleFour"; elide: Text.ElideRight }
             AppText { Layout.preferredWidth: 130; text: row.quality; textStyle: "subtitle"; elide: Text.ElideRight }
             AppText { objectName: "sizeText"; Layout.preferredWidth: 90; text: row.controller.sizeText(row.size); textStyle: "subtitle" }
-            StateBadge { objectName: "albumState"; state_: row.state; columnWidth: row.stateColumnWidth }
+            StateBadge { id: stateBadge; objectName: "albumState"; state_: row.state; columnWidth: row.stateColumnWidth }
             Item {
                 Layout.preferredWidth: 30
                 Layout.preferredHeight: 30
@@ -78,6 +98,7 @@ Rectangle {
                     objectName: "openFolderButton"
                     anchors.centerIn: parent
                     visible: row.state === "finished"
+                    focusPolicy: row.ListView.isCurrentItem ? Qt.StrongFocus : Qt.NoFocus
                     iconName: "folder_open"
                     Accessible.name: qsTrId("a11y_open_folder")
                     onClicked: row.controller.openFolder(row.albumId)
@@ -86,8 +107,10 @@ Rectangle {
                     objectName: "retryButton"
                     anchors.centerIn: parent
                     visible: row.state === "error"
+                    focusPolicy: row.ListView.isCurrentItem ? Qt.StrongFocus : Qt.NoFocus
                     iconName: "refresh"
-                    iconColor: Theme.colors.btnRetry
+                    // The error state's red: it reads on the light and the dark rows alike.
+                    iconColor: "#E5383B"
                     Accessible.name: qsTrId("btn_retry")
                     onClicked: row.controller.retryAlbum(row.albumId)
                 }
@@ -184,6 +207,7 @@ Rectangle {
                                                         : modelData.state === "converted" ? qsTrId("progress_tagging") : ""
                         objectName: "trackLine"
                         implicitHeight: 50
+                        trailingSpacing: 12
                         number: modelData.number
                         title: modelData.title
                         // The format and quality columns carry the track's progress while it runs.
@@ -239,6 +263,7 @@ Rectangle {
                         required property var modelData
                         objectName: "goodieLine"
                         implicitHeight: 50
+                        trailingSpacing: 12
                         iconName: "image"
                         title: modelData.label
                         Item { Layout.preferredWidth: 232 }

@@ -168,7 +168,30 @@ Rectangle {
                     // screenful; the mouse drags the list like a finger would.
                     reuseItems: true
                     boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.vertical: ScrollBar {}
+                    ScrollBar.vertical: ScrollBar { Accessible.name: qsTrId("home_dl_queue_title") }
+                    // The list is one stop of the Tab chain, on its current row; the arrow keys
+                    // move between rows, Right and Left open and close the current one.
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: true
+                    highlightFollowsCurrentItem: false
+                    Accessible.role: Accessible.List
+                    Accessible.name: qsTrId("home_dl_queue_title")
+                    onActiveFocusChanged: {
+                        if (!activeFocus || count === 0)
+                            return;
+                        // Tab lands on a row in view, the first one unless the current is in view.
+                        const first = indexAt(width / 2, contentY + 1);
+                        const last = indexAt(width / 2, contentY + height - 1);
+                        if (currentIndex < 0 || first >= 0 && currentIndex < first
+                                || last >= 0 && currentIndex > last)
+                            currentIndex = first >= 0 ? first : 0;
+                        positionViewAtIndex(currentIndex, ListView.Contain);
+                    }
+                    onCurrentIndexChanged: if (activeFocus) positionViewAtIndex(currentIndex, ListView.Contain)
+                    Keys.onRightPressed: (currentItem as DownloadAlbumRow).setOpen(true)
+                    Keys.onLeftPressed: (currentItem as DownloadAlbumRow).setOpen(false)
+                    Keys.onSpacePressed: (currentItem as DownloadAlbumRow).setOpen(!(currentItem as DownloadAlbumRow).isExpanded)
+                    Keys.onReturnPressed: (currentItem as DownloadAlbumRow).setOpen(!(currentItem as DownloadAlbumRow).isExpanded)
                     add: Transition {
                         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 500 }
                         NumberAnimation { property: "scale"; from: 0.9; to: 1; duration: 500; easing.type: Easing.OutCubic }
@@ -246,7 +269,7 @@ Rectangle {
                 AppIcon { glyph: "play_for_work"; size: 20; color: Theme.colors.primaryText }
                 AppText {
                     Layout.preferredWidth: 150
-                    text: qsTrId("settings_download_concurrent_downloads")
+                    text: Phrases.keep(qsTrId("settings_download_concurrent_downloads"))
                     textStyle: "title"
                     wrapMode: Text.WordWrap
                     maximumLineCount: 2
@@ -271,6 +294,7 @@ Rectangle {
                             Accessible.role: Accessible.RadioButton
                             Accessible.name: qsTrId("a11y_simultaneous_n").arg(limit)
                             Accessible.checked: chosen
+                            Accessible.onPressAction: if (enabled) clicked()
                             Keys.onReturnPressed: clicked()
                             Keys.onEnterPressed: clicked()
                             onClicked: controller.updateSimultaneousDownloads(limit)

@@ -11,6 +11,7 @@ Row {
     // For the page that fits the column to the language's longest label.
     readonly property alias labelFont: stateText.font
     readonly property real labelLeft: dot.width + spacing
+    readonly property alias label: stateText.text
 
     // The catalog's word and the circle's colour per state; idle and converted show nothing.
     readonly property var looks: ({

@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Zavro
 
 // The main window's frame: top bar with logo, page title and window buttons, the menu bar,
-// the page area, and the awaiting screen over everything while albums wait.
-Item {
+// the page area, and the awaiting screen over everything while albums wait. A focus scope, so
+// that the focus given to the page as it comes in goes on to the awaiting panel when it shows.
+FocusScope {
     id: home
     objectName: "home"
     readonly property alias controller: controller
@@ -27,10 +28,15 @@ Item {
         color: Theme.colors.scaffoldBackground
     }
 
+    readonly property bool awaitingShown: controller.awaitingCount > 0 && !controller.isLoading
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
         visible: !controller.isLoading
+        // Under the awaiting screen the frame takes no keys and no clicks: Tab stays in the
+        // panel, and Return cannot press a button nobody sees.
+        enabled: !home.awaitingShown
 
         // Top bar.
         Rectangle {
@@ -41,13 +47,30 @@ Item {
             color: Theme.colors.appbar
 
             // Dragging moves the window, except over the logo box and the window buttons; a
-            // double click maximizes or restores it.
+            // double click maximizes or restores it. The move starts only once the pointer has
+            // gone a few pixels: started on the press, the window system would take the
+            // second click of a double click for itself.
             MouseArea {
+                id: moveArea
                 objectName: "moveArea"
                 x: 100
                 width: Math.max(0, parent.width - 250)
                 height: parent.height
-                onPressed: controller.startMove()
+                property point pressedAt
+                property bool moving: false
+                onPressed: mouse => {
+                    pressedAt = Qt.point(mouse.x, mouse.y);
+                    moving = false;
+                }
+                onPositionChanged: mouse => {
+                    if (moving || !pressed)
+                        return;
+                    if (Math.abs(mouse.x - pressedAt.x) + Math.abs(mouse.y - pressedAt.y)
+                            >= Application.styleHints.startDragDistance) {
+                        moving = true;
+                        controller.startMove();
+                    }
+                }
                 onDoubleClicked: controller.maximize()
             }
 
@@ -220,7 +243,7 @@ Item {
     Rectangle {
         objectName: "awaitingOverlay"
         anchors.fill: parent
-        visible: controller.awaitingCount > 0 && !controller.isLoading
+        visible: home.awaitingShown
         color: "#B3000000"
         // Nothing below the overlay takes the mouse while it is shown.
         MouseArea {
@@ -228,11 +251,18 @@ Item {
             acceptedButtons: Qt.AllButtons
             onWheel: wheel => wheel.accepted = true
         }
-        Loader {
+        FocusScope {
             anchors.fill: parent
             anchors.margins: 60
-            active: parent.visible
-            sourceComponent: Awaiting {}
+            focus: parent.visible
+            Loader {
+                id: awaitingLoader
+                anchors.fill: parent
+                focus: true
+                active: home.awaitingShown
+                sourceComponent: Awaiting {}
+                onLoaded: (item as Awaiting).takeFocus()
+            }
         }
     }
 }

@@ -15,8 +15,15 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.PageTab
     Accessible.checked: selected
+    // What a screen reader's press does: the same as a click.
+    Accessible.onPressAction: if (enabled) clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+
+    DelayedToolTip {
+        text: control.Accessible.name
+        delay: 600
+    }
 
     contentItem: Item {
         AppIcon {

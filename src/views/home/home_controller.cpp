@@ -69,8 +69,10 @@ void HomeController::close()
 
 void HomeController::startMove()
 {
-    if (m_window)
-        m_window->startSystemMove();
+    if (!m_window)
+        return;
+    Q_EMIT moveStarted();
+    m_window->startSystemMove();
 }
 
 void HomeController::startResize(int edges)

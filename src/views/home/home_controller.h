@@ -42,6 +42,8 @@ Q_SIGNALS:
     void awaitingCountChanged();
     void isLoadingChanged();
     void windowChanged();
+    // The window system has been asked to move the window with the pointer.
+    void moveStarted();
     // The page area shows `route`: "/settings" is pushed, "/downloads" replaces every page.
     void pageRequested(const QString& route);
 

@@ -30,14 +30,14 @@ Item {
             spacing: 4
             AppText {
                 Layout.fillWidth: true
-                text: row.title
+                text: Phrases.keep(row.title)
                 textStyle: "settingLabel"
                 wrapMode: Text.WordWrap
             }
             AppText {
                 Layout.fillWidth: true
                 visible: text !== ""
-                text: row.description
+                text: Phrases.keep(row.description)
                 textStyle: "settingDesc"
                 wrapMode: Text.WordWrap
             }

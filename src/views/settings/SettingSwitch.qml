@@ -15,6 +15,8 @@ Switch {
     padding: 0
     implicitWidth: 44
     implicitHeight: 22
+    Accessible.onToggleAction: changeRequested(!value)
+    Accessible.onPressAction: changeRequested(!value)
     Keys.onReturnPressed: changeRequested(!value)
     Keys.onEnterPressed: changeRequested(!value)
     onToggled: {

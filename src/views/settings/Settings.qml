@@ -63,6 +63,7 @@ Rectangle {
                     }
                     Accessible.role: Accessible.Button
                     Accessible.name: text
+                    Accessible.onPressAction: if (enabled) clicked()
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
                     onClicked: page.showSection(section)
@@ -105,7 +106,7 @@ Rectangle {
             contentWidth: width
             contentHeight: sections.implicitHeight + 40
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar { Accessible.name: qsTrId("settings_title") }
 
             NumberAnimation {
                 id: scroll

@@ -21,6 +21,7 @@ SettingsSection {
             bottomPadding: 4
             Accessible.role: Accessible.Link
             Accessible.name: qsTrId("legal_notice")
+            Accessible.onPressAction: if (enabled) clicked()
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             onClicked: Qt.openUrlExternally(qsTrId("legal_url"))

@@ -46,7 +46,9 @@ SettingsSection {
             Repeater {
                 model: app.themeTiles
                 // qmllint disable unqualified
-                delegate: AbstractButton {
+                // A radio button, so that a screen reader reads the three as one choice (this
+                // Qt gives a plain button the button role whatever its Accessible.role says).
+                delegate: RadioButton {
                     id: tile
                     required property var modelData
                     required property int index
@@ -54,10 +56,16 @@ SettingsSection {
                     objectName: "themeTile_" + index
                     width: 200
                     height: 125 + 5 + caption.implicitHeight
+                    padding: 0
+                    checkable: false
+                    autoExclusive: false
+                    checked: selected
+                    indicator: null
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.RadioButton
                     Accessible.name: qsTrId(modelData.caption)
                     Accessible.checked: selected
+                    Accessible.onPressAction: if (enabled) clicked()
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
                     onClicked: app.updateThemeMode(index)
@@ -135,6 +143,8 @@ SettingsSection {
             currentIndex: app.selectedLanguageIndex
             displayText: app.selectedLanguageLabel
             Accessible.name: qsTrId("settings_language_title")
+            Accessible.description: displayText
+            Accessible.onPressAction: popup.open()
             onActivated: index => app.updateLanguage(index)
 
             contentItem: AppText {

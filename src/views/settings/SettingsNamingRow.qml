@@ -21,6 +21,9 @@ SettingRow {
         objectName: "settingsNamingController"
     }
 
+    // A pair typed and left by leaving the page is kept like one left by Tab.
+    Component.onDestruction: naming.commit()
+
     // The field a chip inserts into: the last one that had the focus.
     property TextField target: folderField
 
@@ -39,6 +42,7 @@ SettingRow {
         property bool faulty: false
         signal edited()
         signal focused()
+        signal done()
         Layout.fillWidth: true
         implicitHeight: 40
         leftPadding: 12
@@ -50,6 +54,8 @@ SettingRow {
         selectByMouse: true
         onActiveFocusChanged: if (activeFocus) field.focused()
         onTextEdited: field.edited()
+        // Enter, or the focus leaving the field: the user is done with it.
+        onEditingFinished: field.done()
         background: Rectangle {
             radius: 8
             color: Theme.colors.txtBoxBg
@@ -86,8 +92,9 @@ SettingRow {
             }
             TemplateField {
                 id: folderField
-                faulty: naming.problemKey !== ""
+                faulty: naming.problemField === "folder"
                 onEdited: naming.edit(folderField.text, fileField.text)
+                onDone: naming.commit()
                 onFocused: row.target = folderField
                 objectName: "folderTemplateField"
                 text: naming.folderTemplate
@@ -99,8 +106,9 @@ SettingRow {
             }
             TemplateField {
                 id: fileField
-                faulty: naming.problemKey !== ""
+                faulty: naming.problemField === "file"
                 onEdited: naming.edit(folderField.text, fileField.text)
+                onDone: naming.commit()
                 onFocused: row.target = fileField
                 objectName: "fileTemplateField"
                 text: naming.fileTemplate
@@ -193,7 +201,6 @@ SettingRow {
             objectName: "namingRestoreButton"
             outlined: true
             enabled: !naming.isDefault
-            opacity: enabled ? 1 : 0.5
             implicitHeight: 36
             padding: 6
             text: qsTrId("settings_naming_restore")

@@ -21,6 +21,7 @@ SettingsSection {
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.RadioButton
         Accessible.checked: filled
+        Accessible.onPressAction: if (enabled) clicked()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         HoverHandler { cursorShape: Qt.PointingHandCursor }

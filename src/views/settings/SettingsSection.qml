@@ -16,6 +16,7 @@ ColumnLayout {
         textStyle: "settingMenu"
         font.capitalization: Font.AllUppercase
         Accessible.role: Accessible.Heading
+        Accessible.name: text
     }
     ColumnLayout {
         id: body

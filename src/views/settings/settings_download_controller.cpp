@@ -58,7 +58,7 @@ QCoro::Task<> SettingsDownloadController::pickFolder()
     const auto dialogs = services().dialogs;
     std::optional<QString> picked;
     if (dialogs)
-        picked = co_await dialogs->pickFolder();
+        picked = co_await dialogs->pickFolder(m_storageFolder);
     if (!self)
         co_return;
     if (picked && !picked->isEmpty()) {

@@ -22,6 +22,8 @@ SettingsNamingController::SettingsNamingController(QObject* parent) : SettingsCo
                        : Settings::defaultDirectoryStructure);
     m_file = shown(s ? s->fileStructure.value_or(Settings::defaultFileStructure)
                      : Settings::defaultFileStructure);
+    m_storedFolder = m_folder;
+    m_storedFile = m_file;
     refresh();
 }
 
@@ -52,21 +54,34 @@ void SettingsNamingController::edit(const QString& folderTemplate, const QString
 {
     if (m_folder == folderTemplate && m_file == fileTemplate)
         return;
+    if (m_folder != folderTemplate)
+        m_lastEdited = QStringLiteral("folder");
+    else
+        m_lastEdited = QStringLiteral("file");
     m_folder = folderTemplate;
     m_file = fileTemplate;
     Q_EMIT templatesChanged();
     refresh();
-    if (m_problemKey.isEmpty())
-        run([](std::shared_ptr<DatabaseService> db, QString folder, QString file) -> QCoro::Task<> {
-            co_await saveNamingTemplates(std::move(db), std::move(folder), std::move(file));
-        }(services().database, m_folder, m_file),
-            "Saving the naming templates failed");
+}
+
+void SettingsNamingController::commit()
+{
+    if (!m_problemKey.isEmpty() || (m_folder == m_storedFolder && m_file == m_storedFile))
+        return;
+    m_storedFolder = m_folder;
+    m_storedFile = m_file;
+    run([](std::shared_ptr<DatabaseService> db, QString folder, QString file) -> QCoro::Task<> {
+        co_await saveNamingTemplates(std::move(db), std::move(folder), std::move(file));
+    }(services().database, m_folder, m_file),
+        "Saving the naming templates failed");
 }
 
 void SettingsNamingController::restoreDefaults()
 {
     m_folder = shown(Settings::defaultDirectoryStructure);
     m_file = shown(Settings::defaultFileStructure);
+    m_storedFolder = m_folder;
+    m_storedFile = m_file;
     Q_EMIT templatesChanged();
     refresh();
     run(restoreDefaultNamingTemplates(services().database), "Restoring the naming templates failed");
@@ -87,6 +102,12 @@ void SettingsNamingController::refresh()
         break;
     }
     m_problemDetail = check.detail;
+    if (check.problem == NamingCheck::Problem::unknownPlaceholder)
+        m_problemField = m_folder.contains(check.detail) ? QStringLiteral("folder") : QStringLiteral("file");
+    else if (check.problem == NamingCheck::Problem::sameFileForTwoTracks)
+        m_problemField = m_lastEdited;
+    else
+        m_problemField.clear();
     m_preview = previewNamingTemplates(m_folder, m_file, m_base.isEmpty() ? QStringLiteral("/") : m_base);
     Q_EMIT previewChanged();
 }

@@ -40,7 +40,7 @@ Rectangle {
             AppText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(implicitWidth, page.width - 80)
-                text: qsTrId("splash_desc")
+                text: Phrases.keep(qsTrId("splash_desc"))
                 textStyle: "subtitle"
                 color: "#939393"
                 wrapMode: Text.WordWrap

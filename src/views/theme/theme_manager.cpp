@@ -134,7 +134,13 @@ QHash<QString, QString>& families()
 
 } // namespace
 
-ThemeManager::ThemeManager(QObject* parent) : QObject(parent), m_colorsObject(new ThemeColors(*this, this))
+ThemeManager::ThemeManager(QObject* parent)
+    : QObject(parent),
+      m_colorsObject(new ThemeColors(*this, this)),
+      // Read before the first refresh installs the program's palette: where no desktop service
+      // answers, the platform falls back on the application palette, which from then on would
+      // be the program's own, and "System" would copy whichever theme came before it.
+      m_desktopDark(Platform::current().prefersDarkAppearance())
 {
     refresh();
 }
@@ -236,7 +242,7 @@ void ThemeManager::refresh()
 {
     bool dark = m_mode == ThemeMode::Dark;
     if (m_mode == ThemeMode::System)
-        dark = m_systemDark ? m_systemDark() : Platform::current().prefersDarkAppearance();
+        dark = m_systemDark ? m_systemDark() : m_desktopDark;
     // The colours first: the styles take theirs from the active colour table.
     m_colors = dark ? getDarkColors() : getLightColors();
     m_styles = getLightTextStyles();

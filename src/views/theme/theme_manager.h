@@ -137,4 +137,6 @@ private:
     ThemeColors* m_colorsObject = nullptr;
     QVariantMap m_styleMap;
     std::function<bool()> m_systemDark;
+    // The desktop's preference as the program found it at start.
+    bool m_desktopDark = false;
 };
