@@ -5,10 +5,8 @@
 //     bench_download --limit 2 --out /tmp/dir --list urls.txt
 //     bench_download --read-buffer 1048576 ...   (bytes a transfer may hold in memory)
 //     bench_download --bandwidth 10000000 ...    (bytes per second for all transfers together)
-//     bench_download --qt-http ...               (Qt's HTTP client instead of the program's own)
 
 #include "core/download/download_manager.h"
-#include "core/http/network_access.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,8 +32,6 @@ int main(int argc, char** argv)
             readBuffer = args[++i].toLongLong();
         } else if (args[i] == "--bandwidth" && i + 1 < args.size()) {
             bandwidth = args[++i].toLongLong();
-        } else if (args[i] == "--qt-http") {
-            setQtTransfers(true);
         } else if (args[i] == "--out" && i + 1 < args.size()) {
             out = args[++i];
         } else if (args[i] == "--list" && i + 1 < args.size()) {

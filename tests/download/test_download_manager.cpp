@@ -306,29 +306,32 @@ void TestDownloadManager::resume()
 void TestDownloadManager::partialNotShorterStartsAfresh_data()
 {
     QTest::addColumn<int>("partialLength");
-    QTest::addColumn<bool>("headWithoutLength");
-    QTest::newRow("as long as announced") << 5000 << false;
-    QTest::newRow("longer than announced") << 6000 << false;
-    QTest::newRow("HEAD without content-length") << 1000 << true;
+    QTest::addColumn<int>("announced"); // by the HEAD answer; -1: as recorded
+    // Nothing is left to fetch by the record: no request is needed to know it.
+    QTest::newRow("as long as recorded") << 5000 << -1;
+    QTest::newRow("longer than recorded") << 6000 << -1;
+    // The server now announces another length: the file changed.
+    QTest::newRow("HEAD announces another length") << 1000 << 4000;
 }
 
 void TestDownloadManager::partialNotShorterStartsAfresh()
 {
     QFETCH(int, partialLength);
-    QFETCH(bool, headWithoutLength);
-    m_server->route("/f").omitContentLength = headWithoutLength;
-    m_server->route("/f").etag = "\"v1\"";
+    QFETCH(int, announced);
+    const QByteArray body = announced < 0 ? m_source : sampleBytes(announced, 4);
+    m_server->serveBytes("/f", body).etag = "\"v1\"";
     QVERIFY(writeFileBytes(path("a.flac.partial"), QByteArray(partialLength, 'x')));
     QVERIFY(writeFileBytes(path("a.flac.partial.meta"), "\"v1\"\n5000\n"));
 
     m_manager->addJob(job("/f", "a.flac"));
     QTRY_VERIFY(m_recorder->ended(0));
     QCOMPARE(m_recorder->reportedNames(0), QStringList({"inQueue", "downloading", "finished"}));
-    QCOMPARE(readFileBytes(path("a.flac")), m_source);
+    QCOMPARE(readFileBytes(path("a.flac")), body);
     const auto requests = m_server->requests("/f");
-    QCOMPARE(requests.size(), 2);
-    QCOMPARE(requests[0].method, QByteArray("HEAD"));
-    QVERIFY(!requests[1].hasHeader("range"));
+    QCOMPARE(requests.size(), announced < 0 ? 1 : 2);
+    if (announced >= 0)
+        QCOMPARE(requests[0].method, QByteArray("HEAD"));
+    QVERIFY(!requests.last().hasHeader("range"));
 }
 
 void TestDownloadManager::failedTransfers_data()
@@ -363,7 +366,7 @@ void TestDownloadManager::failedTransfers()
             return TestServer::Response{206, {{"Content-Range", "bytes 0-9/10"}}, "0123456789"};
         });
     } else if (fault == "404" || fault == "500") {
-        route.failFirst = 2; // the HEAD of the resume check, then the GET
+        route.failFirst = 2; // the HEAD of the resume check, then the ranged GET
         route.failStatus = fault.toInt();
     } else if (fault == "longer") {
         route.announcedLength = 9000;
