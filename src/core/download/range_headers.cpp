@@ -42,7 +42,11 @@ std::optional<qint64> parseRetryAfter(const QByteArray& value, const QDateTime& 
     const qint64 seconds = v.toLongLong(&ok);
     if (ok)
         return seconds >= 0 ? std::optional<qint64>(seconds) : std::nullopt;
-    const QDateTime at = QDateTime::fromString(QString::fromLatin1(v), Qt::RFC2822Date);
+    // An HTTP date ends in "GMT", which Qt's reading of the mail form does not take.
+    QString text = QString::fromLatin1(v);
+    if (text.endsWith(QLatin1String(" GMT")))
+        text = text.chopped(4) + QLatin1String(" +0000");
+    const QDateTime at = QDateTime::fromString(text, Qt::RFC2822Date);
     if (!at.isValid())
         return std::nullopt;
     return std::max<qint64>(0, now.secsTo(at));
