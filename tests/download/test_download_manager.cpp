@@ -1,7 +1,7 @@
 #include "download_fixture.h"
 
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>

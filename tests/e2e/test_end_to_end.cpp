@@ -254,7 +254,8 @@ void TestEndToEnd::killedRunIsCompletedWithoutLink()
         if (it.value() == 0)
             continue;
         const QString wanted = QStringLiteral("bytes=%1-").arg(it.value());
-        QVERIFY2(std::any_of(ranges.cbegin(), ranges.cend(), [&](const QString& r) { return r.startsWith(wanted); }),
+        QVERIFY2(std::any_of(ranges.cbegin(), ranges.cend(),
+                             [&](const QString& r) { return r.startsWith(wanted); }),
                  qPrintable(it.key() + ": " + wanted + " not in " + ranges.join(", ")));
     }
     QCOMPARE(tree(root.filePath("Music")), tree(reference.filePath("Music")));

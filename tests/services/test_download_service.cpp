@@ -471,7 +471,8 @@ void TestDownloadService::goodieAndCoverAreRetried()
     const QByteArray cover = randomBytes(2000, 1);
     const QByteArray booklet = randomBytes(5000, 2);
     f.server.serveHandler(QStringLiteral("/img/cover.jpg"), unavailableAtFirst(cover, failures, retryAfter));
-    f.server.serveHandler(QStringLiteral("/goodies/booklet.pdf"), unavailableAtFirst(booklet, failures, retryAfter));
+    f.server.serveHandler(QStringLiteral("/goodies/booklet.pdf"),
+                          unavailableAtFirst(booklet, failures, retryAfter));
     if (!retryAfter.isEmpty())
         f.service->setRetryDelay(std::chrono::hours(1));
     f.service->setRetryAfterUnit(std::chrono::milliseconds(10));
@@ -479,17 +480,17 @@ void TestDownloadService::goodieAndCoverAreRetried()
     awaitTask(f.service->downloadProducts());
     const auto album = f.service->downloadQueue()->at(0);
     const auto& goodie = album->goodies.at(0);
-    QTRY_VERIFY_WITH_TIMEOUT(goodie->currentState == ProductState::finished ||
-                                 goodie->currentState == ProductState::error,
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        goodie->currentState == ProductState::finished || goodie->currentState == ProductState::error, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!f.service->hasPendingWork(), 10000);
     const int tries = std::min(failures, 2) + 1;
     QCOMPARE(f.server.requests(QStringLiteral("/img/cover.jpg")).size(), tries);
     QCOMPARE(f.server.requests(QStringLiteral("/goodies/booklet.pdf")).size(), tries);
     if (finishes) {
         QCOMPARE(goodie->currentState, ProductState::finished);
-        QVERIFY(readFileBytes(QDir(*album->goodiesFolder()).filePath(
-                    QDir(*album->goodiesFolder()).entryList(QDir::Files).value(0))) == booklet);
+        QVERIFY(readFileBytes(QDir(*album->goodiesFolder())
+                                  .filePath(QDir(*album->goodiesFolder()).entryList(QDir::Files).value(0))) ==
+                booklet);
         QVERIFY(f.waitForAlbums({ProductState::finished}));
         QVERIFY(readFileBytes(*album->coverPath()) == cover);
     } else {

@@ -85,7 +85,8 @@ bool BodyDecoder::feed(const char* data, qint64 n, QByteArray& out)
         if (rc == Z_STREAM_END) {
             m_ended = true;
         } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            m_error = QStringLiteral("The encoded body is damaged (%1)").arg(QString::fromLatin1(z.msg ? z.msg : "?"));
+            m_error = QStringLiteral("The encoded body is damaged (%1)")
+                          .arg(QString::fromLatin1(z.msg ? z.msg : "?"));
             return false;
         }
         // A full output buffer may leave decoded bytes inside zlib even with no input left.

@@ -51,8 +51,8 @@ QUrl redirectTarget(QNetworkReply* reply)
     if (status < 300 || status > 399 || status == 304 || !reply->hasRawHeader("Location"))
         return {};
     const QUrl target = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location").trimmed()));
-    if (!isFetchableUrl(target) ||
-        (reply->url().scheme().toLower() == QLatin1String("https") && target.scheme().toLower() != QLatin1String("https")))
+    if (!isFetchableUrl(target) || (reply->url().scheme().toLower() == QLatin1String("https") &&
+                                    target.scheme().toLower() != QLatin1String("https")))
         return {};
     return target;
 }
@@ -413,7 +413,8 @@ QCoro::Task<bool> DownloadTask::tryResume(std::shared_ptr<DownloadTask> self,
         // partial file for the next attempt: starting again from byte 0 would never finish on a
         // link that drops every few megabytes. A range the server cannot serve (416) or a body
         // that is not the range asked for starts afresh.
-        const bool interrupted = outcome.fileError.isEmpty() && outcome.rejection.isEmpty() && outcome.status != 416;
+        const bool interrupted =
+            outcome.fileError.isEmpty() && outcome.rejection.isEmpty() && outcome.status != 416;
         const QString problem = !outcome.fileError.isEmpty()   ? outcome.fileError
                                 : !outcome.rejection.isEmpty() ? outcome.rejection
                                                                : outcome.failure;
@@ -535,7 +536,6 @@ struct Sink
 
 namespace {
 
-
 // Before writing `n` more bytes: records where a partial file begun from byte 0 came from, unless
 // this write completes it; then an older record of the same name is removed instead, so that it
 // can never be taken for this file's.
@@ -617,9 +617,10 @@ void decide(Sink& sink, QNetworkReply* reply, const ResumeBasis& basis)
     if (sink.rejection.isEmpty() && kind != BodyDecoder::Kind::Identity) {
         // Encoded bytes are never saved as the file.
         if (kind == BodyDecoder::Kind::Unsupported)
-            sink.rejection = QStringLiteral("Download failed: the server sent the file in the encoding \"%1\", "
-                                            "which cannot be decoded")
-                                 .arg(QString::fromLatin1(encoding.left(40)));
+            sink.rejection =
+                QStringLiteral("Download failed: the server sent the file in the encoding \"%1\", "
+                               "which cannot be decoded")
+                    .arg(QString::fromLatin1(encoding.left(40)));
         else if (plan.use == BodyPlan::Use::Append)
             sink.rejection = QStringLiteral("Resume answered with an encoded range");
         else
@@ -758,7 +759,8 @@ QCoro::Task<TransferOutcome> DownloadTask::transfer(std::shared_ptr<DownloadTask
         reply.reset(r);
         co_await receive(self, token, r, sink, basis);
         settleConnection(r);
-        if (r->error() != QNetworkReply::NoError || sink->decided || !redirect(request, redirectTarget(r), hops))
+        if (r->error() != QNetworkReply::NoError || sink->decided ||
+            !redirect(request, redirectTarget(r), hops))
             break;
     }
     // The last bytes may still wait in the reply for their turn under the limit.
@@ -785,7 +787,8 @@ QCoro::Task<TransferOutcome> DownloadTask::transfer(std::shared_ptr<DownloadTask
     if (outcome.error != QNetworkReply::NoError) {
         outcome.failure = describeFailure(r);
         if (outcome.status == 429 || outcome.status == 503)
-            self->m_retryAfterSeconds = parseRetryAfter(r->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc());
+            self->m_retryAfterSeconds =
+                parseRetryAfter(r->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc());
     }
     // Nothing was written (an empty body, or a failure before the first byte): an older record
     // must not stay beside the new partial file.
@@ -798,7 +801,8 @@ QCoro::Task<TransferOutcome> DownloadTask::transfer(std::shared_ptr<DownloadTask
             outcome.incomplete = QStringLiteral("The encoded answer ended before its end");
         } else if (!sink->decoder && !sink->hasLength && sink->knownTotal > 0 && size != sink->knownTotal) {
             // Only the connection's end delimited this body: a short one broke off.
-            outcome.incomplete = QStringLiteral("The answer ended after %1 of %2 bytes").arg(size).arg(sink->knownTotal);
+            outcome.incomplete =
+                QStringLiteral("The answer ended after %1 of %2 bytes").arg(size).arg(sink->knownTotal);
             outcome.keepPartial = size < sink->knownTotal;
         }
     }

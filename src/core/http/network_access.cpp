@@ -1,6 +1,5 @@
 #include "core/http/network_access.h"
 
-
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkCookieJar>
@@ -48,7 +47,8 @@ namespace {
 QString originOf(const QUrl& url)
 {
     return url.scheme().toLower() + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':') +
-           QString::number(url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
+           QString::number(
+               url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
 }
 
 QHash<QString, int>& generations()

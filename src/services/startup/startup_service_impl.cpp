@@ -165,8 +165,8 @@ QCoro::Task<> StartupServiceImpl::deleteLeftoverPartialFiles(QString folder, boo
         const bool record = name.endsWith(QStringLiteral(".partial.meta"));
         if (!partial && !record)
             continue;
-        if (keepResumable && (partial ? names.contains(name + QStringLiteral(".meta"))
-                                      : names.contains(name.chopped(5))))
+        if (keepResumable &&
+            (partial ? names.contains(name + QStringLiteral(".meta")) : names.contains(name.chopped(5))))
             continue;
         QFile file(entry.filePath());
         if (!file.remove()) {
