@@ -11,6 +11,7 @@
 #
 #   bench/download/link.sh
 #   LIMITS="2" TOOLS="engine curl" bench/download/link.sh
+#   WORK=/tmp/link-one FILES=1 TOOLS=engine BENCH_ARGS="--bandwidth 2000000" bench/download/link.sh
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -31,7 +32,7 @@ CLI=z32-cli
 SRV_IP=10.232.0.1
 CLI_IP=10.232.0.2
 
-for tool in "$BENCH" "$NGINX" vde_switch wirefilter curl aria2c openssl python3 ip timeout cmp; do
+for tool in "$BENCH" "$NGINX" /usr/bin/time vde_switch wirefilter curl aria2c openssl python3 ip timeout cmp; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "missing: $tool (apt-get install vde2 nginx-light aria2 openssl; cmake --build $BUILD_DIR --target bench_download)" >&2
         exit 2
@@ -146,8 +147,9 @@ run() { # tool limit -> prints seconds
     start=$(date +%s.%N)
     case $tool in
     engine)
-        ip netns exec "$CLI" timeout "$RUN_TIMEOUT" "$BENCH" --ca-file "$WORK/nginx/cert.pem" --limit "$limit" \
-            --out "$out" --list "$WORK/urls.txt" >"$WORK/run.log" 2>&1 ;;
+        ip netns exec "$CLI" timeout "$RUN_TIMEOUT" /usr/bin/time -f '%M' -o "$WORK/peak-$limit.txt" "$BENCH" \
+            --ca-file "$WORK/nginx/cert.pem" --limit "$limit" ${BENCH_ARGS:-} --out "$out" --list "$WORK/urls.txt" \
+            >"$WORK/run.log" 2>&1 ;;
     curl)
         ip netns exec "$CLI" timeout "$RUN_TIMEOUT" curl -sS --fail --cacert "$WORK/nginx/cert.pem" --parallel \
             --parallel-max "$limit" --output-dir "$out" --remote-name-all "${URLS[@]}" >"$WORK/run.log" 2>&1 ;;
@@ -178,4 +180,5 @@ for limit in $LIMITS; do
             "$(python3 -c "print(f'{${took[$tool]} / $IDEAL:.3f}')")" "$vsAria"
     done
     unset took
+    [ -f "$WORK/peak-$limit.txt" ] && echo "         engine peak memory at limit $limit: $(($(cat "$WORK/peak-$limit.txt") / 1024)) MiB"
 done

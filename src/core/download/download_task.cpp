@@ -344,7 +344,11 @@ QNetworkRequest DownloadTask::makeRequest() const
     // its own server; the cookie jar still takes what a redirect sets.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     prepareConnection(request);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, true);
+    // Under a bandwidth limit the transfer reads slower than the server sends. Qt's HTTP/2 opens
+    // the stream's window as bytes arrive, not as they are read, so the reply would hold the rest
+    // of the file in memory (50 MiB for a 40 MB file at 2 MB/s over a 12.5 MB/s link); over
+    // HTTP/1.1 the bounded read buffer holds the socket back instead.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, !(m_limiter && m_limiter->limit()));
     // Byte counts and ranges must refer to the file itself, not to a compressed form of it. Set
     // here, Qt leaves an encoded answer as it came; transfer() decodes what a server sends anyway.
     request.setRawHeader("Accept-Encoding", "identity");
