@@ -63,7 +63,8 @@ QList<qsizetype> letterPositions(const QString& host)
 {
     QList<qsizetype> letters;
     for (qsizetype i = 0; i < host.size() && letters.size() < kMaxCaseLetters; ++i) {
-        if (host[i].isLetter())
+        // ASCII only: the case of other letters is not the same for every form of the name.
+        if (host[i] >= QLatin1Char('a') && host[i] <= QLatin1Char('z'))
             letters.append(i);
     }
     return letters;
