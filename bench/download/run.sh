@@ -133,6 +133,26 @@ report() { # name ours-times curl-times bytes wall-budget
     }'
 }
 
+run_engine() { # limit src-subdir urls... -> "wall user sys maxrss"
+    local limit=$1 sub=$2
+    shift 2
+    rm -rf "$WORK/out" && mkdir -p "$WORK/out"
+    timed "$BENCH" ${BENCH_ARGS:-} --limit "$limit" --out "$WORK/out" "$@"
+    verify "$WORK/out" "$WORK/www/$sub"
+    rm -rf "$WORK/out"
+    cat "$WORK/time.txt"
+}
+
+run_curl() { # limit src-subdir urls... -> "wall user sys maxrss"
+    local limit=$1 sub=$2
+    shift 2
+    rm -rf "$WORK/out" && mkdir -p "$WORK/out"
+    timed curl -sS --fail --parallel --parallel-max "$limit" --output-dir "$WORK/out" --remote-name-all "$@"
+    verify "$WORK/out" "$WORK/www/$sub"
+    rm -rf "$WORK/out"
+    cat "$WORK/time.txt"
+}
+
 run_workload() { # name limit src-subdir wall-budget
     local name=$1 limit=$2 sub=$3 budget=$4
     local urls=() bytes=0
@@ -145,20 +165,16 @@ run_workload() { # name limit src-subdir wall-budget
         # round otherwise waited while nginx read them from disk (0.15-0.25 s of the 200-file
         # run on this machine, where other builds push them out), and that was always ours.
         cat "$WORK/www/$sub"/* >/dev/null
-        rm -rf "$WORK/out"
-        mkdir -p "$WORK/out"
-        timed "$BENCH" ${BENCH_ARGS:-} --limit "$limit" --out "$WORK/out" "${urls[@]}"
-        local ours
-        ours=$(cat "$WORK/time.txt")
-        verify "$WORK/out" "$WORK/www/$sub"
-
-        rm -rf "$WORK/out"
-        mkdir -p "$WORK/out"
-        timed curl -sS --fail --parallel --parallel-max "$limit" --output-dir "$WORK/out" --remote-name-all "${urls[@]}"
-        local theirs
-        theirs=$(cat "$WORK/time.txt")
-        verify "$WORK/out" "$WORK/www/$sub"
-        rm -rf "$WORK/out"
+        # Whoever writes first in a round may meet other conditions (pages the kernel hands out
+        # afresh, a neighbour's build): the two take turns at going first.
+        local ours theirs
+        if [ $((round % 2)) = 1 ]; then
+            ours=$(run_engine "$limit" "$sub" "${urls[@]}")
+            theirs=$(run_curl "$limit" "$sub" "${urls[@]}")
+        else
+            theirs=$(run_curl "$limit" "$sub" "${urls[@]}")
+            ours=$(run_engine "$limit" "$sub" "${urls[@]}")
+        fi
 
         report "$name (limit $limit)" "$ours" "$theirs" "$bytes" "$budget"
     done
