@@ -16,14 +16,12 @@ cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 # No Qt for mingw-w64 comes with the packages, so the Qt adapter of the layer is not linked here;
 # it is compiled for Windows against the Linux Qt headers instead, which catches what would break
 # its build on Windows.
-# The same goes for the child processes' Windows priority class, the file transfers' HTTP
-# client (sockets differ most between the systems) and the store's file writes (no fsync, no
-# exchange of two names in one step there).
+# The same goes for the child processes' Windows priority class and the store's file writes (no
+# fsync, no exchange of two names in one step there).
 QT_HEADERS=$(qmake6 -query QT_INSTALL_HEADERS)
 QCORO_HEADERS=/usr/include/qcoro6
 for source in src/platform/windows/platform_windows_qt.cpp src/platform/platform.cpp \
-    src/core/ffmpeg/child_process.cpp src/core/http/http_transfer.cpp src/core/http/http_head.cpp \
-    src/core/storage/local_store.cpp; do
+    src/core/ffmpeg/child_process.cpp src/core/storage/local_store.cpp; do
     x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Werror -DUNICODE -D_UNICODE \
         -Isrc -isystem "$QT_HEADERS" -isystem "$QT_HEADERS/QtCore" -isystem "$QT_HEADERS/QtNetwork" \
         -isystem "$QT_HEADERS/QtConcurrent" \

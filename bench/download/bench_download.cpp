@@ -5,15 +5,16 @@
 //     bench_download --limit 2 --out /tmp/dir --list urls.txt
 //     bench_download --read-buffer 1048576 ...   (bytes a transfer may hold in memory)
 //     bench_download --bandwidth 10000000 ...    (bytes per second for all transfers together)
-//     bench_download --qt-http ...               (Qt's HTTP client instead of the program's own)
+//     bench_download --ca-file cert.pem ...      (trusts that certificate too, for a test server)
 
 #include "core/download/download_manager.h"
-#include "core/http/network_access.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTextStream>
 #include <QUrl>
 #include <cstdio>
@@ -34,8 +35,15 @@ int main(int argc, char** argv)
             readBuffer = args[++i].toLongLong();
         } else if (args[i] == "--bandwidth" && i + 1 < args.size()) {
             bandwidth = args[++i].toLongLong();
-        } else if (args[i] == "--qt-http") {
-            setQtTransfers(true);
+        } else if (args[i] == "--ca-file" && i + 1 < args.size()) {
+            const auto certificates = QSslCertificate::fromPath(args[++i]);
+            if (certificates.isEmpty()) {
+                std::fprintf(stderr, "no certificate in %s\n", qPrintable(args[i]));
+                return 2;
+            }
+            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            tls.addCaCertificates(certificates);
+            QSslConfiguration::setDefaultConfiguration(tls);
         } else if (args[i] == "--out" && i + 1 < args.size()) {
             out = args[++i];
         } else if (args[i] == "--list" && i + 1 < args.size()) {

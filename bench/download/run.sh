@@ -12,10 +12,6 @@
 #   bench/download/run.sh                      # uses build/ of the repository
 #   WORKLOADS=limited bench/download/run.sh    # only the bandwidth-limited runs
 #   BUILD_DIR=build-x REPEAT=3 WORKLOADS="one small" BENCH_ARGS="--read-buffer 1048576" bench/download/run.sh
-#   QT_HTTP=0 bench/download/run.sh            # without the run through Qt's HTTP client
-#
-# The engine runs twice per round: with the program's own HTTP client (as shipped) and with Qt's
-# (--qt-http), so both are compared with curl in the same run.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -120,27 +116,45 @@ verify() { # out-dir src-dir
     echo "$n files verified" >>"$WORK/verify.log"
 }
 
-report() { # name ours-times curl-times bytes [qt-http-times]
+report() { # name ours-times curl-times bytes wall-budget
     read -r w1 u1 s1 m1 <<<"$2"
     read -r w2 u2 s2 m2 <<<"$3"
-    read -r w3 u3 s3 m3 <<<"${5:-0 0 0 0}"
     awk -v name="$1" -v w1="$w1" -v u1="$u1" -v s1="$s1" -v m1="$m1" \
-        -v w2="$w2" -v u2="$u2" -v s2="$s2" -v m2="$m2" -v bytes="$4" \
-        -v w3="$w3" -v u3="$u3" -v s3="$s3" -v m3="$m3" 'BEGIN {
-        c1 = u1 + s1; c2 = u2 + s2; c3 = u3 + s3
+        -v w2="$w2" -v u2="$u2" -v s2="$s2" -v m2="$m2" -v bytes="$4" -v budget="$5" 'BEGIN {
+        c1 = u1 + s1; c2 = u2 + s2
         printf "%-22s %12s %12s %12s %12s\n", name, "wall s", "cpu s", "peak MiB", "MiB/s"
         printf "%-22s %12.3f %12.3f %12.1f %12.0f\n", "  DownloadManager", w1, c1, m1 / 1024, bytes / 1048576 / w1
-        if (w3 > 0)
-            printf "%-22s %12.3f %12.3f %12.1f %12.0f\n", "  ... via Qt HTTP", w3, c3, m3 / 1024, bytes / 1048576 / w3
         printf "%-22s %12.3f %12.3f %12.1f %12.0f\n", "  curl --parallel", w2, c2, m2 / 1024, bytes / 1048576 / w2
         printf "%-22s %12.2f %12.2f %12.2f %12.2f\n", "  ratio (ours/curl)", w1 / w2, (c2 > 0 ? c1 / c2 : 0), m1 / m2, w2 / w1
-        if (w3 > 0)
-            printf "%-22s %12.2f %12.2f %12.2f %12.2f\n", "  ratio (Qt HTTP/curl)", w3 / w2, (c2 > 0 ? c3 / c2 : 0), m3 / m2, w2 / w3
+        # Budgets: wall at most budget x that of curl, CPU at most that of curl where the wall
+        # budget is 1.0, peak memory at most twice that of curl.
+        ok = w1 <= budget * w2 && m1 <= 2 * m2 && (budget > 1 || c1 <= c2)
+        printf "  within budget (wall <= %.1f x curl%s, peak <= 2 x curl): %s\n", budget, (budget > 1 ? "" : ", cpu <= curl"), (ok ? "yes" : "NO")
     }'
 }
 
-run_workload() { # name limit src-subdir
-    local name=$1 limit=$2 sub=$3
+run_engine() { # limit src-subdir urls... -> "wall user sys maxrss"
+    local limit=$1 sub=$2
+    shift 2
+    rm -rf "$WORK/out" && mkdir -p "$WORK/out"
+    timed "$BENCH" ${BENCH_ARGS:-} --limit "$limit" --out "$WORK/out" "$@"
+    verify "$WORK/out" "$WORK/www/$sub"
+    rm -rf "$WORK/out"
+    cat "$WORK/time.txt"
+}
+
+run_curl() { # limit src-subdir urls... -> "wall user sys maxrss"
+    local limit=$1 sub=$2
+    shift 2
+    rm -rf "$WORK/out" && mkdir -p "$WORK/out"
+    timed curl -sS --fail --parallel --parallel-max "$limit" --output-dir "$WORK/out" --remote-name-all "$@"
+    verify "$WORK/out" "$WORK/www/$sub"
+    rm -rf "$WORK/out"
+    cat "$WORK/time.txt"
+}
+
+run_workload() { # name limit src-subdir wall-budget
+    local name=$1 limit=$2 sub=$3 budget=$4
     local urls=() bytes=0
     for f in "$WORK/www/$sub"/*; do
         urls+=("http://127.0.0.1:$PORT/$sub/$(basename "$f")")
@@ -151,31 +165,18 @@ run_workload() { # name limit src-subdir
         # round otherwise waited while nginx read them from disk (0.15-0.25 s of the 200-file
         # run on this machine, where other builds push them out), and that was always ours.
         cat "$WORK/www/$sub"/* >/dev/null
-        rm -rf "$WORK/out"
-        mkdir -p "$WORK/out"
-        timed "$BENCH" ${BENCH_ARGS:-} --limit "$limit" --out "$WORK/out" "${urls[@]}"
-        local ours
-        ours=$(cat "$WORK/time.txt")
-        verify "$WORK/out" "$WORK/www/$sub"
-
-        local viaQt=""
-        if [ "${QT_HTTP:-1}" = 1 ]; then
-            rm -rf "$WORK/out"
-            mkdir -p "$WORK/out"
-            timed "$BENCH" ${BENCH_ARGS:-} --qt-http --limit "$limit" --out "$WORK/out" "${urls[@]}"
-            viaQt=$(cat "$WORK/time.txt")
-            verify "$WORK/out" "$WORK/www/$sub"
+        # Whoever writes first in a round may meet other conditions (pages the kernel hands out
+        # afresh, a neighbour's build): the two take turns at going first.
+        local ours theirs
+        if [ $((round % 2)) = 1 ]; then
+            ours=$(run_engine "$limit" "$sub" "${urls[@]}")
+            theirs=$(run_curl "$limit" "$sub" "${urls[@]}")
+        else
+            theirs=$(run_curl "$limit" "$sub" "${urls[@]}")
+            ours=$(run_engine "$limit" "$sub" "${urls[@]}")
         fi
 
-        rm -rf "$WORK/out"
-        mkdir -p "$WORK/out"
-        timed curl -sS --fail --parallel --parallel-max "$limit" --output-dir "$WORK/out" --remote-name-all "${urls[@]}"
-        local theirs
-        theirs=$(cat "$WORK/time.txt")
-        verify "$WORK/out" "$WORK/www/$sub"
-        rm -rf "$WORK/out"
-
-        report "$name (limit $limit)" "$ours" "$theirs" "$bytes" "$viaQt"
+        report "$name (limit $limit)" "$ours" "$theirs" "$bytes" "$budget"
     done
 }
 
@@ -219,9 +220,9 @@ run_limited() { # transfers
 echo "nginx on 127.0.0.1:$PORT, $(curl --version | head -1 | cut -d' ' -f1-2), repeat $REPEAT"
 for w in ${WORKLOADS:-one many small limited}; do
     case $w in
-    one) run_workload "1 x 1 GiB" 1 one ;;
-    many) run_workload "40 x 25 MiB" 2 many ;;
-    small) run_workload "200 x 256 KiB" 2 small ;;
+    one) run_workload "1 x 1 GiB" 1 one 1.0 ;;
+    many) run_workload "40 x 25 MiB" 2 many 1.0 ;;
+    small) run_workload "200 x 256 KiB" 2 small 2.0 ;;
     limited)
         run_limited 1
         run_limited 5

@@ -1,10 +1,11 @@
 #include "download_fixture.h"
 
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <zlib.h>
 
 using Handler = TestServer::Handler;
 
@@ -57,6 +58,23 @@ Handler lyingHead(QByteArray body, qint64 headLength)
     };
 }
 
+// `data` compressed by zlib: windowBits 31 gives gzip, 15 the zlib form, -15 the raw stream.
+QByteArray compressed(const QByteArray& data, int windowBits)
+{
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(int(deflateBound(&z, uLong(data.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(int(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
 } // namespace
 
 class TestDownloadManager : public QObject
@@ -74,6 +92,14 @@ private Q_SLOTS:
     void partialNotShorterStartsAfresh();
     void failedTransfers_data();
     void failedTransfers();
+    void refusedHeadStillResumes_data();
+    void refusedHeadStillResumes();
+    void encodedBody_data();
+    void encodedBody();
+    void bodyWithoutLengthCutShort_data();
+    void bodyWithoutLengthCutShort();
+    void redirects_data();
+    void redirects();
     void droppedConnectionResumesLater();
     void signedPathIsNeverLogged();
     void jobsOfOneFileRunOneAfterTheOther();
@@ -306,29 +332,32 @@ void TestDownloadManager::resume()
 void TestDownloadManager::partialNotShorterStartsAfresh_data()
 {
     QTest::addColumn<int>("partialLength");
-    QTest::addColumn<bool>("headWithoutLength");
-    QTest::newRow("as long as announced") << 5000 << false;
-    QTest::newRow("longer than announced") << 6000 << false;
-    QTest::newRow("HEAD without content-length") << 1000 << true;
+    QTest::addColumn<int>("announced"); // by the HEAD answer; -1: as recorded
+    // Nothing is left to fetch by the record: no request is needed to know it.
+    QTest::newRow("as long as recorded") << 5000 << -1;
+    QTest::newRow("longer than recorded") << 6000 << -1;
+    // The server now announces another length: the file changed.
+    QTest::newRow("HEAD announces another length") << 1000 << 4000;
 }
 
 void TestDownloadManager::partialNotShorterStartsAfresh()
 {
     QFETCH(int, partialLength);
-    QFETCH(bool, headWithoutLength);
-    m_server->route("/f").omitContentLength = headWithoutLength;
-    m_server->route("/f").etag = "\"v1\"";
+    QFETCH(int, announced);
+    const QByteArray body = announced < 0 ? m_source : sampleBytes(announced, 4);
+    m_server->serveBytes("/f", body).etag = "\"v1\"";
     QVERIFY(writeFileBytes(path("a.flac.partial"), QByteArray(partialLength, 'x')));
     QVERIFY(writeFileBytes(path("a.flac.partial.meta"), "\"v1\"\n5000\n"));
 
     m_manager->addJob(job("/f", "a.flac"));
     QTRY_VERIFY(m_recorder->ended(0));
     QCOMPARE(m_recorder->reportedNames(0), QStringList({"inQueue", "downloading", "finished"}));
-    QCOMPARE(readFileBytes(path("a.flac")), m_source);
+    QCOMPARE(readFileBytes(path("a.flac")), body);
     const auto requests = m_server->requests("/f");
-    QCOMPARE(requests.size(), 2);
-    QCOMPARE(requests[0].method, QByteArray("HEAD"));
-    QVERIFY(!requests[1].hasHeader("range"));
+    QCOMPARE(requests.size(), announced < 0 ? 1 : 2);
+    if (announced >= 0)
+        QCOMPARE(requests[0].method, QByteArray("HEAD"));
+    QVERIFY(!requests.last().hasHeader("range"));
 }
 
 void TestDownloadManager::failedTransfers_data()
@@ -363,7 +392,7 @@ void TestDownloadManager::failedTransfers()
             return TestServer::Response{206, {{"Content-Range", "bytes 0-9/10"}}, "0123456789"};
         });
     } else if (fault == "404" || fault == "500") {
-        route.failFirst = 2; // the HEAD of the resume check, then the GET
+        route.failFirst = 2; // the HEAD of the resume check, then the ranged GET
         route.failStatus = fault.toInt();
     } else if (fault == "longer") {
         route.announcedLength = 9000;
@@ -401,6 +430,159 @@ void TestDownloadManager::failedTransfers()
     if (!logged.isEmpty())
         QVERIFY2(m_log->contains(logged), qPrintable(logged));
     QVERIFY(!m_log->contains("secret"));
+}
+
+void TestDownloadManager::refusedHeadStillResumes_data()
+{
+    QTest::addColumn<bool>("changed");
+    // Addresses signed for GET alone answer HEAD with 403: the ranged GET still appends.
+    QTest::newRow("same file appends") << false;
+    QTest::newRow("changed file comes whole") << true;
+}
+
+void TestDownloadManager::refusedHeadStillResumes()
+{
+    QFETCH(bool, changed);
+    const QByteArray expected = changed ? sampleBytes(5000, 6) : m_source;
+    auto& route = m_server->serveBytes("/f", expected);
+    route.etag = changed ? "\"v2\"" : "\"v1\"";
+    route.failFirst = 1;
+    route.failMethod = "HEAD";
+    route.failStatus = 403;
+    // Bytes that differ from the file, so that an append to a changed file would show.
+    QVERIFY(writeFileBytes(path("a.flac.partial"), changed ? QByteArray(1000, 'x') : m_source.left(1000)));
+    QVERIFY(writeFileBytes(path("a.flac.partial.meta"), "\"v1\"\n5000\n"));
+
+    m_manager->addJob(job("/f", "a.flac"));
+    QTRY_VERIFY(m_recorder->ended(0));
+    QCOMPARE(m_recorder->reportedNames(0), QStringList({"inQueue", "downloading", "inQueue", "finished"}));
+    QCOMPARE(readFileBytes(path("a.flac")), expected);
+    const auto requests = m_server->requests("/f");
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[0].method, QByteArray("HEAD"));
+    QCOMPARE(requests[1].header("range"), QByteArray("bytes=1000-5000"));
+    QCOMPARE(requests[1].header("if-range"), QByteArray("\"v1\""));
+}
+
+void TestDownloadManager::encodedBody_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<int>("windowBits"); // how the body is compressed; 0: not at all
+    QTest::addColumn<int>("cutTo");      // bytes of the encoded body sent; -1: all
+    QTest::addColumn<bool>("finishes");
+    QTest::newRow("gzip") << QByteArray("gzip") << 31 << -1 << true;
+    QTest::newRow("deflate, zlib form") << QByteArray("deflate") << 15 << -1 << true;
+    QTest::newRow("deflate, raw stream") << QByteArray("deflate") << -15 << -1 << true;
+    // The connection ends in time with the announced length, yet the stream is not whole.
+    QTest::newRow("gzip cut short") << QByteArray("gzip") << 31 << 200 << false;
+    QTest::newRow("unknown encoding") << QByteArray("br") << 0 << -1 << false;
+}
+
+// Servers send Content-Encoding although the request asked for identity: the file must be the
+// decoded bytes, and encoded bytes must never end up as the file.
+void TestDownloadManager::encodedBody()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(int, windowBits);
+    QFETCH(int, cutTo);
+    QFETCH(bool, finishes);
+    const QByteArray content = sampleBytes(300000, 8);
+    QByteArray body = windowBits != 0 ? compressed(content, windowBits) : content;
+    QVERIFY(!body.isEmpty());
+    if (cutTo >= 0)
+        body = body.left(cutTo);
+    m_server->serveHandler("/f", [body, encoding](const TestServer::Request&) {
+        return TestServer::Response{200, {{"Content-Encoding", encoding}}, body};
+    });
+    m_manager->addJob(job("/f", "a.pdf"));
+    QTRY_VERIFY(m_recorder->ended(0));
+    QCOMPARE(m_recorder->reportedNames(0).last(), QString(finishes ? "finished" : "failed"));
+    if (finishes) {
+        QVERIFY(readFileBytes(path("a.pdf")) == content);
+    } else {
+        QVERIFY(!QFile::exists(path("a.pdf")));
+        QVERIFY(!QFile::exists(path("a.pdf.partial")));
+        if (windowBits == 0)
+            QVERIFY(m_log->contains("in the encoding \"br\", which cannot be decoded"));
+    }
+    QVERIFY(!QFile::exists(path("a.pdf.partial.meta")));
+}
+
+void TestDownloadManager::bodyWithoutLengthCutShort_data()
+{
+    QTest::addColumn<bool>("ignoreRange");
+    // A 206 whose Content-Range tells the whole length, then the connection ends half way.
+    QTest::newRow("ranged answer") << false;
+    // The whole file again (a server that ignores ranges), its length known from the record.
+    QTest::newRow("whole answer") << true;
+}
+
+// Neither Content-Length nor chunks: only the connection's end delimits the body. When the
+// file's length is known otherwise, a body that broke off is a failed attempt, not a file.
+void TestDownloadManager::bodyWithoutLengthCutShort()
+{
+    QFETCH(bool, ignoreRange);
+    auto& route = m_server->route("/f");
+    route.etag = "\"v1\"";
+    route.omitContentLength = true;
+    route.ignoreRange = ignoreRange;
+    route.closeAfterBytes = 2000;
+    route.chunkSize = 500;
+    QVERIFY(writeFileBytes(path("a.flac.partial"), m_source.left(1000)));
+    QVERIFY(writeFileBytes(path("a.flac.partial.meta"), "\"v1\"\n5000\n"));
+
+    m_manager->addJob(job("/f", "a.flac"));
+    QTRY_VERIFY(m_recorder->ended(0));
+    QCOMPARE(m_recorder->reportedNames(0).last(), QString("failed"));
+    QVERIFY(!QFile::exists(path("a.flac")));
+    QVERIFY(m_log->contains("of 5000 bytes"));
+
+    // What arrived stays for the next attempt, which completes the file.
+    route.closeAfterBytes = -1;
+    m_manager->addJob(job("/f", "a.flac"));
+    QTRY_VERIFY(m_recorder->count() == 2 && m_recorder->ended(1));
+    QCOMPARE(m_recorder->reportedNames(1).last(), QString("finished"));
+    QCOMPARE(readFileBytes(path("a.flac")), m_source);
+    if (!ignoreRange)
+        QCOMPARE(m_server->requests("/f").last().header("range"), QByteArray("bytes=3000-5000"));
+}
+
+void TestDownloadManager::redirects_data()
+{
+    QTest::addColumn<int>("hops");
+    QTest::addColumn<bool>("finishes");
+    // A download gateway sets a cookie on its redirect and refuses the file without it.
+    QTest::newRow("cookie set by a redirect") << 1 << true;
+    QTest::newRow("five redirects") << 5 << true;
+    QTest::newRow("six redirects") << 6 << false;
+}
+
+void TestDownloadManager::redirects()
+{
+    QFETCH(int, hops);
+    QFETCH(bool, finishes);
+    for (int i = 0; i < hops; ++i) {
+        const QByteArray next = i + 1 < hops ? "/hop" + QByteArray::number(i + 1) : QByteArray("/file");
+        m_server->serveHandler(QStringLiteral("/hop%1").arg(i), [next, i](const TestServer::Request&) {
+            TestServer::Response answer{302, {{"Location", next + "?sig=abc"}}, {}};
+            if (i == 0)
+                answer.headers.emplaceBack("Set-Cookie", "gate=open; Path=/");
+            return answer;
+        });
+    }
+    const QByteArray content = m_source;
+    m_server->serveHandler("/file", [content](const TestServer::Request& r) {
+        if (!r.header("cookie").contains("gate=open"))
+            return TestServer::Response{403, {}, "no cookie"};
+        return TestServer::Response{200, {}, content};
+    });
+    m_manager->addJob(job("/hop0", "a.flac"));
+    QTRY_VERIFY(m_recorder->ended(0));
+    QCOMPARE(m_recorder->reportedNames(0).last(), QString(finishes ? "finished" : "failed"));
+    if (finishes)
+        QCOMPARE(readFileBytes(path("a.flac")), content);
+    else
+        QCOMPARE(m_server->requests("/file").size(), 0);
 }
 
 void TestDownloadManager::signedPathIsNeverLogged()

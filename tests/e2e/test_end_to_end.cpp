@@ -114,6 +114,7 @@ QByteArray TestEndToEnd::serveAlbum(TestServer& server, int trackDelayMs)
         auto& route = server.serveBytes(QStringLiteral("/files/%1.flac").arg(i), m_flac[i]);
         route.chunkDelayMs = trackDelayMs;
         route.chunkSize = trackDelayMs ? 2048 : 64 * 1024;
+        route.etag = "\"t" + QByteArray::number(i) + '"';
     }
     server.serveBytes(QStringLiteral("/img/cover.jpg"), m_cover);
     server.serveBytes(QStringLiteral("/goodies/booklet.pdf"), "%PDF-1.4\n%%EOF\n");
@@ -282,11 +283,42 @@ void TestEndToEnd::killedRunIsCompletedWithoutLink()
     QTRY_VERIFY_WITH_TIMEOUT(!QDir(original).entryList({"*.partial"}, QDir::Files).isEmpty() &&
                                  readFileBytes(root.filePath("data/downloader.gs")).contains("Two Discs"),
                              60000);
+    // Killed while a partial file with its record holds some of a track.
+    QMap<QString, qint64> begun; // partial file name -> bytes it held
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QFileInfo& p : QDir(original).entryInfoList({"*.partial"}, QDir::Files)) {
+                if (p.size() > 0 && QFileInfo::exists(p.filePath() + ".meta"))
+                    return true;
+            }
+            return false;
+        }(),
+        60000);
     first->kill();
     first->waitForFinished();
+    for (const QFileInfo& p : QDir(original).entryInfoList({"*.partial"}, QDir::Files)) {
+        if (QFileInfo::exists(p.filePath() + ".meta"))
+            begun.insert(p.fileName(), p.size());
+    }
+    QVERIFY(!begun.isEmpty());
 
     serveAlbum(m_server);
+    m_server.clearRequests();
     QCOMPARE(finish(start(root.path(), {})), 0);
+    // Each partial file was completed by a ranged request from where it ended.
+    QStringList ranges;
+    for (const auto& r : m_server.requests()) {
+        if (r.method == "GET" && r.hasHeader("range"))
+            ranges << r.header("range") + " " + r.header("if-range");
+    }
+    for (auto it = begun.cbegin(); it != begun.cend(); ++it) {
+        if (it.value() == 0)
+            continue;
+        const QString wanted = QStringLiteral("bytes=%1-").arg(it.value());
+        QVERIFY2(std::any_of(ranges.cbegin(), ranges.cend(),
+                             [&](const QString& r) { return r.startsWith(wanted); }),
+                 qPrintable(it.key() + ": " + wanted + " not in " + ranges.join(", ")));
+    }
     QCOMPARE(tree(root.filePath("Music")), tree(reference.filePath("Music")));
     for (const QString& rel : tree(reference.filePath("Music"))) {
         const QByteArray got = readFileBytes(root.filePath("Music/" + rel));

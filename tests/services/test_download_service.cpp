@@ -34,6 +34,23 @@ QByteArray serveOneAlbum(TestServer& server, const QString& token = QStringLiter
     return replyOf({b.build()});
 }
 
+// Serves `body` after answering the first `failures` requests with 503 and, unless empty, the
+// Retry-After value given.
+TestServer::Handler unavailableAtFirst(QByteArray body, int failures, QByteArray retryAfter)
+{
+    auto left = std::make_shared<int>(failures);
+    return [body, left, retryAfter](const TestServer::Request&) {
+        if (*left > 0) {
+            --*left;
+            TestServer::Response busy{503, {}, "busy"};
+            if (!retryAfter.isEmpty())
+                busy.headers.emplaceBack("Retry-After", retryAfter);
+            return busy;
+        }
+        return TestServer::Response{200, {}, body};
+    };
+}
+
 QStringList stepsOf(const RecordingAnalytics& analytics, const QString& trackId)
 {
     QStringList steps;
@@ -66,6 +83,8 @@ private Q_SLOTS:
     void albumCompletes();
     void trackFailsThreeTimesThenRetryAlbumOnce();
     void retryGoesOnWithoutFreshAddress();
+    void goodieAndCoverAreRetried_data();
+    void goodieAndCoverAreRetried();
     void retryRunsSoonWithItsFreshAddress();
     void staticGoodieAddressIsCompleted();
     void failedStepMakesTheTracksErrors_data();
@@ -433,6 +452,60 @@ void TestDownloadService::retryGoesOnWithoutFreshAddress()
     QVERIFY(f.waitForAlbums({ProductState::finished}));
     QCOMPARE(f.server.requests(QStringLiteral("/v4/downloader/info/track")).size(), 1);
     QCOMPARE(stepsOf(*f.analytics, "11").count("Downloading/Retry"), 1);
+}
+
+void TestDownloadService::goodieAndCoverAreRetried_data()
+{
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<QByteArray>("retryAfter");
+    QTest::addColumn<bool>("finishes");
+    // Tracks wait 20 ms before a retry here; a Retry-After second is 10 ms.
+    QTest::newRow("one 503 each") << 1 << QByteArray() << true;
+    QTest::newRow("two 503 each") << 2 << QByteArray() << true;
+    // The retry delay below is an hour: only the server's Retry-After lets the retries come.
+    QTest::newRow("Retry-After in seconds") << 2 << QByteArray("3") << true;
+    QTest::newRow("Retry-After as a date") << 1 << QByteArray("Thu, 01 Jan 1970 00:00:00 GMT") << true;
+    // A day asked for is waited a minute at most.
+    QTest::newRow("Retry-After capped") << 1 << QByteArray("86400") << true;
+    QTest::newRow("three 503 fail for good") << 3 << QByteArray() << false;
+}
+
+void TestDownloadService::goodieAndCoverAreRetried()
+{
+    QFETCH(int, failures);
+    QFETCH(QByteArray, retryAfter);
+    QFETCH(bool, finishes);
+    ServiceFixture f;
+    f.intake(serveOneAlbum(f.server));
+    const QByteArray cover = randomBytes(2000, 1);
+    const QByteArray booklet = randomBytes(5000, 2);
+    f.server.serveHandler(QStringLiteral("/img/cover.jpg"), unavailableAtFirst(cover, failures, retryAfter));
+    f.server.serveHandler(QStringLiteral("/goodies/booklet.pdf"),
+                          unavailableAtFirst(booklet, failures, retryAfter));
+    if (!retryAfter.isEmpty())
+        f.service->setRetryDelay(std::chrono::hours(1));
+    f.service->setRetryAfterUnit(std::chrono::milliseconds(10));
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    const auto album = f.service->downloadQueue()->at(0);
+    const auto& goodie = album->goodies.at(0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        goodie->currentState == ProductState::finished || goodie->currentState == ProductState::error, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.service->hasPendingWork(), 10000);
+    const int tries = std::min(failures, 2) + 1;
+    QCOMPARE(f.server.requests(QStringLiteral("/img/cover.jpg")).size(), tries);
+    QCOMPARE(f.server.requests(QStringLiteral("/goodies/booklet.pdf")).size(), tries);
+    if (finishes) {
+        QCOMPARE(goodie->currentState, ProductState::finished);
+        QVERIFY(readFileBytes(QDir(*album->goodiesFolder())
+                                  .filePath(QDir(*album->goodiesFolder()).entryList(QDir::Files).value(0))) ==
+                booklet);
+        QVERIFY(f.waitForAlbums({ProductState::finished}));
+        QVERIFY(readFileBytes(*album->coverPath()) == cover);
+    } else {
+        QCOMPARE(goodie->currentState, ProductState::error);
+        QVERIFY(f.waitForAlbums({ProductState::error}));
+    }
 }
 
 // A track whose first request is answered 503 while the files of another album wait in the

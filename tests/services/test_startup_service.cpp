@@ -51,7 +51,12 @@ void TestStartupService::restoresHistoryAndResetsStates()
     withFolder->title = QStringLiteral("With folder");
     withFolder->currentState = ProductState::inprogress;
     withFolder->downloadFolder = f.dir.filePath(QStringLiteral("orig"));
-    QVERIFY(writeFileBytes(*withFolder->downloadFolder + "/t.flac.partial", "x"));
+    // A partial file with its record is resumed; one without, or a record alone, is a leftover.
+    const QString orig = *withFolder->downloadFolder;
+    QVERIFY(writeFileBytes(orig + "/t.flac.partial", "x"));
+    QVERIFY(writeFileBytes(orig + "/t.flac.partial.meta", "\"v1\"\n5000\n"));
+    QVERIFY(writeFileBytes(orig + "/s.flac.partial", "x"));
+    QVERIFY(writeFileBytes(orig + "/o.flac.partial.meta", "\"v1\"\n5000\n"));
     for (ProductState s : {ProductState::downloading, ProductState::finished, ProductState::converting}) {
         auto t = std::make_shared<TrackModel>();
         t->trackId = QString::number(int(s));
@@ -70,6 +75,7 @@ void TestStartupService::restoresHistoryAndResetsStates()
     auto finished = ServiceFixture::finishedAlbum(QStringLiteral("done"));
     finished->downloadFolder = f.dir.filePath(QStringLiteral("done-orig"));
     QVERIFY(writeFileBytes(*finished->downloadFolder + "/u.flac.partial", "x"));
+    QVERIFY(writeFileBytes(*finished->downloadFolder + "/u.flac.partial.meta", "\"v1\"\n5000\n"));
     awaitTask(f.database->saveHistory({withFolder, finished, withoutFolder}));
 
     StartupServiceImpl startup(f.database, f.service);
@@ -79,7 +85,9 @@ void TestStartupService::restoresHistoryAndResetsStates()
     auto* queue = f.service->downloadQueue();
     QCOMPARE(queue->at(1)->title, QStringLiteral("done"));
     queue->removeAt(1);
+    // A finished album downloads nothing more.
     QVERIFY(!QFileInfo::exists(*finished->downloadFolder + "/u.flac.partial"));
+    QVERIFY(!QFileInfo::exists(*finished->downloadFolder + "/u.flac.partial.meta"));
     QCOMPARE(queue->count(), 2);
     QCOMPARE(queue->at(0)->title, QStringLiteral("With folder"));
     QCOMPARE(queue->at(0)->currentState, ProductState::idle);
@@ -87,7 +95,10 @@ void TestStartupService::restoresHistoryAndResetsStates()
     QCOMPARE(queue->at(0)->tracks[1]->currentState, ProductState::finished);
     QCOMPARE(queue->at(0)->tracks[2]->currentState, ProductState::idle);
     QCOMPARE(queue->at(1)->tracks[0]->currentState, ProductState::error);
-    QVERIFY(!QFileInfo::exists(*withFolder->downloadFolder + "/t.flac.partial"));
+    QVERIFY(QFileInfo::exists(orig + "/t.flac.partial"));
+    QVERIFY(QFileInfo::exists(orig + "/t.flac.partial.meta"));
+    QVERIFY(!QFileInfo::exists(orig + "/s.flac.partial"));
+    QVERIFY(!QFileInfo::exists(orig + "/o.flac.partial.meta"));
     QCOMPARE(f.service->queuedCount(), 2);
     QVERIFY(f.server.requests().isEmpty()); // no token, no purchase request
 }

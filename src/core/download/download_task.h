@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
@@ -16,6 +17,8 @@
 
 class DownloadManager;
 struct TransferOutcome;
+struct ResumeBasis;
+struct Sink;
 
 // One job being carried out. Every state a run reaches is reported on stateReported, always
 // asynchronously and in order; `state` is what the manager and the pause and resume operations
@@ -43,6 +46,8 @@ public:
     // 0 while the answer has not said it; progressChanged tells each change.
     qint64 bytesReceived() const { return m_bytesReceived; }
     qint64 bytesTotal() const { return m_bytesTotal; }
+    // What the last failed answer (429 or 503) asked to wait before the next attempt, in seconds.
+    std::optional<qint64> retryAfterSeconds() const { return m_retryAfterSeconds; }
     std::shared_ptr<CancelToken> cancelToken() const { return m_cancelToken; }
     QString partialPath() const { return m_job.path + QStringLiteral(".partial"); }
     // Beside the partial file: the validator and the length the server announced when the partial
@@ -91,7 +96,14 @@ private:
                                        std::shared_ptr<CancelToken> token);
     static QCoro::Task<TransferOutcome> transfer(std::shared_ptr<DownloadTask> self,
                                                  std::shared_ptr<CancelToken> token, QByteArray range,
-                                                 QByteArray ifRange, qint64 resumeFrom);
+                                                 ResumeBasis basis);
+    static void drainReply(Sink& sink, QNetworkReply* reply, const ResumeBasis& basis, DownloadTask* task,
+                           BandwidthLimiter* limiter, bool woken);
+    // One reply of a transfer, written into `sink` as it arrives, until it has ended.
+    static QCoro::Task<> receive(std::shared_ptr<DownloadTask> self, std::shared_ptr<CancelToken> token,
+                                 QNetworkReply* reply, std::shared_ptr<Sink> sink, ResumeBasis basis);
+    // An answer that ended normally but short: reports failed.
+    void failIncomplete(const TransferOutcome& outcome);
     // Empty on success, else what went wrong.
     static QCoro::Task<QString> renameWithRetry(std::shared_ptr<DownloadTask> self,
                                                 std::shared_ptr<CancelToken> token);
@@ -106,13 +118,13 @@ private:
 
     DownloadJob m_job;
     DownloadTuning m_tuning;
-    QNetworkAccessManager* m_network = nullptr; // the running run's own (see run())
     QPointer<BandwidthLimiter> m_limiter;
     std::shared_ptr<CancelToken> m_cancelToken;
     DownloadState m_state = DownloadState::inQueue;
     bool m_isPaused = false;
     bool m_isCanceled = false;
     std::optional<qint64> m_contentLength;
+    std::optional<qint64> m_retryAfterSeconds;
     qint64 m_bytesReceived = 0;
     qint64 m_bytesTotal = 0;
     int m_activeRuns = 0;

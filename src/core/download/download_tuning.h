@@ -15,8 +15,9 @@ struct DownloadTuning
     // How often a job whose finished file has the wrong length is queued again before its task
     // reports failed.
     int maxSizeRequeues = 3;
-    // What a transfer may hold in memory before the network waits for the disk. Each time the
-    // buffer fills, the network thread stops and has to be woken again: 256 KiB cost a third
-    // more CPU time on a large file than 1 MiB, which still keeps a transfer's memory small.
-    qint64 readBufferBytes = 1024 * 1024;
+    // What a transfer may hold in memory before the network waits for the disk. Qt holds about
+    // four times this per transfer (its network thread's share, the signals in flight, the
+    // reply's buffer): two transfers at 1 MiB took 24 MiB where 256 KiB took 16 MiB, at the same
+    // speed and CPU time.
+    qint64 readBufferBytes = 256 * 1024;
 };

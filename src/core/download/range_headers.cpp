@@ -22,6 +22,36 @@ qint64 contentRangeStart(const QByteArray& value)
     return ok ? start : -1;
 }
 
+qint64 contentRangeTotal(const QByteArray& value)
+{
+    const QByteArray v = value.trimmed();
+    const int slash = v.lastIndexOf('/');
+    if (!v.startsWith("bytes ") || slash < 0)
+        return -1;
+    bool ok = false;
+    const qint64 total = v.mid(slash + 1).trimmed().toLongLong(&ok);
+    return ok && total >= 0 ? total : -1;
+}
+
+std::optional<qint64> parseRetryAfter(const QByteArray& value, const QDateTime& now)
+{
+    const QByteArray v = value.trimmed();
+    if (v.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 seconds = v.toLongLong(&ok);
+    if (ok)
+        return seconds >= 0 ? std::optional<qint64>(seconds) : std::nullopt;
+    // An HTTP date ends in "GMT", which Qt's reading of the mail form does not take.
+    QString text = QString::fromLatin1(v);
+    if (text.endsWith(QLatin1String(" GMT")))
+        text = text.chopped(4) + QLatin1String(" +0000");
+    const QDateTime at = QDateTime::fromString(text, Qt::RFC2822Date);
+    if (!at.isValid())
+        return std::nullopt;
+    return std::max<qint64>(0, now.secsTo(at));
+}
+
 QByteArray resumeRange(qint64 existing, qint64 length)
 {
     return "bytes=" + QByteArray::number(existing) + '-' + QByteArray::number(length);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -13,6 +14,14 @@ std::optional<qint64> parseContentLength(const QByteArray& value);
 // The first byte of a Content-Range value ("bytes 1000-4999/5000" -> 1000); -1 when it is not
 // a byte range.
 qint64 contentRangeStart(const QByteArray& value);
+
+// The whole length of a Content-Range value ("bytes 1000-4999/5000" -> 5000); -1 when absent or
+// unknown ("*").
+qint64 contentRangeTotal(const QByteArray& value);
+
+// A Retry-After value, as seconds from `now`: a number of seconds or an HTTP date; none when it
+// is neither. A date in the past gives 0.
+std::optional<qint64> parseRetryAfter(const QByteArray& value, const QDateTime& now);
 
 // The Range header that resumes a partial file of `existing` bytes of a file of `length`.
 QByteArray resumeRange(qint64 existing, qint64 length);

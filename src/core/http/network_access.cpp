@@ -1,11 +1,11 @@
 #include "core/http/network_access.h"
 
-#include "core/http/http_transfer.h"
-
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QNetworkCookieJar>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
+#include <QNetworkRequest>
 
 namespace {
 
@@ -34,27 +34,73 @@ QNetworkAccessManager& networkAccessManager()
         auto m = new QNetworkAccessManager(QCoreApplication::instance());
         m->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
         m->setProxyFactory(new SystemProxyFactory); // the manager owns it
+        // Kept for the process's life only: a download gateway may set a cookie on its redirect
+        // and check it on the next hop.
+        m->setCookieJar(new QNetworkCookieJar(m));
         return m;
     }();
     return *manager;
 }
 
 namespace {
-bool g_qtTransfers = false;
+
+QString originOf(const QUrl& url)
+{
+    return url.scheme().toLower() + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':') +
+           QString::number(
+               url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
 }
 
-void setQtTransfers(bool useQt)
+QHash<QString, int>& generations()
 {
-    g_qtTransfers = useQt;
+    static QHash<QString, int> g;
+    return g;
 }
 
-QNetworkAccessManager* newTransferManager()
+constexpr int kMaxCaseLetters = 20;
+
+QList<qsizetype> letterPositions(const QString& host)
 {
-    const QNetworkAccessManager& shared = networkAccessManager();
-    auto* m = g_qtTransfers ? new QNetworkAccessManager : new TransferAccessManager;
-    m->setRedirectPolicy(shared.redirectPolicy());
-    m->setProxyFactory(new SystemProxyFactory); // the same proxy rule as the shared manager
-    return m;
+    QList<qsizetype> letters;
+    for (qsizetype i = 0; i < host.size() && letters.size() < kMaxCaseLetters; ++i) {
+        // ASCII only: the case of other letters is not the same for every form of the name.
+        if (host[i] >= QLatin1Char('a') && host[i] <= QLatin1Char('z'))
+            letters.append(i);
+    }
+    return letters;
+}
+
+} // namespace
+
+void prepareConnection(QNetworkRequest& request)
+{
+    // Generation 0 is Qt's own key (no name given); generation g > 0 names the host with the
+    // letters that g - 1 picks in upper case. They go round once the forms are used up; a host
+    // without letters (an address) has one form besides Qt's own.
+    const QString host = request.url().host().toLower();
+    const QList<qsizetype> letters = letterPositions(host);
+    const qint64 forms = (qint64(1) << letters.size()) + 1;
+    const qint64 generation = generations().value(originOf(request.url())) % forms;
+    if (generation == 0) {
+        request.setPeerVerifyName(QString());
+        return;
+    }
+    QString name = host;
+    for (qsizetype bit = 0; bit < letters.size(); ++bit) {
+        if ((generation - 1) & (qint64(1) << bit))
+            name[letters[bit]] = name[letters[bit]].toUpper();
+    }
+    request.setPeerVerifyName(name);
+}
+
+void retireConnections(const QUrl& url)
+{
+    ++generations()[originOf(url)];
+}
+
+int retiredConnections(const QUrl& url)
+{
+    return generations().value(originOf(url));
 }
 
 QString redactedUrl(const QUrl& url)

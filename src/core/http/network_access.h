@@ -8,12 +8,18 @@ class QNetworkReply;
 
 // The one access manager of the process, so connections are reused. Lives on the main thread.
 QNetworkAccessManager& networkAccessManager();
-// A new manager set up like the shared one (redirects, proxy), owned by the caller, for file
-// transfers: GET and HEAD reached without a proxy go through the program's own HTTP/1.1 client
-// and its process-wide connection pool (see http_transfer.h).
-QNetworkAccessManager* newTransferManager();
-// For benchmarks that compare the two: newTransferManager() gives Qt's own manager instead.
-void setQtTransfers(bool useQt);
+
+// Qt 6.4 keeps an HTTP/1.1 connection whose reply was aborted before its end (a stall, a pause)
+// open and busy until the server closes it: six of those to one server, and every later request
+// to it waits behind them. Requests that may be aborted go through prepareConnection(), and an
+// abort of one retires its server's connections: later requests to that server open new ones,
+// while the busy ones are left to the server to close. (Qt keys its connections by the server
+// and the name a certificate is checked against; for a host name that name is the host in
+// another letter case, which the check ignores.)
+void prepareConnection(QNetworkRequest& request);
+void retireConnections(const QUrl& url);
+// How often retireConnections() has been called for the server of `url` (for tests).
+int retiredConnections(const QUrl& url);
 
 // The address as logs and reports may show it: no query, no fragment, no user or password.
 // Tokens and signed-address parameters live in the query.

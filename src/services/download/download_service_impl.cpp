@@ -580,6 +580,14 @@ QCoro::Task<> DownloadServiceImpl::onTaskState(std::shared_ptr<DownloadTask> tas
     if (found == m_jobTargets.cend())
         co_return;
     const JobTarget target = *found;
+    // Goodies and the cover get the tracks' two more tries (those of tracks, with a fresh address
+    // from the store, follow below): one 503 from a server that allows one connection per client
+    // must not fail the album.
+    if (state == DownloadState::failed && target.type != DownloadType::track && target.retries < 2 &&
+        target.album && m_downloadQueue.indexOf(target.album.get()) >= 0) {
+        co_await retryFile(job, retryDelayFor(*task));
+        co_return;
+    }
     // A job whose file went back into the queue (wrong size) keeps its key until it ends.
     if (state == DownloadState::finished || state == DownloadState::failed ||
         state == DownloadState::canceled) {
@@ -616,7 +624,7 @@ QCoro::Task<> DownloadServiceImpl::onTaskState(std::shared_ptr<DownloadTask> tas
                 reportStep(*t, QStringLiteral("Downloading"), QStringLiteral("Retry"));
                 announce(album);
                 ++m_pendingRetries;
-                co_await QCoro::sleepFor(m_retryDelay);
+                co_await QCoro::sleepFor(retryDelayFor(*task));
                 if (!self)
                     co_return;
                 t->retryCount += 1;
@@ -703,6 +711,29 @@ QCoro::Task<> DownloadServiceImpl::followRetry(std::shared_ptr<AlbumModel> album
     }
     if (self)
         --m_pendingRetries;
+}
+
+std::chrono::milliseconds DownloadServiceImpl::retryDelayFor(const DownloadTask& task) const
+{
+    constexpr qint64 kMaxRetryAfterSeconds = 60;
+    if (const auto seconds = task.retryAfterSeconds())
+        return m_retryAfterUnit * std::min(*seconds, kMaxRetryAfterSeconds);
+    return m_retryDelay;
+}
+
+QCoro::Task<> DownloadServiceImpl::retryFile(DownloadJob job, std::chrono::milliseconds delay)
+{
+    QPointer<DownloadServiceImpl> self(this);
+    m_jobTargets[job.key].retries += 1;
+    log().warning(QStringLiteral("Download failed, retrying: ") + redactedFileUrl(QUrl(job.url)));
+    ++m_pendingRetries;
+    co_await QCoro::sleepFor(delay);
+    if (!self)
+        co_return;
+    --m_pendingRetries;
+    // A removed album or a cleared queue took the job's key with it.
+    if (m_jobTargets.contains(job.key))
+        m_manager.addJobFirst(std::move(job));
 }
 
 QCoro::Task<> DownloadServiceImpl::retryAlbum(QString id)

@@ -83,6 +83,8 @@ public:
     int savedConcurrentDownloads() const { return m_savedConcurrentDownloads; }
     // The wait before an automatic retry; 5 seconds unless a test shortens it.
     void setRetryDelay(std::chrono::milliseconds delay) { m_retryDelay = delay; }
+    // What one second of a server's Retry-After stands for; a second unless a test shortens it.
+    void setRetryAfterUnit(std::chrono::milliseconds unit) { m_retryAfterUnit = unit; }
 
 Q_SIGNALS:
     // An album's cover download has ended, well or not.
@@ -97,6 +99,7 @@ private:
         std::shared_ptr<AlbumModel> album;
         DownloadType type = DownloadType::track;
         std::optional<QString> id; // track id, goodie id in decimal, none for a cover
+        int retries = 0;           // automatic retries of a goodie or the cover so far
     };
 
     void addJob(QString url, QString path, JobTarget target, bool first = false);
@@ -111,6 +114,12 @@ private:
     QCoro::Task<> finishTrack(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track,
                               QString path);
     QCoro::Task<> followRetry(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track);
+    // The wait before the automatic retry of a file whose task failed: the server's Retry-After
+    // (at most a minute), else the retry delay.
+    std::chrono::milliseconds retryDelayFor(const DownloadTask& task) const;
+    // Queues a failed goodie or cover job again after `delay`, under the same key, unless its
+    // album was removed or the queue cleared meanwhile.
+    QCoro::Task<> retryFile(DownloadJob job, std::chrono::milliseconds delay);
     // The folder of downloaded originals may be deleted only when the program built it for
     // this album: named "original" and inside the album's base folder.
     static bool isOwnDownloadFolder(const AlbumModel& album);
@@ -122,6 +131,7 @@ private:
     bool m_isThrottled = false;
     int m_savedConcurrentDownloads = 2;
     std::chrono::milliseconds m_retryDelay{5000};
+    std::chrono::milliseconds m_retryAfterUnit{1000};
     int m_runningTagWriters = 0;
     int m_pendingRetries = 0;
 };

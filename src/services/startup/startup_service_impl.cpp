@@ -134,9 +134,15 @@ QCoro::Task<> StartupServiceImpl::takeInHistory()
     // Many albums share a download folder; listing it once per album made a long history cost
     // start-up one listing per album.
     QStringList folders;
+    // Folders an unfinished album downloads into: their partial files with a record are work
+    // that a resume takes up again.
+    QSet<QString> resumable;
     for (const auto& album : history) {
-        if (album->downloadFolder)
+        if (album->downloadFolder) {
             folders.append(*album->downloadFolder);
+            if (album->currentState != ProductState::finished)
+                resumable.insert(*album->downloadFolder);
+        }
         for (const auto& t : album->tracks) {
             if (t->currentState == ProductState::downloading)
                 t->currentState = ProductState::pending;
@@ -146,7 +152,7 @@ QCoro::Task<> StartupServiceImpl::takeInHistory()
         if (cleaned.contains(folder))
             continue;
         cleaned.insert(folder);
-        co_await deletePartialFiles(folder);
+        co_await deleteLeftoverPartialFiles(folder, resumable.contains(folder));
     }
     if (!self)
         co_return;
@@ -180,14 +186,27 @@ QCoro::Task<> StartupServiceImpl::takeInHistory()
 
 QCoro::Task<> StartupServiceImpl::deletePartialFiles(QString folder)
 {
+    co_await deleteLeftoverPartialFiles(std::move(folder), false);
+}
+
+QCoro::Task<> StartupServiceImpl::deleteLeftoverPartialFiles(QString folder, bool keepResumable)
+{
     QDir dir(folder);
     if (!dir.exists())
         co_return;
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    QSet<QString> names;
+    for (const QFileInfo& entry : entries)
+        names.insert(entry.fileName());
     for (const QFileInfo& entry : entries) {
         // The record beside a partial file goes with it.
-        if (!entry.filePath().endsWith(QStringLiteral(".partial")) &&
-            !entry.filePath().endsWith(QStringLiteral(".partial.meta")))
+        const QString name = entry.fileName();
+        const bool partial = name.endsWith(QStringLiteral(".partial"));
+        const bool record = name.endsWith(QStringLiteral(".partial.meta"));
+        if (!partial && !record)
+            continue;
+        if (keepResumable &&
+            (partial ? names.contains(name + QStringLiteral(".meta")) : names.contains(name.chopped(5))))
             continue;
         QFile file(entry.filePath());
         if (!file.remove()) {

@@ -14,6 +14,10 @@ public:
     QCoro::Task<bool> startupCheck() override;
     QCoro::Task<> deletePartialFiles(QString folder) override;
     void takeInQueuedLinks() override;
+    // As deletePartialFiles(), but with `keepResumable` a partial file that has its
+    // ".partial.meta" record stays: the download resumes it (the record's validator decides
+    // whether it appends).
+    QCoro::Task<> deleteLeftoverPartialFiles(QString folder, bool keepResumable);
 
 private:
     QCoro::Task<> takeInHistory();
