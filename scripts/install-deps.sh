@@ -13,7 +13,7 @@ PACKAGES=(
     qml6-module-qtquick-window qml6-module-qtquick-layouts qml6-module-qtqml-workerscript
     qml6-module-qttest qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qtqml
     qml6-module-qtqml-models
-    qcoro-qt6-dev nlohmann-json3-dev libtag1-dev libarchive-dev libsodium-dev
+    qcoro-qt6-dev nlohmann-json3-dev libtag1-dev libarchive-dev libsodium-dev libflac-dev libebur128-dev
     ffmpeg zip unzip xvfb xauth fonts-wqy-microhei dbus-daemon openssl
     g++-mingw-w64-x86-64-posix wine wine64 osslsigncode
 )

@@ -22,7 +22,7 @@ const char* const kKeys[] = {"settingsVersion", "openWithOS",
                              "proxyType",       "proxyUsername",
                              "proxyPassword",   "coverDownload",
                              "goodiesDownload", "isFirstLaunch",
-                             "lastToken",       "simultaneousConversion"};
+                             "lastToken",       "simultaneousConversion", "loudnessTags"};
 
 // One data folder with its store, the real platform layer and a recording analytics service.
 struct Fixture
@@ -109,6 +109,7 @@ void TestSettings::firstStartWritesDefaults()
     QCOMPARE(stored["bandwidthLimit"], json(nullptr));
     QCOMPARE(stored["lastToken"], json("tok123"));
     QCOMPARE(stored["simultaneousConversion"], json(nullptr));
+    QCOMPARE(stored["loudnessTags"], json(false));
     QCOMPARE(stored["storageLocation"], json(DatabaseServiceImpl::documentsFolder().toStdString()));
     QCOMPARE(f.analytics->settingsEvents, QStringList{QStringLiteral("fr")});
 }
@@ -273,7 +274,7 @@ void TestSettings::mapRoundTrip()
     QCOMPARE(Settings::fromJson(s.toJson()), s);
     Settings empty;
     QCOMPARE(Settings::fromJson(empty.toJson()), empty);
-    QCOMPARE(empty.toMap().size(), size_t(22));
+    QCOMPARE(empty.toMap().size(), size_t(23));
 }
 
 void TestSettings::themeMode_data()

@@ -96,6 +96,7 @@ json Settings::toMap() const
     map["isFirstLaunch"] = toJsonValue(isFirstLaunch);
     map["lastToken"] = toJsonValue(lastToken);
     map["simultaneousConversion"] = toJsonValue(simultaneousConversion);
+    map["loudnessTags"] = toJsonValue(loudnessTags);
     return map;
 }
 
@@ -138,6 +139,7 @@ Settings Settings::fromMap(const json& map)
     read(map, "isFirstLaunch", s.isFirstLaunch);
     read(map, "lastToken", s.lastToken);
     read(map, "simultaneousConversion", s.simultaneousConversion);
+    read(map, "loudnessTags", s.loudnessTags);
     return s;
 }
 

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-// The user's preferences. Every field may be unset; the stored map holds the 22 keys in
+// The user's preferences. Every field may be unset; the stored map holds the 23 keys in
 // declaration order, unset ones as null. This is a stored format: keep names and order.
 struct Settings
 {
@@ -32,6 +32,7 @@ struct Settings
     std::optional<bool> isFirstLaunch;
     std::optional<QString> lastToken;
     std::optional<int> simultaneousConversion; // unset: one conversion per processor core
+    std::optional<bool> loudnessTags;          // write loudness (ReplayGain) tags; unset: no
 
     static const QString defaultDirectoryStructure;
     static const QString defaultFileStructure;

@@ -295,6 +295,7 @@ QCoro::Task<Settings> DatabaseServiceImpl::getDefaultSettings()
     s.proxyPassword = QString();
     s.coverDownload = true;
     s.goodiesDownload = true;
+    s.loudnessTags = false;
     s.isFirstLaunch = true;
     co_return s;
 }
