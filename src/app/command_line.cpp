@@ -69,6 +69,10 @@ CommandLine CommandLine::parse(const QStringList& arguments, std::optional<int>&
         QStringLiteral("Most conversions at once (default: one per processor core; fewer never more)."),
         QStringLiteral("N"));
     parser.addOption(conversions);
+    const QCommandLineOption loudnessTags(
+        QStringLiteral("loudness-tags"),
+        QStringLiteral("Write loudness (ReplayGain) tags in this run, whatever the settings say."));
+    parser.addOption(loudnessTags);
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("A zvrdl:// purchase link."),
                                  QStringLiteral("[LINK]"));
 
@@ -117,6 +121,7 @@ CommandLine CommandLine::parse(const QStringList& arguments, std::optional<int>&
         }
         config.maxConversions = n;
     }
+    config.loudnessTags = parser.isSet(loudnessTags);
     result.headless = parser.isSet(headless);
     result.format = parser.value(format);
     result.dest = parser.value(dest);

@@ -448,6 +448,9 @@ QCoro::Task<bool> DownloadServiceImpl::downloadFile(std::shared_ptr<AlbumModel> 
     }
     queuedTrack->currentState = ProductState::pending;
     queuedTrack->downloadDate = nowMillis();
+    // A new download is checked anew.
+    queuedTrack->audioVerified = false;
+    queuedTrack->storeFileDamaged = false;
     if (!QFileInfo::exists(*queuedTrack->downloadFolder))
         QDir().mkpath(*queuedTrack->downloadFolder);
     addJob(*queuedTrack->downloadUrl, *queuedTrack->downloadFullPath(),
@@ -546,8 +549,11 @@ QCoro::Task<> DownloadServiceImpl::onTaskState(std::shared_ptr<DownloadTask> tas
         if (mapped == ProductState::downloaded) {
             reportStep(*t, QStringLiteral("Downloading"), QStringLiteral("Done"));
             t->currentState = ProductState::converting;
-            if (m_deps.converter)
-                m_deps.converter->addToConversionQueue(ConvertJob{album, t, std::nullopt});
+            if (m_deps.converter) {
+                ConvertJob convertJob{album, t, std::nullopt};
+                convertJob.measureLoudness = loudnessTagsWanted();
+                m_deps.converter->addToConversionQueue(convertJob);
+            }
         } else if (mapped == ProductState::error) {
             if (t->retryCount >= 3) {
                 reportStep(*t, QStringLiteral("Downloading"), QStringLiteral("Failed"));
@@ -645,8 +651,10 @@ QCoro::Task<> DownloadServiceImpl::retryAlbum(QString id)
     if (!album)
         co_return;
     for (const auto& t : album->tracks) {
-        if (t->currentState == ProductState::error)
+        if (t->currentState == ProductState::error) {
             t->currentState = ProductState::idle;
+            t->damageRefetched = false; // the user's retry may fetch a damaged file again
+        }
     }
     markChanged(album.get());
     co_await downloadProducts();
@@ -691,6 +699,8 @@ QCoro::Task<> DownloadServiceImpl::clearQueued()
     m_manager.clearAll();
     m_jobTargets.clear();
     m_progress.clear();
+    m_trackLoudness.clear();
+    m_albumLoudness.clear();
     if (m_deps.converter)
         m_deps.converter->clearConversionQueue();
     m_downloadQueue.clear();
@@ -727,6 +737,11 @@ void DownloadServiceImpl::trackConverted(ConvertJob job)
     const auto a = job.album;
     if (!t || !a || m_downloadQueue.indexOf(a.get()) < 0)
         return;
+    if (job.audioCheck == AudioCheck::sourceDamaged) {
+        startDetached(onDamagedDownload(a, t, job.checkError), QStringLiteral("DownloadService"),
+                      QStringLiteral("Fetching a damaged file again failed"));
+        return;
+    }
     if (!job.outputPath || !QFileInfo::exists(*job.outputPath)) {
         reportStep(*t, QStringLiteral("Converting"), QStringLiteral("Failed"));
         if (const auto downloaded = t->downloadFullPath())
@@ -736,6 +751,9 @@ void DownloadServiceImpl::trackConverted(ConvertJob job)
                       QStringLiteral("Album refresh failed"));
         return;
     }
+    t->audioVerified = job.audioCheck == AudioCheck::verified;
+    if (job.loudness)
+        rememberLoudness(t, job.loudness);
     startDetached(finishTrack(a, t, *job.outputPath), QStringLiteral("DownloadService"),
                   QStringLiteral("Finishing a track failed"));
 }
@@ -764,6 +782,15 @@ QCoro::Task<> DownloadServiceImpl::finishTrack(std::shared_ptr<AlbumModel> album
         reportStep(*track, QStringLiteral("Converting"), QStringLiteral("Done"));
         track->currentState = ProductState::finished;
         reportStep(*track, QStringLiteral("Finish"), QStringLiteral("Done"));
+        // Its album's loudness needs every track measured: the last one to finish writes it.
+        // (No suspension since the state was set, so only one track can see them all finished.)
+        if (loudnessTagsWanted() &&
+            std::all_of(album->tracks.begin(), album->tracks.end(),
+                        [](const auto& t) { return t->currentState == ProductState::finished; })) {
+            co_await writeAlbumLoudness(album);
+            if (!self)
+                co_return;
+        }
     } else {
         // A file without its tags is not what the user bought.
         track->currentState = ProductState::error;
@@ -790,7 +817,10 @@ QCoro::Task<bool> DownloadServiceImpl::writeTags(std::shared_ptr<AlbumModel> alb
         auto tagger = m_deps.tagManager ? m_deps.tagManager() : nullptr;
         if (!tagger)
             throw ZavroError(QStringLiteral("no tag writer registered"));
-        co_await tagger->writeTags(path, TrackTags::fromModels(*album, *track), album->coverTmpPath());
+        TrackTags tags = TrackTags::fromModels(*album, *track);
+        if (loudnessTagsWanted())
+            addLoudnessTags(tags, *album, *track);
+        co_await tagger->writeTags(path, tags, album->coverTmpPath());
         ok = true;
     } catch (const std::exception& e) {
         log().severe(QStringLiteral("Write tags error"), e);
