@@ -8,6 +8,10 @@ Row {
     id: badge
     property string state_: ""
     property real columnWidth: 100
+    // The audio was checked and found whole: a check mark follows the text.
+    property bool verified: false
+    // Why the item is in its state, shown over the text (a damaged file of the store).
+    property string problem: ""
     // For the page that fits the column to the language's longest label.
     readonly property alias labelFont: stateText.font
     readonly property real labelLeft: dot.width + spacing
@@ -42,10 +46,23 @@ Row {
         id: stateText
         objectName: "stateText"
         visible: badge.look !== null
-        width: badge.columnWidth - badge.labelLeft
+        width: badge.columnWidth - badge.labelLeft - (verifiedMark.visible ? verifiedMark.width + badge.spacing : 0)
         anchors.verticalCenter: parent.verticalCenter
         text: badge.look ? qsTrId(badge.look[0]).toLocaleUpperCase() : ""
         textStyle: "state"
         elide: Text.ElideRight
+        DelayedToolTip { text: badge.problem }
+    }
+    AppIcon {
+        id: verifiedMark
+        objectName: "verifiedMark"
+        visible: badge.verified && badge.look !== null
+        anchors.verticalCenter: parent.verticalCenter
+        glyph: "check"
+        size: 14
+        color: "#228C69"
+        Accessible.role: Accessible.Graphic
+        Accessible.name: qsTrId("audio_verified")
+        DelayedToolTip { text: qsTrId("audio_verified") }
     }
 }
