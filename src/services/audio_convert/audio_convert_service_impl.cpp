@@ -204,7 +204,7 @@ QCoro::Task<ConvertJob> AudioConvertServiceImpl::convertOrStop(ConvertJob job,
         if (!written)
             throw ProcessError(QStringLiteral("ffmpeg could not convert %1 to %2").arg(input, *output));
         if (isLossless(*format)) {
-            const DecodedAudio converted = co_await m_verifier->decode(*output, false);
+            const DecodedAudio converted = co_await m_verifier->decode(*output, false, original.bitsPerSample);
             if (!self)
                 co_return job;
             if (!converted.sameAudioAs(original))

@@ -19,7 +19,8 @@ public:
     void setLimit(int limit);
     int limit() const { return m_pool.maxThreadCount(); }
 
-    QCoro::Task<DecodedAudio> decode(QString path, bool measureLoudness);
+    // bitsPerSample: as decodeAudio() takes it.
+    QCoro::Task<DecodedAudio> decode(QString path, bool measureLoudness, unsigned bitsPerSample = 0);
 
 private:
     std::function<QString()> m_ffmpeg;

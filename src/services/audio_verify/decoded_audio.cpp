@@ -19,6 +19,8 @@ public:
 
     void start(unsigned channels, unsigned sampleRate)
     {
+        if (started())
+            return;
         m_result.channels = channels;
         m_result.sampleRate = sampleRate;
         if (m_measure)
@@ -26,38 +28,54 @@ public:
     }
     bool started() const { return m_result.channels > 0; }
     unsigned channels() const { return m_result.channels; }
+    // bits: the depth of the digest's samples; 0 for no digest.
+    void setDigestBits(unsigned bits) { m_digestBits = bits; }
+    // Whether add() needs the samples at all, or counting the frames is all there is to do.
+    bool wantsSamples() const { return m_digestBits > 0 || m_result.loudness; }
 
     void add(const qint32* interleaved, std::size_t frames)
     {
-        const std::size_t samples = frames * m_result.channels;
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-        m_md5.addData(QByteArrayView(reinterpret_cast<const char*>(interleaved), qsizetype(samples * 4)));
-#else
-        m_swapped.resize(samples);
-        qToLittleEndian<qint32>(interleaved, qsizetype(samples), m_swapped.data());
-        m_md5.addData(QByteArrayView(reinterpret_cast<const char*>(m_swapped.data()), qsizetype(samples * 4)));
-#endif
+        if (m_digestBits > 0)
+            digest(interleaved, frames * m_result.channels);
         if (m_result.loudness)
             m_result.loudness->addFrames(reinterpret_cast<const int*>(interleaved), frames);
         m_result.frames += frames;
     }
+    void count(std::size_t frames) { m_result.frames += frames; }
 
     DecodedAudio finish(QString error)
     {
         m_result.ok = error.isEmpty();
         m_result.error = std::move(error);
-        m_result.pcmDigest = m_md5.result();
+        if (m_digestBits > 0)
+            m_result.pcmDigest = m_md5.result();
         return m_result;
     }
     DecodedAudio& result() { return m_result; }
 
 private:
+    void digest(const qint32* samples, std::size_t n)
+    {
+        const unsigned shift = 32 - m_digestBits;
+        const unsigned bytes = (m_digestBits + 7) / 8;
+        const quint32 below = shift ? (quint32(1) << shift) - 1 : 0;
+        m_bytes.resize(n * bytes);
+        unsigned char* out = m_bytes.data();
+        for (std::size_t i = 0; i < n; ++i) {
+            const qint32 v = samples[i];
+            m_result.widerThanBits = m_result.widerThanBits || (quint32(v) & below) != 0;
+            const quint32 u = quint32(v >> shift); // sign-extended, as FLAC hashes it
+            for (unsigned b = 0; b < bytes; ++b)
+                *out++ = static_cast<unsigned char>(u >> (8 * b));
+        }
+        m_md5.addData(QByteArrayView(reinterpret_cast<const char*>(m_bytes.data()), qsizetype(m_bytes.size())));
+    }
+
     bool m_measure;
+    unsigned m_digestBits = 0;
     DecodedAudio m_result;
     QCryptographicHash m_md5{QCryptographicHash::Md5};
-#if Q_BYTE_ORDER != Q_LITTLE_ENDIAN
-    std::vector<qint32> m_swapped;
-#endif
+    std::vector<unsigned char> m_bytes;
 };
 
 // ---- FLAC ------------------------------------------------------------------------------------
@@ -68,6 +86,8 @@ struct FlacRun
     unsigned bitsPerSample = 0;
     quint64 totalFrames = 0; // from STREAMINFO; 0 when not recorded
     std::vector<qint32> block;
+    unsigned digestBits = 0; // the depth asked for, 0: the file's own
+    QByteArray recordedMd5;
     QString error; // the first error the decoder reported
 };
 
@@ -77,8 +97,13 @@ FLAC__StreamDecoderWriteStatus flacWrite(const FLAC__StreamDecoder*, const FLAC_
     auto* run = static_cast<FlacRun*>(data);
     const unsigned channels = frame->header.channels;
     const unsigned bits = frame->header.bits_per_sample;
-    if (!run->sink->started())
+    if (!run->sink->started()) {
+        // No STREAMINFO came first: the audio is hashed here.
+        const unsigned depth = run->digestBits ? run->digestBits : bits;
+        run->sink->result().bitsPerSample = depth;
+        run->sink->setDigestBits(depth);
         run->sink->start(channels, frame->header.sample_rate);
+    }
     if (channels != run->sink->channels() || bits == 0 || bits > 32) {
         if (run->error.isEmpty())
             run->error = QStringLiteral("the channel layout changes within the stream");
@@ -86,6 +111,10 @@ FLAC__StreamDecoderWriteStatus flacWrite(const FLAC__StreamDecoder*, const FLAC_
     }
     const unsigned shift = 32 - bits;
     const unsigned n = frame->header.blocksize;
+    if (!run->sink->wantsSamples()) {
+        run->sink->count(n);
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    }
     run->block.resize(std::size_t(n) * channels);
     qint32* out = run->block.data();
     for (unsigned i = 0; i < n; ++i) {
@@ -104,8 +133,20 @@ void flacMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metada
     const auto& info = metadata->data.stream_info;
     run->bitsPerSample = info.bits_per_sample;
     run->totalFrames = info.total_samples;
+    DecodedAudio& result = run->sink->result();
     for (unsigned char byte : info.md5sum)
-        run->sink->result().md5Recorded = run->sink->result().md5Recorded || byte != 0;
+        result.md5Recorded = result.md5Recorded || byte != 0;
+    result.bitsPerSample = info.bits_per_sample;
+    // A recorded MD5 is checked by libFLAC and then stands for the audio; only without one, or
+    // for a comparison at another depth, is the audio hashed here.
+    if (run->digestBits != 0 && run->digestBits != info.bits_per_sample) {
+        result.bitsPerSample = run->digestBits;
+        run->sink->setDigestBits(run->digestBits);
+    } else if (result.md5Recorded) {
+        run->recordedMd5 = QByteArray(reinterpret_cast<const char*>(info.md5sum), 16);
+    } else {
+        run->sink->setDigestBits(info.bits_per_sample);
+    }
     run->sink->start(info.channels, info.sample_rate);
 }
 
@@ -125,11 +166,12 @@ FILE* openForReading(const QString& path)
 #endif
 }
 
-DecodedAudio decodeFlac(const QString& path, bool measureLoudness)
+DecodedAudio decodeFlac(const QString& path, bool measureLoudness, unsigned digestBits)
 {
     PcmSink sink(measureLoudness);
     FlacRun run;
     run.sink = &sink;
+    run.digestBits = digestBits > 32 ? 32 : digestBits;
     FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
     if (!decoder)
         return sink.finish(QStringLiteral("no memory for a FLAC decoder"));
@@ -161,7 +203,10 @@ DecodedAudio decodeFlac(const QString& path, bool measureLoudness)
         error = QStringLiteral("%1 frames decoded, %2 recorded").arg(sink.result().frames).arg(run.totalFrames);
     if (error.isEmpty() && sink.result().md5Recorded && !md5Matches)
         error = QStringLiteral("the audio does not match the MD5 the file records");
-    return sink.finish(error);
+    DecodedAudio result = sink.finish(error);
+    if (!run.recordedMd5.isEmpty())
+        result.pcmDigest = run.recordedMd5;
+    return result;
 }
 
 // ---- anything else, through ffmpeg ------------------------------------------------------------
@@ -254,9 +299,12 @@ private:
     std::vector<qint32> m_block;
 };
 
-DecodedAudio decodeWithFfmpeg(const QString& path, const QString& ffmpeg, bool measureLoudness)
+DecodedAudio decodeWithFfmpeg(const QString& path, const QString& ffmpeg, bool measureLoudness, unsigned bits)
 {
     PcmSink sink(measureLoudness);
+    bits = bits == 0 || bits > 32 ? 32 : bits;
+    sink.result().bitsPerSample = bits;
+    sink.setDigestBits(bits);
     if (ffmpeg.isEmpty())
         return sink.finish(QStringLiteral("no ffmpeg to decode with"));
     QProcess process;
@@ -321,9 +369,10 @@ bool looksLikeFlac(const QString& path)
 
 } // namespace
 
-DecodedAudio decodeAudio(const QString& path, const QString& ffmpegPath, bool measureLoudness)
+DecodedAudio decodeAudio(const QString& path, const QString& ffmpegPath, bool measureLoudness,
+                         unsigned bitsPerSample)
 {
     if (looksLikeFlac(path))
-        return decodeFlac(path, measureLoudness);
-    return decodeWithFfmpeg(path, ffmpegPath, measureLoudness);
+        return decodeFlac(path, measureLoudness, bitsPerSample);
+    return decodeWithFfmpeg(path, ffmpegPath, measureLoudness, bitsPerSample);
 }
