@@ -20,10 +20,11 @@ std::shared_ptr<TrackLoudness> TrackLoudness::create(unsigned channels, unsigned
     std::shared_ptr<TrackLoudness> loudness(new TrackLoudness);
     // Not the histogram mode: it rounds each block to a tenth of a LU, and the tags are given
     // to a hundredth.
-    loudness->m_state = ebur128_init(channels, sampleRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+    loudness->m_state = ebur128_init(channels, sampleRate, EBUR128_MODE_I);
     if (!loudness->m_state)
         return nullptr;
     loudness->m_channels = channels;
+    loudness->m_truePeak = std::make_unique<TruePeakMeter>(channels, sampleRate);
     return loudness;
 }
 
@@ -38,6 +39,7 @@ TrackLoudness::~TrackLoudness()
 void TrackLoudness::addFrames(const int* interleaved, std::size_t frames)
 {
     ebur128_add_frames_int(stateOf(m_state), interleaved, frames);
+    m_truePeak->addFrames(interleaved, frames);
 }
 
 std::optional<double> TrackLoudness::integrated() const
@@ -51,11 +53,8 @@ std::optional<double> TrackLoudness::integrated() const
 double TrackLoudness::truePeak() const
 {
     double peak = 0;
-    for (unsigned c = 0; c < m_channels; ++c) {
-        double p = 0;
-        if (ebur128_true_peak(stateOf(m_state), c, &p) == EBUR128_SUCCESS)
-            peak = std::max(peak, p);
-    }
+    for (unsigned c = 0; c < m_channels; ++c)
+        peak = std::max(peak, m_truePeak->peak(c));
     return peak;
 }
 

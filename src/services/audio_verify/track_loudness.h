@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/audio_verify/true_peak_meter.h"
+
 #include <QString>
 #include <memory>
 #include <optional>
@@ -32,6 +34,7 @@ private:
     TrackLoudness() = default;
     void* m_state = nullptr; // an ebur128_state, whose header declares it without a tag
     unsigned m_channels = 0;
+    std::unique_ptr<TruePeakMeter> m_truePeak;
 };
 
 // The loudness tags as players read them: gain to the reference level of -18 LUFS.
