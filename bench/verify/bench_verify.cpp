@@ -17,10 +17,10 @@ int main(int argc, char* argv[])
     for (const QString& path : app.arguments().mid(1)) {
         QElapsedTimer t;
         t.start();
-        const DecodedAudio checked = decodeAudio(path, ffmpeg, false);
+        const DecodedAudio checked = decodeAudio(path, ffmpeg, DecodeOptions{true, false});
         checkSeconds += t.nsecsElapsed() / 1e9;
         t.restart();
-        const DecodedAudio measured = decodeAudio(path, ffmpeg, true);
+        const DecodedAudio measured = decodeAudio(path, ffmpeg, DecodeOptions{true, true});
         loudnessSeconds += t.nsecsElapsed() / 1e9;
         if (!checked.ok || !measured.ok || !measured.loudness) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(checked.error + measured.error));

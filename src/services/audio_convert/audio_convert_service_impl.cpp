@@ -93,7 +93,7 @@ void AudioConvertServiceImpl::dropAlbum(std::shared_ptr<AlbumModel> album)
 
 QCoro::Task<std::shared_ptr<const TrackLoudness>> AudioConvertServiceImpl::measureLoudness(QString path)
 {
-    const DecodedAudio decoded = co_await m_verifier->decode(path, true);
+    const DecodedAudio decoded = co_await m_verifier->decode(path, DecodeOptions{true, true});
     if (!decoded.ok)
         logger().warning(QStringLiteral("Loudness of %1 not measured: %2").arg(path, decoded.error));
     co_return decoded.ok ? std::shared_ptr<const TrackLoudness>(decoded.loudness)
@@ -182,7 +182,7 @@ QCoro::Task<ConvertJob> AudioConvertServiceImpl::convertOrStop(ConvertJob job,
         }
         // The original is checked while ffmpeg converts it: a damaged file costs a wasted
         // conversion, a sound one (nearly all) no time of its own.
-        QCoro::Task<DecodedAudio> originalCheck = m_verifier->decode(input, job.measureLoudness);
+        QCoro::Task<DecodedAudio> originalCheck = m_verifier->decode(input, DecodeOptions{true, job.measureLoudness});
         const std::optional<QString> written =
             co_await m_helper->run(buildCommand(*track, *format, input, *output), stop);
         if (self && stop)
@@ -204,7 +204,9 @@ QCoro::Task<ConvertJob> AudioConvertServiceImpl::convertOrStop(ConvertJob job,
         if (!written)
             throw ProcessError(QStringLiteral("ffmpeg could not convert %1 to %2").arg(input, *output));
         if (isLossless(*format)) {
-            const DecodedAudio converted = co_await m_verifier->decode(*output, false, original.bitsPerSample);
+            // Compared with the original sample by sample (through the hash), which says more
+            // than the MD5 the encoder recorded of what it was given.
+            const DecodedAudio converted = co_await m_verifier->decode(*output, DecodeOptions{false, false});
             if (!self)
                 co_return job;
             if (!converted.sameAudioAs(original))

@@ -24,11 +24,11 @@ void runBesideTheConversions()
 #endif
 }
 
-DecodedAudio decodeHere(QString path, QString ffmpeg, bool measureLoudness, unsigned bitsPerSample)
+DecodedAudio decodeHere(QString path, QString ffmpeg, DecodeOptions options)
 {
     runBesideTheConversions();
     try {
-        return decodeAudio(path, ffmpeg, measureLoudness, bitsPerSample);
+        return decodeAudio(path, ffmpeg, options);
     } catch (const std::exception& e) {
         DecodedAudio failed;
         failed.error = QString::fromUtf8(e.what());
@@ -55,8 +55,8 @@ void AudioVerifier::setLimit(int limit)
     m_pool.setMaxThreadCount(std::max(1, limit));
 }
 
-QCoro::Task<DecodedAudio> AudioVerifier::decode(QString path, bool measureLoudness, unsigned bitsPerSample)
+QCoro::Task<DecodedAudio> AudioVerifier::decode(QString path, DecodeOptions options)
 {
     const QString ffmpeg = m_ffmpeg ? m_ffmpeg() : QString();
-    co_return co_await QtConcurrent::run(&m_pool, decodeHere, path, ffmpeg, measureLoudness, bitsPerSample);
+    co_return co_await QtConcurrent::run(&m_pool, decodeHere, path, ffmpeg, options);
 }

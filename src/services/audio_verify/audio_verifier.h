@@ -19,8 +19,7 @@ public:
     void setLimit(int limit);
     int limit() const { return m_pool.maxThreadCount(); }
 
-    // bitsPerSample: as decodeAudio() takes it.
-    QCoro::Task<DecodedAudio> decode(QString path, bool measureLoudness, unsigned bitsPerSample = 0);
+    QCoro::Task<DecodedAudio> decode(QString path, DecodeOptions options);
 
 private:
     std::function<QString()> m_ffmpeg;

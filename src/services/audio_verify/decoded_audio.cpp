@@ -1,7 +1,6 @@
 #include "services/audio_verify/decoded_audio.h"
 
 #include <FLAC/stream_decoder.h>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,6 +9,35 @@
 #include <vector>
 
 namespace {
+
+// Four independent lanes of multiply-xor, so that the multiplications overlap. Each step is a
+// bijection of the lane for a given word, and of the word for a given lane: a single changed
+// sample always changes the result.
+class PcmHash
+{
+public:
+    void add(const qint32* words, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i, ++m_count) {
+            quint64& lane = m_lanes[m_count & 3];
+            lane = (lane ^ quint32(words[i])) * kMultiplier;
+            lane ^= lane >> 29;
+        }
+    }
+    quint64 result() const
+    {
+        quint64 h = m_count * kMultiplier;
+        for (quint64 lane : m_lanes)
+            h = (h ^ lane) * kMultiplier ^ (h >> 31);
+        return h;
+    }
+
+private:
+    static constexpr quint64 kMultiplier = 0x9E3779B97F4A7C15ull;
+    quint64 m_lanes[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
+                          0x082EFA98EC4E6C89ull};
+    quint64 m_count = 0;
+};
 
 // Takes the decoded samples, left-justified in 32 bits, and keeps what the caller asked for.
 class PcmSink
@@ -28,54 +56,28 @@ public:
     }
     bool started() const { return m_result.channels > 0; }
     unsigned channels() const { return m_result.channels; }
-    // bits: the depth of the digest's samples; 0 for no digest.
-    void setDigestBits(unsigned bits) { m_digestBits = bits; }
-    // Whether add() needs the samples at all, or counting the frames is all there is to do.
-    bool wantsSamples() const { return m_digestBits > 0 || m_result.loudness; }
 
     void add(const qint32* interleaved, std::size_t frames)
     {
-        if (m_digestBits > 0)
-            digest(interleaved, frames * m_result.channels);
+        m_hash.add(interleaved, frames * m_result.channels);
         if (m_result.loudness)
             m_result.loudness->addFrames(reinterpret_cast<const int*>(interleaved), frames);
         m_result.frames += frames;
     }
-    void count(std::size_t frames) { m_result.frames += frames; }
 
     DecodedAudio finish(QString error)
     {
         m_result.ok = error.isEmpty();
         m_result.error = std::move(error);
-        if (m_digestBits > 0)
-            m_result.pcmDigest = m_md5.result();
+        m_result.pcmHash = m_hash.result();
         return m_result;
     }
     DecodedAudio& result() { return m_result; }
 
 private:
-    void digest(const qint32* samples, std::size_t n)
-    {
-        const unsigned shift = 32 - m_digestBits;
-        const unsigned bytes = (m_digestBits + 7) / 8;
-        const quint32 below = shift ? (quint32(1) << shift) - 1 : 0;
-        m_bytes.resize(n * bytes);
-        unsigned char* out = m_bytes.data();
-        for (std::size_t i = 0; i < n; ++i) {
-            const qint32 v = samples[i];
-            m_result.widerThanBits = m_result.widerThanBits || (quint32(v) & below) != 0;
-            const quint32 u = quint32(v >> shift); // sign-extended, as FLAC hashes it
-            for (unsigned b = 0; b < bytes; ++b)
-                *out++ = static_cast<unsigned char>(u >> (8 * b));
-        }
-        m_md5.addData(QByteArrayView(reinterpret_cast<const char*>(m_bytes.data()), qsizetype(m_bytes.size())));
-    }
-
     bool m_measure;
-    unsigned m_digestBits = 0;
     DecodedAudio m_result;
-    QCryptographicHash m_md5{QCryptographicHash::Md5};
-    std::vector<unsigned char> m_bytes;
+    PcmHash m_hash;
 };
 
 // ---- FLAC ------------------------------------------------------------------------------------
@@ -86,8 +88,6 @@ struct FlacRun
     unsigned bitsPerSample = 0;
     quint64 totalFrames = 0; // from STREAMINFO; 0 when not recorded
     std::vector<qint32> block;
-    unsigned digestBits = 0; // the depth asked for, 0: the file's own
-    QByteArray recordedMd5;
     QString error; // the first error the decoder reported
 };
 
@@ -98,10 +98,7 @@ FLAC__StreamDecoderWriteStatus flacWrite(const FLAC__StreamDecoder*, const FLAC_
     const unsigned channels = frame->header.channels;
     const unsigned bits = frame->header.bits_per_sample;
     if (!run->sink->started()) {
-        // No STREAMINFO came first: the audio is hashed here.
-        const unsigned depth = run->digestBits ? run->digestBits : bits;
-        run->sink->result().bitsPerSample = depth;
-        run->sink->setDigestBits(depth);
+        run->sink->result().bitsPerSample = bits;
         run->sink->start(channels, frame->header.sample_rate);
     }
     if (channels != run->sink->channels() || bits == 0 || bits > 32) {
@@ -111,10 +108,6 @@ FLAC__StreamDecoderWriteStatus flacWrite(const FLAC__StreamDecoder*, const FLAC_
     }
     const unsigned shift = 32 - bits;
     const unsigned n = frame->header.blocksize;
-    if (!run->sink->wantsSamples()) {
-        run->sink->count(n);
-        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-    }
     run->block.resize(std::size_t(n) * channels);
     qint32* out = run->block.data();
     for (unsigned i = 0; i < n; ++i) {
@@ -137,16 +130,6 @@ void flacMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metada
     for (unsigned char byte : info.md5sum)
         result.md5Recorded = result.md5Recorded || byte != 0;
     result.bitsPerSample = info.bits_per_sample;
-    // A recorded MD5 is checked by libFLAC and then stands for the audio; only without one, or
-    // for a comparison at another depth, is the audio hashed here.
-    if (run->digestBits != 0 && run->digestBits != info.bits_per_sample) {
-        result.bitsPerSample = run->digestBits;
-        run->sink->setDigestBits(run->digestBits);
-    } else if (result.md5Recorded) {
-        run->recordedMd5 = QByteArray(reinterpret_cast<const char*>(info.md5sum), 16);
-    } else {
-        run->sink->setDigestBits(info.bits_per_sample);
-    }
     run->sink->start(info.channels, info.sample_rate);
 }
 
@@ -166,16 +149,16 @@ FILE* openForReading(const QString& path)
 #endif
 }
 
-DecodedAudio decodeFlac(const QString& path, bool measureLoudness, unsigned digestBits)
+DecodedAudio decodeFlac(const QString& path, DecodeOptions options)
 {
-    PcmSink sink(measureLoudness);
+    PcmSink sink(options.measureLoudness);
     FlacRun run;
     run.sink = &sink;
-    run.digestBits = digestBits > 32 ? 32 : digestBits;
     FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
     if (!decoder)
         return sink.finish(QStringLiteral("no memory for a FLAC decoder"));
-    FLAC__stream_decoder_set_md5_checking(decoder, true);
+    // Every frame's CRC is checked whatever this says; the MD5 costs as much as the decoding.
+    FLAC__stream_decoder_set_md5_checking(decoder, options.checkMd5);
     FILE* file = openForReading(path);
     if (!file) {
         FLAC__stream_decoder_delete(decoder);
@@ -201,12 +184,9 @@ DecodedAudio decodeFlac(const QString& path, bool measureLoudness, unsigned dige
         error = QStringLiteral("no audio in the stream");
     if (error.isEmpty() && run.totalFrames != 0 && sink.result().frames != run.totalFrames)
         error = QStringLiteral("%1 frames decoded, %2 recorded").arg(sink.result().frames).arg(run.totalFrames);
-    if (error.isEmpty() && sink.result().md5Recorded && !md5Matches)
+    if (error.isEmpty() && options.checkMd5 && sink.result().md5Recorded && !md5Matches)
         error = QStringLiteral("the audio does not match the MD5 the file records");
-    DecodedAudio result = sink.finish(error);
-    if (!run.recordedMd5.isEmpty())
-        result.pcmDigest = run.recordedMd5;
-    return result;
+    return sink.finish(error);
 }
 
 // ---- anything else, through ffmpeg ------------------------------------------------------------
@@ -299,12 +279,9 @@ private:
     std::vector<qint32> m_block;
 };
 
-DecodedAudio decodeWithFfmpeg(const QString& path, const QString& ffmpeg, bool measureLoudness, unsigned bits)
+DecodedAudio decodeWithFfmpeg(const QString& path, const QString& ffmpeg, bool measureLoudness)
 {
     PcmSink sink(measureLoudness);
-    bits = bits == 0 || bits > 32 ? 32 : bits;
-    sink.result().bitsPerSample = bits;
-    sink.setDigestBits(bits);
     if (ffmpeg.isEmpty())
         return sink.finish(QStringLiteral("no ffmpeg to decode with"));
     QProcess process;
@@ -369,10 +346,9 @@ bool looksLikeFlac(const QString& path)
 
 } // namespace
 
-DecodedAudio decodeAudio(const QString& path, const QString& ffmpegPath, bool measureLoudness,
-                         unsigned bitsPerSample)
+DecodedAudio decodeAudio(const QString& path, const QString& ffmpegPath, DecodeOptions options)
 {
     if (looksLikeFlac(path))
-        return decodeFlac(path, measureLoudness, bitsPerSample);
-    return decodeWithFfmpeg(path, ffmpegPath, measureLoudness, bitsPerSample);
+        return decodeFlac(path, options);
+    return decodeWithFfmpeg(path, ffmpegPath, options.measureLoudness);
 }

@@ -13,28 +13,32 @@ struct DecodedAudio
     QString error;   // why not, for the log
     unsigned sampleRate = 0;
     unsigned channels = 0;
-    unsigned bitsPerSample = 0;
+    unsigned bitsPerSample = 0; // 0 when decoded through ffmpeg, which does not say
     quint64 frames = 0;
-    // MD5 of the decoded samples as FLAC records it: interleaved, little-endian, each sample in
-    // as many bytes as its bits need. For a FLAC whose MD5 matched, the recorded one (nothing
-    // is hashed twice). The same for two files exactly when they hold the same samples at the
-    // same rate, layout and bit depth, whatever their containers and codecs.
-    QByteArray pcmDigest;
-    bool widerThanBits = false; // decoded through ffmpeg: samples with bits below bitsPerSample
-    bool md5Recorded = false;   // FLAC: the file carries the MD5 of its audio (not all zeros)
+    // A 64-bit hash of the decoded samples, interleaved, each at the top of a 32-bit word:
+    // the same for two files that hold the same samples at the same rate and layout, whatever
+    // their containers and codecs. Not MD5: the files compared are the program's own, and a
+    // change of a single sample always changes it.
+    quint64 pcmHash = 0;
+    bool md5Recorded = false; // FLAC: the file carries the MD5 of its audio (not all zeros)
     std::shared_ptr<TrackLoudness> loudness; // when asked for and the audio allows it
 
     bool sameAudioAs(const DecodedAudio& other) const
     {
+        const bool depthsAgree = bitsPerSample == 0 || other.bitsPerSample == 0 || bitsPerSample == other.bitsPerSample;
         return ok && other.ok && sampleRate == other.sampleRate && channels == other.channels &&
-               bitsPerSample == other.bitsPerSample && frames == other.frames && !widerThanBits &&
-               !other.widerThanBits && pcmDigest == other.pcmDigest;
+               frames == other.frames && depthsAgree && pcmHash == other.pcmHash;
     }
+};
+
+struct DecodeOptions
+{
+    // A FLAC's recorded MD5 is compared with that of its audio: the check of a download. A
+    // file the program made itself is compared with its original instead.
+    bool checkMd5 = true;
+    bool measureLoudness = false;
 };
 
 // Decodes the file at path on the calling thread, which it blocks: FLAC with libFLAC (checking
 // every frame's CRC and the STREAMINFO MD5), anything else through the ffmpeg at ffmpegPath.
-// bitsPerSample: the depth the digest takes (that of the original the file is to be compared
-// with); 0: the file's own (32 for what ffmpeg decodes).
-DecodedAudio decodeAudio(const QString& path, const QString& ffmpegPath, bool measureLoudness,
-                         unsigned bitsPerSample = 0);
+DecodedAudio decodeAudio(const QString& path, const QString& ffmpegPath, DecodeOptions options);

@@ -6,7 +6,7 @@
 // times below 96 kHz, twice below 192 kHz) with libebur128's interpolation filter (49 taps,
 // Hann-windowed sinc), the larger of it and the sample peak. Its own because libebur128's
 // filter runs tap by tap, sample by sample: this one filters whole blocks, which the compiler
-// turns into vector instructions, and takes a fraction of the time (docs/decisions).
+// turns into vector instructions, and takes a fraction of the time.
 class TruePeakMeter
 {
 public:

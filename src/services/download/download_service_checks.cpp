@@ -145,13 +145,17 @@ QCoro::Task<> DownloadServiceImpl::writeAlbumLoudness(std::shared_ptr<AlbumModel
         co_return;
     std::erase_if(m_albumLoudness, [](const auto& entry) { return entry.first.expired(); });
     m_albumLoudness[album] = AlbumLoudness{ReplayGain::gainText(*lufs), ReplayGain::peakText(peak)};
+    // The tracks' files are tagged side by side, as their first tags were.
+    std::vector<std::pair<QString, QCoro::Task<bool>>> writes;
     for (const auto& t : album->tracks) {
-        const auto file = convertedFile(*t);
-        if (!file)
-            continue;
-        if (!co_await writeTags(album, t, *file))
-            log().severe(QStringLiteral("Album loudness not written into ") + *file);
+        if (const auto file = convertedFile(*t))
+            writes.emplace_back(*file, writeTags(album, t, *file));
+    }
+    for (auto& [file, write] : writes) {
+        const bool written = co_await write;
         if (!self)
             co_return;
+        if (!written)
+            log().severe(QStringLiteral("Album loudness not written into ") + file);
     }
 }
