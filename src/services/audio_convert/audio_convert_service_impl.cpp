@@ -93,7 +93,7 @@ void AudioConvertServiceImpl::dropAlbum(std::shared_ptr<AlbumModel> album)
 
 QCoro::Task<std::shared_ptr<const TrackLoudness>> AudioConvertServiceImpl::measureLoudness(QString path)
 {
-    const DecodedAudio decoded = co_await m_verifier->decode(path, DecodeOptions{true, true});
+    const DecodedAudio decoded = co_await m_verifier->decode(path, DecodeOptions{true, true, false});
     if (!decoded.ok)
         logger().warning(QStringLiteral("Loudness of %1 not measured: %2").arg(path, decoded.error));
     co_return decoded.ok ? std::shared_ptr<const TrackLoudness>(decoded.loudness)
@@ -182,7 +182,9 @@ QCoro::Task<ConvertJob> AudioConvertServiceImpl::convertOrStop(ConvertJob job,
         }
         // The original is checked while ffmpeg converts it: a damaged file costs a wasted
         // conversion, a sound one (nearly all) no time of its own.
-        QCoro::Task<DecodedAudio> originalCheck = m_verifier->decode(input, DecodeOptions{true, job.measureLoudness});
+        // Its samples are hashed only for a lossless output to be compared with.
+        QCoro::Task<DecodedAudio> originalCheck =
+            m_verifier->decode(input, DecodeOptions{true, job.measureLoudness, isLossless(*format)});
         const std::optional<QString> written =
             co_await m_helper->run(buildCommand(*track, *format, input, *output), stop);
         if (self && stop)

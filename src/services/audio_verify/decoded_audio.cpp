@@ -43,7 +43,7 @@ private:
 class PcmSink
 {
 public:
-    explicit PcmSink(bool measureLoudness) : m_measure(measureLoudness) {}
+    PcmSink(bool measureLoudness, bool hashSamples) : m_measure(measureLoudness), m_hashSamples(hashSamples) {}
 
     void start(unsigned channels, unsigned sampleRate)
     {
@@ -56,10 +56,14 @@ public:
     }
     bool started() const { return m_result.channels > 0; }
     unsigned channels() const { return m_result.channels; }
+    // Whether add() needs the samples, or counting the frames is all there is to do.
+    bool wantsSamples() const { return m_hashSamples || m_result.loudness; }
+    void count(std::size_t frames) { m_result.frames += frames; }
 
     void add(const qint32* interleaved, std::size_t frames)
     {
-        m_hash.add(interleaved, frames * m_result.channels);
+        if (m_hashSamples)
+            m_hash.add(interleaved, frames * m_result.channels);
         if (m_result.loudness)
             m_result.loudness->addFrames(reinterpret_cast<const int*>(interleaved), frames);
         m_result.frames += frames;
@@ -69,13 +73,14 @@ public:
     {
         m_result.ok = error.isEmpty();
         m_result.error = std::move(error);
-        m_result.pcmHash = m_hash.result();
+        m_result.pcmHash = m_hashSamples ? m_hash.result() : 0;
         return m_result;
     }
     DecodedAudio& result() { return m_result; }
 
 private:
     bool m_measure;
+    bool m_hashSamples;
     DecodedAudio m_result;
     PcmHash m_hash;
 };
@@ -108,6 +113,10 @@ FLAC__StreamDecoderWriteStatus flacWrite(const FLAC__StreamDecoder*, const FLAC_
     }
     const unsigned shift = 32 - bits;
     const unsigned n = frame->header.blocksize;
+    if (!run->sink->wantsSamples()) {
+        run->sink->count(n);
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    }
     run->block.resize(std::size_t(n) * channels);
     qint32* out = run->block.data();
     for (unsigned i = 0; i < n; ++i) {
@@ -151,7 +160,7 @@ FILE* openForReading(const QString& path)
 
 DecodedAudio decodeFlac(const QString& path, DecodeOptions options)
 {
-    PcmSink sink(options.measureLoudness);
+    PcmSink sink(options.measureLoudness, options.hashSamples);
     FlacRun run;
     run.sink = &sink;
     FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
@@ -279,9 +288,9 @@ private:
     std::vector<qint32> m_block;
 };
 
-DecodedAudio decodeWithFfmpeg(const QString& path, const QString& ffmpeg, bool measureLoudness)
+DecodedAudio decodeWithFfmpeg(const QString& path, const QString& ffmpeg, DecodeOptions options)
 {
-    PcmSink sink(measureLoudness);
+    PcmSink sink(options.measureLoudness, options.hashSamples);
     if (ffmpeg.isEmpty())
         return sink.finish(QStringLiteral("no ffmpeg to decode with"));
     QProcess process;
@@ -350,5 +359,5 @@ DecodedAudio decodeAudio(const QString& path, const QString& ffmpegPath, DecodeO
 {
     if (looksLikeFlac(path))
         return decodeFlac(path, options);
-    return decodeWithFfmpeg(path, ffmpegPath, options.measureLoudness);
+    return decodeWithFfmpeg(path, ffmpegPath, options);
 }

@@ -37,6 +37,7 @@ struct DecodeOptions
     // file the program made itself is compared with its original instead.
     bool checkMd5 = true;
     bool measureLoudness = false;
+    bool hashSamples = true; // pcmHash, for a comparison; without it, pcmHash stays 0
 };
 
 // Decodes the file at path on the calling thread, which it blocks: FLAC with libFLAC (checking
