@@ -122,6 +122,8 @@ private Q_SLOTS:
     void changedAudioIsAFailedConversion();
     void originalIsChecked_data();
     void originalIsChecked();
+    void otherOriginalsAreChecked_data();
+    void otherOriginalsAreChecked();
 
 private:
     std::shared_ptr<AudioConvertServiceImpl>
@@ -663,6 +665,49 @@ void TestAudioConvert::originalIsChecked()
     QVERIFY(!QFileInfo::exists(m_output + "/01 - Tone.mp3"));
     // Not a failed conversion: the download is fetched again by its owner.
     QVERIFY(m_analytics->steps.isEmpty());
+}
+
+// Originals that are not FLAC are decoded through ffmpeg, which must report no error; converted
+// to FLAC, they are compared with what libFLAC decodes of the output.
+void TestAudioConvert::otherOriginalsAreChecked_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QStringList>("encoder");
+    QTest::addColumn<bool>("damage");
+    QTest::newRow("ALAC in MP4, whole") << "m4a" << QStringList{"-c:a", "alac"} << false;
+    QTest::newRow("ALAC in MP4, bytes changed in its audio") << "m4a" << QStringList{"-c:a", "alac"} << true;
+    QTest::newRow("WAV, whole") << "wav" << QStringList{} << false;
+    QTest::newRow("WAV, 24-bit, whole") << "wav" << QStringList{"-c:a", "pcm_s24le"} << false;
+}
+
+void TestAudioConvert::otherOriginalsAreChecked()
+{
+    QFETCH(QString, extension);
+    QFETCH(QStringList, encoder);
+    QFETCH(bool, damage);
+    const QString in = m_download + "/01 - Tone." + extension;
+    QVERIFY(audio::makeTone(in, encoder));
+    if (damage) {
+        // ffmpeg writes the audio before the index: the middle of the file is audio.
+        QByteArray bytes = readFileBytes(in);
+        const qsizetype at = bytes.indexOf("mdat") + (bytes.size() - bytes.indexOf("mdat")) / 2;
+        bytes[at] = char(bytes[at] ^ 0x5A);
+        bytes[at + 1] = char(bytes[at + 1] ^ 0x33);
+        QVERIFY(writeFileBytes(in, bytes));
+    }
+    auto service = makeService();
+    ConvertJob job = makeJob("FLAC", encoder.contains("pcm_s24le") ? 24 : 16);
+    job.track->extension = "." + extension;
+    job.track->downloadFilename = "01 - Tone." + extension;
+    job = awaitTask(service->convert(job));
+    if (damage) {
+        QCOMPARE(job.audioCheck, AudioCheck::sourceDamaged);
+        QVERIFY2(job.checkError.contains("decoding errors"), qPrintable(job.checkError));
+        QVERIFY(!QFileInfo::exists(m_output + "/01 - Tone.flac"));
+    } else {
+        QCOMPARE(job.audioCheck, AudioCheck::verified);
+        QCOMPARE(job.outputPath, std::optional<QString>(m_output + "/01 - Tone.flac"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAudioConvert)
