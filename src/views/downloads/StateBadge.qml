@@ -46,12 +46,22 @@ Row {
         id: stateText
         objectName: "stateText"
         visible: badge.look !== null
-        width: badge.columnWidth - badge.labelLeft - (verifiedMark.visible ? verifiedMark.width + badge.spacing : 0)
+        // As wide as the word, so that a check mark follows it closely; never wider than the column.
+        // (Measured apart: the text's own implicit width follows its width when it elides.)
+        width: verifiedMark.visible
+               ? Math.min(Math.ceil(wordMetrics.advanceWidth) + 1,
+                          badge.columnWidth - badge.labelLeft - verifiedMark.width - badge.spacing)
+               : badge.columnWidth - badge.labelLeft
         anchors.verticalCenter: parent.verticalCenter
         text: badge.look ? qsTrId(badge.look[0]).toLocaleUpperCase() : ""
         textStyle: "state"
         elide: Text.ElideRight
         DelayedToolTip { text: badge.problem }
+    }
+    TextMetrics {
+        id: wordMetrics
+        font: stateText.font
+        text: stateText.text
     }
     AppIcon {
         id: verifiedMark
