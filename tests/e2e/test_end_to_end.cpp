@@ -162,6 +162,7 @@ private Q_SLOTS:
     void fileDamagedOnEveryRequestFailsTheTrack();
     void loudnessTagsMatchFfmpeg_data();
     void loudnessTagsMatchFfmpeg();
+    void albumLoudnessTakesTracksOfAnEarlierRun();
 
 private:
     // A run of the program with its own data folder and HOME, so nothing touches the user's.
@@ -599,6 +600,52 @@ void TestEndToEnd::loudnessTagsMatchFfmpeg()
         const double albumPeak = loudnessTag(path, "REPLAYGAIN_ALBUM_PEAK").toDouble();
         QVERIFY2(std::abs(albumPeak / album->truePeak - 1.0) < 0.012, qPrintable(path));
     }
+}
+
+// A track finished before the program was stopped was measured by that run only: the run that
+// completes the album measures it again from its file, so every track gets the same album values.
+void TestEndToEnd::albumLoudnessTakesTracksOfAnEarlierRun()
+{
+    QTemporaryDir root;
+    const QString music = root.filePath(QStringLiteral("Music"));
+    const QString folder = music + QStringLiteral("/Band, Guest/Two Discs/");
+    const QStringList args = {"--dest", music, "--format", "FLAC", "--loudness-tags"};
+    serveAlbum(m_server);
+    for (int i = 2; i <= 4; ++i) { // all but the first track take minutes
+        auto& route = m_server.route(QStringLiteral("/files/%1.flac").arg(i));
+        route.chunkSize = 1024;
+        route.chunkDelayMs = 500;
+    }
+    QProcess* first = start(root.path(), args + QStringList{"zvrdl://abc/"});
+    // Stopped once the store holds the first track as finished.
+    auto firstTrackStored = [&root] {
+        try {
+            for (const auto& t : storedTracks(root.filePath("data")))
+                if (t["trackId"] == "1")
+                    return t["currentState"] == "ProductState.finished";
+        } catch (const std::exception&) {
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(firstTrackStored(), 60000);
+    first->kill();
+    first->waitForFinished();
+    QVERIFY(loudnessTag(folder + "1/1-Song 1.flac", "REPLAYGAIN_ALBUM_GAIN").isEmpty());
+
+    serveAlbum(m_server);
+    m_server.clearRequests();
+    QCOMPARE(finish(start(root.path(), args)), 0);
+    QCOMPARE(getsOf(m_server, QStringLiteral("/files/1.flac")), 0); // measured from its file
+    QStringList sources;
+    for (int i = 1; i <= 4; ++i)
+        sources << m_media.filePath(QStringLiteral("t%1.flac").arg(i));
+    const auto album = ffmpegLoudness(sources);
+    QVERIFY(album);
+    QStringList gains;
+    for (const QString& file : {"1/1-Song 1", "1/2-Song 2", "2/1-Song 3", "2/2-Song 4"})
+        gains << loudnessTag(folder + file + ".flac", "REPLAYGAIN_ALBUM_GAIN");
+    QCOMPARE(gains.count(gains[0]), 4);
+    QVERIFY2(std::abs(gains[0].section(' ', 0, 0).toDouble() - (-18.0 - album->integrated)) <= 0.1, qPrintable(gains[0]));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
