@@ -14,6 +14,7 @@ PACKAGES=(
     qml6-module-qttest qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qtqml
     qml6-module-qtqml-models
     qcoro-qt6-dev nlohmann-json3-dev libsimdjson-dev libtag1-dev libarchive-dev libsodium-dev zlib1g-dev
+    libflac-dev libebur128-dev
     ffmpeg zip unzip xvfb xauth fonts-wqy-microhei dbus-daemon openssl
     at-spi2-core python3-pyatspi dbus
     g++-mingw-w64-x86-64-posix wine wine64 osslsigncode

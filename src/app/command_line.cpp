@@ -165,6 +165,11 @@ CommandLine CommandLine::parse(const QStringList& arguments, std::optional<int>&
                                      QStringLiteral("Print the manual page (troff) and exit."));
     manPageOption.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(manPageOption);
+    const QCommandLineOption loudnessTags(
+        QStringLiteral("loudness-tags"),
+        QStringLiteral("Write loudness (ReplayGain) tags in this run, whatever the settings say."));
+    parser.addOption(loudnessTags);
+    all.push_back(loudnessTags);
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("A zvrdl:// purchase link."),
                                  QStringLiteral("[LINK]"));
 
@@ -220,6 +225,7 @@ CommandLine CommandLine::parse(const QStringList& arguments, std::optional<int>&
         }
         config.maxConversions = n;
     }
+    config.loudnessTags = parser.isSet(loudnessTags);
     result.headless = parser.isSet(headless);
     result.format = parser.value(format);
     result.dest = parser.value(dest);

@@ -155,9 +155,12 @@ void HeadlessRunner::printChanges(const std::shared_ptr<AlbumModel>& album)
     };
     for (const auto& t : album->tracks) {
         note(album->id + QLatin1Char('/') + t->trackId, t->currentState,
-             QStringLiteral("  track %1 %2: %3")
+             QStringLiteral("  track %1 %2: %3%4")
                  .arg(t->trackNumber, 2)
-                 .arg(t->trackTitle, productStateName(t->currentState)));
+                 .arg(t->trackTitle, productStateName(t->currentState),
+                      t->storeFileDamaged && t->currentState == ProductState::error
+                          ? QStringLiteral(" (The store's file for this track is damaged)")
+                          : QString()));
     }
     note(album->id, album->currentState,
          QStringLiteral("album %1: %2").arg(album->title, productStateName(album->currentState)));
@@ -231,9 +234,11 @@ void HeadlessRunner::end(int status)
 
 int HeadlessRunner::summarize()
 {
-    int finished = 0, failed = 0, other = 0, earlier = 0;
+    int finished = 0, failed = 0, other = 0, earlier = 0, verified = 0;
     showProgress();
     for (const auto& album : m_downloads->downloadQueue()->albums()) {
+        for (const auto& t : album->tracks)
+            verified += t->audioVerified ? 1 : 0;
         if (album->currentState == ProductState::finished)
             ++finished;
         else if (hasEnded(album->currentState))
@@ -253,9 +258,10 @@ int HeadlessRunner::summarize()
     m_status.finish();
     if (earlier > 0)
         m_status.printLine(QStringLiteral("earlier: %1 album(s) finished in earlier runs").arg(earlier));
-    m_status.printLine(QStringLiteral("summary: %1 finished, %2 failed, %3 not started")
+    m_status.printLine(QStringLiteral("summary: %1 finished, %2 failed, %3 not started; %4 tracks verified")
                            .arg(finished)
                            .arg(failed)
-                           .arg(other));
+                           .arg(other)
+                           .arg(verified));
     return failed == 0 && other == 0 ? 0 : 1;
 }

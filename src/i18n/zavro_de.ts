@@ -673,5 +673,21 @@
         <source>Not available now</source>
         <translation>Derzeit nicht verfügbar</translation>
     </message>
+    <message id="audio_verified">
+        <source>Audio verified</source>
+        <translation>Audio geprüft</translation>
+    </message>
+    <message id="track_file_damaged">
+        <source>The store's file for this track is damaged</source>
+        <translation>Die Datei des Shops für diesen Titel ist beschädigt</translation>
+    </message>
+    <message id="settings_loudness_tags_title">
+        <source>Write loudness tags (ReplayGain)</source>
+        <translation>Lautheits-Tags schreiben (ReplayGain)</translation>
+    </message>
+    <message id="settings_loudness_tags_subtitle">
+        <source>Measure the loudness of every track and album so that players can play them at an even volume</source>
+        <translation>Die Lautheit jedes Titels und Albums messen, damit Player sie gleich laut abspielen</translation>
+    </message>
 </context>
 </TS>

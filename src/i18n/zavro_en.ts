@@ -673,5 +673,21 @@
         <source>Not available now</source>
         <translation>Not available now</translation>
     </message>
+    <message id="audio_verified">
+        <source>Audio verified</source>
+        <translation>Audio verified</translation>
+    </message>
+    <message id="track_file_damaged">
+        <source>The store's file for this track is damaged</source>
+        <translation>The store's file for this track is damaged</translation>
+    </message>
+    <message id="settings_loudness_tags_title">
+        <source>Write loudness tags (ReplayGain)</source>
+        <translation>Write loudness tags (ReplayGain)</translation>
+    </message>
+    <message id="settings_loudness_tags_subtitle">
+        <source>Measure the loudness of every track and album so that players can play them at an even volume</source>
+        <translation>Measure the loudness of every track and album so that players can play them at an even volume</translation>
+    </message>
 </context>
 </TS>

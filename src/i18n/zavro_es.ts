@@ -673,5 +673,21 @@
         <source>Not available now</source>
         <translation>No disponible ahora</translation>
     </message>
+    <message id="audio_verified">
+        <source>Audio verified</source>
+        <translation>Audio verificado</translation>
+    </message>
+    <message id="track_file_damaged">
+        <source>The store's file for this track is damaged</source>
+        <translation>El archivo de la tienda para esta pista está dañado</translation>
+    </message>
+    <message id="settings_loudness_tags_title">
+        <source>Write loudness tags (ReplayGain)</source>
+        <translation>Escribir etiquetas de sonoridad (ReplayGain)</translation>
+    </message>
+    <message id="settings_loudness_tags_subtitle">
+        <source>Measure the loudness of every track and album so that players can play them at an even volume</source>
+        <translation>Medir la sonoridad de cada pista y álbum para que los reproductores los reproduzcan a un volumen uniforme</translation>
+    </message>
 </context>
 </TS>

@@ -673,5 +673,21 @@
         <source>Not available now</source>
         <translation>Indisponible pour le moment</translation>
     </message>
+    <message id="audio_verified">
+        <source>Audio verified</source>
+        <translation>Audio vérifié</translation>
+    </message>
+    <message id="track_file_damaged">
+        <source>The store's file for this track is damaged</source>
+        <translation>Le fichier de la boutique pour ce titre est endommagé</translation>
+    </message>
+    <message id="settings_loudness_tags_title">
+        <source>Write loudness tags (ReplayGain)</source>
+        <translation>Écrire les tags de volume sonore (ReplayGain)</translation>
+    </message>
+    <message id="settings_loudness_tags_subtitle">
+        <source>Measure the loudness of every track and album so that players can play them at an even volume</source>
+        <translation>Mesurer le volume sonore de chaque titre et album pour que les lecteurs les jouent à un volume égal</translation>
+    </message>
 </context>
 </TS>

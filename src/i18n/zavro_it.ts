@@ -673,5 +673,21 @@
         <source>Not available now</source>
         <translation>Non disponibile ora</translation>
     </message>
+    <message id="audio_verified">
+        <source>Audio verified</source>
+        <translation>Audio verificato</translation>
+    </message>
+    <message id="track_file_damaged">
+        <source>The store's file for this track is damaged</source>
+        <translation>Il file del negozio per questo brano è danneggiato</translation>
+    </message>
+    <message id="settings_loudness_tags_title">
+        <source>Write loudness tags (ReplayGain)</source>
+        <translation>Scrivi i tag di loudness (ReplayGain)</translation>
+    </message>
+    <message id="settings_loudness_tags_subtitle">
+        <source>Measure the loudness of every track and album so that players can play them at an even volume</source>
+        <translation>Misura la loudness di ogni brano e album perché i lettori li riproducano a un volume uniforme</translation>
+    </message>
 </context>
 </TS>

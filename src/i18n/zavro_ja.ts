@@ -671,5 +671,21 @@
         <source>Not available now</source>
         <translation>現在は使用できません</translation>
     </message>
+    <message id="audio_verified">
+        <source>Audio verified</source>
+        <translation>音声を検証済み</translation>
+    </message>
+    <message id="track_file_damaged">
+        <source>The store's file for this track is damaged</source>
+        <translation>ストアにあるこのトラックのファイルが破損しています</translation>
+    </message>
+    <message id="settings_loudness_tags_title">
+        <source>Write loudness tags (ReplayGain)</source>
+        <translation>ラウドネスタグを書き込む (ReplayGain)</translation>
+    </message>
+    <message id="settings_loudness_tags_subtitle">
+        <source>Measure the loudness of every track and album so that players can play them at an even volume</source>
+        <translation>プレーヤーが均一な音量で再生できるよう、各トラックとアルバムのラウドネスを測定します</translation>
+    </message>
 </context>
 </TS>

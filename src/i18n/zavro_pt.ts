@@ -673,5 +673,21 @@
         <source>Not available now</source>
         <translation>Indisponível de momento</translation>
     </message>
+    <message id="audio_verified">
+        <source>Audio verified</source>
+        <translation>Áudio verificado</translation>
+    </message>
+    <message id="track_file_damaged">
+        <source>The store's file for this track is damaged</source>
+        <translation>O arquivo da loja para esta faixa está danificado</translation>
+    </message>
+    <message id="settings_loudness_tags_title">
+        <source>Write loudness tags (ReplayGain)</source>
+        <translation>Escrever etiquetas de loudness (ReplayGain)</translation>
+    </message>
+    <message id="settings_loudness_tags_subtitle">
+        <source>Measure the loudness of every track and album so that players can play them at an even volume</source>
+        <translation>Medir a loudness de cada faixa e álbum para que os leitores os reproduzam a um volume uniforme</translation>
+    </message>
 </context>
 </TS>

@@ -96,6 +96,10 @@ json TrackModel::toMap() const
     m["bitDepth"] = jsonValue(bitDepth);
     m["outputFolder"] = jsonValue(outputFolder);
     m["isrc"] = jsonValue(isrc);
+    if (audioVerified)
+        m["audioVerified"] = true;
+    if (storeFileDamaged)
+        m["storeFileDamaged"] = true;
     return m;
 }
 
@@ -135,6 +139,8 @@ TrackModel TrackModel::fromMap(const json& map, const QString& path)
     t.bitDepth = f.integer("bitDepth");
     t.outputFolder = f.text("outputFolder");
     t.isrc = f.text("isrc");
+    t.audioVerified = f.boolean("audioVerified").value_or(false);
+    t.storeFileDamaged = f.boolean("storeFileDamaged").value_or(false);
     t.retryCount = 0;
     return t;
 }

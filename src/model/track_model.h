@@ -38,6 +38,12 @@ struct TrackModel
     std::optional<QString> downloadFolder;
     std::optional<QString> downloadFilename;
     ProductState currentState = ProductState::idle;
+    // The downloaded audio decoded cleanly (a lossless output held exactly the same audio).
+    // Stored only when true, so that older files read as they always did.
+    bool audioVerified = false;
+    // The store's file failed the check twice: the reason the track is in error. Stored only when true.
+    bool storeFileDamaged = false;
+    bool damageRefetched = false; // not stored: the one fetch again of a damaged file was made
 
     static TrackModel create(const Track& track, const std::optional<QString>& artist,
                              const std::optional<QString>& downloadUrl, const std::optional<QString>& token,

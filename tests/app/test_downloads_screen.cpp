@@ -33,6 +33,7 @@ private Q_SLOTS:
     void statusShowsEveryStateWhole_data() { addLanguages(); }
     void statusShowsEveryStateWhole();
     void rowsFollowTheirAlbums();
+    void verifiedAudioIsMarked();
     void clearAsksFirst();
     void limitSelectorActsAtOnceAndIsNotSaved();
     void secondPressWithinASecondIsIgnored();
@@ -101,9 +102,12 @@ void TestDownloadsScreen::stageQueue()
                      {track("b1", 1, S::finished), track("b2", 1, S::converting), track("b3", 2, S::downloading),
                       track("b4", 3, S::pending)});
     box->isExpanded = true;
+    box->tracks[0]->audioVerified = true;
     auto done = album(QStringLiteral("done"), S::finished, {track("d1", 1, S::finished)});
     done->outputFolder = dir->path();
+    done->tracks[0]->audioVerified = true;
     auto failed = album(QStringLiteral("failed"), S::error, {track("f1", 1, S::error)});
+    failed->tracks[0]->storeFileDamaged = true;
     downloads().downloadQueue()->append({box, done, failed});
     downloads().refreshListCount();
 }
@@ -348,6 +352,35 @@ void TestDownloadsScreen::rowsFollowTheirAlbums()
     auto* done = row(QStringLiteral("done"));
     click(find(QStringLiteral("expandButton"), done));
     QTRY_COMPARE(count(QStringLiteral("goodieLine"), done), 1);
+}
+
+void TestDownloadsScreen::verifiedAudioIsMarked()
+{
+    QVERIFY(start());
+    stageQueue();
+    QTRY_VERIFY(row(QStringLiteral("failed")));
+    auto marked = [this](QQuickItem* badge) {
+        auto* mark = find(QStringLiteral("verifiedMark"), badge);
+        return mark && mark->isVisible();
+    };
+    // An album is marked only when every one of its tracks is.
+    QVERIFY(marked(find(QStringLiteral("albumState"), row(QStringLiteral("done")))));
+    auto* box = row(QStringLiteral("box"));
+    QVERIFY(!marked(find(QStringLiteral("albumState"), box)));
+    QTRY_COMPARE(count(QStringLiteral("trackLine"), box), 4);
+    const auto lines = findAll(QStringLiteral("trackLine"), box);
+    QVERIFY(marked(find(QStringLiteral("trackState"), lines[0])));
+    QVERIFY(!marked(find(QStringLiteral("trackState"), lines[1])));
+    QCOMPARE(find(QStringLiteral("trackState"), lines[0])->property("problem").toString(), QString());
+    // A track the store's damaged file failed says why.
+    auto* failed = row(QStringLiteral("failed"));
+    auto* controller = window->findChild<QObject*>(QStringLiteral("downloadsController"));
+    QVERIFY(controller);
+    QVERIFY(QMetaObject::invokeMethod(controller, "setExpanded", Q_ARG(QString, QStringLiteral("failed")), Q_ARG(bool, true)));
+    QTRY_COMPARE(count(QStringLiteral("trackLine"), failed), 1);
+    auto* damaged = find(QStringLiteral("trackState"), findAll(QStringLiteral("trackLine"), failed)[0]);
+    QCOMPARE(damaged->property("problem").toString(), qtTrId("track_file_damaged"));
+    QVERIFY(!marked(damaged));
 }
 
 void TestDownloadsScreen::clearAsksFirst()

@@ -399,6 +399,14 @@ void TestSettingsPage::coverAndGoodiesSwitchesAreStored()
     QVERIFY(!cover->property("checked").toBool());
     QCOMPARE(stored().coverDownload, std::optional<bool>(false));
     QCOMPARE(stored().goodiesDownload, std::optional<bool>(true));
+
+    // The loudness tags are off until the user turns them on.
+    auto* loudness = find(QStringLiteral("loudnessTagsSwitch"));
+    showSection(2, loudness);
+    QVERIFY(!loudness->property("checked").toBool());
+    click(loudness);
+    QTRY_VERIFY(loudness->property("checked").toBool());
+    QTRY_COMPARE(stored().loudnessTags, std::optional<bool>(true));
 }
 
 void TestSettingsPage::usageStatisticsSwitchIsOnUntilTurnedOff()

@@ -59,6 +59,8 @@ QList<Invocation> readInvocations(const QString& logPath)
         else if (line.startsWith("end ") && !runs.isEmpty())
             runs.last().exitCode = line.mid(4).toInt();
     }
+    // The checks' decodings write to standard output ("-"); only the conversions are of interest.
+    runs.removeIf([](const Invocation& run) { return !run.args.isEmpty() && run.args.last() == "-"; });
     return runs;
 }
 
@@ -118,6 +120,12 @@ private Q_SLOTS:
     void unknownFormatIsAFailedConversion();
     void brokenFFMpegIsAFailedConversion_data();
     void brokenFFMpegIsAFailedConversion();
+    void changedAudioIsAFailedConversion_data();
+    void changedAudioIsAFailedConversion();
+    void originalIsChecked_data();
+    void originalIsChecked();
+    void otherOriginalsAreChecked_data();
+    void otherOriginalsAreChecked();
 
 private:
     std::shared_ptr<AudioConvertServiceImpl>
@@ -191,6 +199,7 @@ void TestAudioConvert::installGatedFFMpeg()
     const QString real = QStandardPaths::findExecutable("ffmpeg");
     QVERIFY(writeScript(m_wrapperDir + "/ffmpeg",
                         QStringLiteral("for a; do out=$a; done\n"
+                                       "[ \"$out\" = - ] && exec '%2' \"$@\"\n" // the checks' decodings
                                        "n=$(basename \"$out\" | cut -c1-2)\n"
                                        "printf partial > \"$out\"\n"
                                        "echo $$ > '%1/pid.'$n\n"
@@ -255,6 +264,7 @@ void TestAudioConvert::convertsIntoEachFormat()
     const QString in = m_download + "/01 - Tone.flac";
     const QString out = m_output + "/01 - Tone." + extension;
     QCOMPARE(job.outputPath, std::optional<QString>(out));
+    QCOMPARE(job.audioCheck, AudioCheck::verified);
     QVERIFY(QFileInfo(out).size() > 0);
     QCOMPARE(audio::probeAudio(out, "codec_name"), codec);
 
@@ -437,11 +447,11 @@ void TestAudioConvert::failureAmongParallelConversionsStopsNoOther()
     }
     QCOMPARE(byId.keys(), (QStringList{"1001", "1002", "1003"}));
     QVERIFY(!byId["1002"].outputPath);
+    // A download that is no audio is a damaged download, for its owner to fetch again.
+    QCOMPARE(byId["1002"].audioCheck, AudioCheck::sourceDamaged);
     QVERIFY(!QFileInfo::exists(m_output + "/02 - Tone.mp3")); // its half-written file is gone
     for (const QString& id : {QStringLiteral("1001"), QStringLiteral("1003")})
         QVERIFY(audio::decodesCleanly(*byId[id].outputPath));
-    QCOMPARE(m_analytics->steps.size(), 1);
-    QCOMPARE(m_analytics->steps[0].at(2), "1002");
 }
 
 void TestAudioConvert::clearingStopsEveryRunningConversion()
@@ -567,7 +577,6 @@ void TestAudioConvert::brokenFFMpegIsAFailedConversion_data()
     QTest::addColumn<bool>("executable");
     QTest::addColumn<bool>("garbageInput");
 
-    QTest::newRow("real ffmpeg, input is no audio") << QByteArray() << true << true;
     QTest::newRow("exits non-zero after writing")
         << QByteArray("for a; do out=$a; done\nprintf partial > \"$out\"\nexit 3\n") << true << false;
     QTest::newRow("crashes") << QByteArray(
@@ -613,6 +622,143 @@ void TestAudioConvert::brokenFFMpegIsAFailedConversion()
     QCOMPARE(m_analytics->steps[0].mid(4), (QStringList{"Converting", "Failed"}));
     QCOMPARE(logs->count("Conversion failed", LogLevel::Severe), 1);
     LogHub::instance().removeSink(logs);
+}
+
+// A stand-in ffmpeg that converts as the real one does, but from a copy of the input in which
+// one sample was changed (when the file "alter" exists); decodings to standard output pass.
+void TestAudioConvert::changedAudioIsAFailedConversion_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<bool>("alter");
+    for (const auto& [format, extension] :
+         {std::pair{"FLAC", "flac"}, {"ALAC", "m4a"}, {"AIFF", "aif"}, {"WAV", "wav"}}) {
+        QTest::addRow("%s, one sample changed", format) << format << extension << true;
+        QTest::addRow("%s, as it was", format) << format << extension << false;
+    }
+}
+
+void TestAudioConvert::changedAudioIsAFailedConversion()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, extension);
+    QFETCH(bool, alter);
+    const QString real = QStandardPaths::findExecutable("ffmpeg");
+    QVERIFY(writeScript(m_wrapperDir + "/ffmpeg",
+                        QStringLiteral("for a; do last=$a; done\n"
+                                       "[ \"$last\" = - ] && exec '%2' \"$@\"\n"
+                                       "wav='%1/altered.wav'\n"
+                                       "'%2' -v error -y -i \"$2\" -c:a pcm_s16le \"$wav\" || exit 1\n"
+                                       "[ -e '%1/alter' ] && printf '\\022\\064' | dd of=\"$wav\" bs=1 seek=2000 conv=notrunc 2>/dev/null\n"
+                                       "shift 2\n"
+                                       "exec '%2' -i \"$wav\" \"$@\"\n")
+                            .arg(m_dir->path(), real)
+                            .toUtf8()));
+    if (alter)
+        QVERIFY(writeFileBytes(m_dir->filePath("alter"), "1"));
+    auto service = makeService();
+    const ConvertJob job = awaitTask(service->convert(makeJob(format, 16)));
+    const QString out = m_output + "/01 - Tone." + extension;
+    QVERIFY(QFileInfo::exists(m_dir->filePath("altered.wav"))); // the stand-in did convert
+    if (!alter) {
+        QCOMPARE(job.outputPath, std::optional<QString>(out));
+        QCOMPARE(job.audioCheck, AudioCheck::verified);
+        return;
+    }
+    QCOMPARE(job.outputPath, std::nullopt);
+    QVERIFY(!QFileInfo::exists(out)); // a file that is not the original's audio is not kept
+    QCOMPARE(m_analytics->steps.size(), 1);
+    QCOMPARE(m_analytics->steps[0].mid(4), (QStringList{"Converting", "Failed"}));
+}
+
+void TestAudioConvert::originalIsChecked_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("whole") << "" << false;
+    // The length is right, the audio is not. (The middle of so short a file is ffmpeg's
+    // padding block, where a changed byte changes no audio.)
+    QTest::newRow("a byte changed among the frames") << "frame" << true;
+    QTest::newRow("MD5 not recorded, whole") << "no md5" << false;
+    QTest::newRow("MD5 not recorded, a byte changed among the frames") << "no md5,frame" << true;
+    QTest::newRow("recorded MD5 is not the audio's") << "md5" << true;
+    QTest::newRow("no audio at all") << "garbage" << true;
+}
+
+void TestAudioConvert::originalIsChecked()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, damaged);
+    const QString in = m_download + "/01 - Tone.flac";
+    QByteArray bytes = readFileBytes(in);
+    // STREAMINFO follows "fLaC" and its block header; its last 16 bytes are the MD5.
+    const qsizetype md5At = 4 + 4 + 18;
+    QVERIFY(bytes.startsWith("fLaC"));
+    if (damage.contains("no md5"))
+        bytes.replace(md5At, 16, QByteArray(16, '\0'));
+    if (damage.contains("frame"))
+        bytes[bytes.size() - 100] = char(bytes[bytes.size() - 100] ^ 0x5A);
+    if (damage == "md5")
+        bytes[md5At] = char(bytes[md5At] ^ 0x01);
+    if (damage == "garbage")
+        bytes = "this is not audio";
+    QVERIFY(writeFileBytes(in, bytes));
+    auto service = makeService();
+    const ConvertJob job = awaitTask(service->convert(makeJob("MP3", 16)));
+    if (!damaged) {
+        QCOMPARE(job.audioCheck, AudioCheck::verified);
+        QVERIFY(audio::decodesCleanly(*job.outputPath));
+        return;
+    }
+    QCOMPARE(job.audioCheck, AudioCheck::sourceDamaged);
+    QVERIFY(!job.checkError.isEmpty());
+    QCOMPARE(job.outputPath, std::nullopt);
+    QVERIFY(!QFileInfo::exists(m_output + "/01 - Tone.mp3"));
+    // Not a failed conversion: the download is fetched again by its owner.
+    QVERIFY(m_analytics->steps.isEmpty());
+}
+
+// Originals that are not FLAC are decoded through ffmpeg, which must report no error; converted
+// to FLAC, they are compared with what libFLAC decodes of the output.
+void TestAudioConvert::otherOriginalsAreChecked_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QStringList>("encoder");
+    QTest::addColumn<bool>("damage");
+    QTest::newRow("ALAC in MP4, whole") << "m4a" << QStringList{"-c:a", "alac"} << false;
+    QTest::newRow("ALAC in MP4, bytes changed in its audio") << "m4a" << QStringList{"-c:a", "alac"} << true;
+    QTest::newRow("WAV, whole") << "wav" << QStringList{} << false;
+    QTest::newRow("WAV, 24-bit, whole") << "wav" << QStringList{"-c:a", "pcm_s24le"} << false;
+}
+
+void TestAudioConvert::otherOriginalsAreChecked()
+{
+    QFETCH(QString, extension);
+    QFETCH(QStringList, encoder);
+    QFETCH(bool, damage);
+    const QString in = m_download + "/01 - Tone." + extension;
+    QVERIFY(audio::makeTone(in, encoder));
+    if (damage) {
+        // ffmpeg writes the audio before the index: the middle of the file is audio.
+        QByteArray bytes = readFileBytes(in);
+        const qsizetype at = bytes.indexOf("mdat") + (bytes.size() - bytes.indexOf("mdat")) / 2;
+        bytes[at] = char(bytes[at] ^ 0x5A);
+        bytes[at + 1] = char(bytes[at + 1] ^ 0x33);
+        QVERIFY(writeFileBytes(in, bytes));
+    }
+    auto service = makeService();
+    ConvertJob job = makeJob("FLAC", encoder.contains("pcm_s24le") ? 24 : 16);
+    job.track->extension = "." + extension;
+    job.track->downloadFilename = "01 - Tone." + extension;
+    job = awaitTask(service->convert(job));
+    if (damage) {
+        QCOMPARE(job.audioCheck, AudioCheck::sourceDamaged);
+        QVERIFY2(job.checkError.contains("decoding errors"), qPrintable(job.checkError));
+        QVERIFY(!QFileInfo::exists(m_output + "/01 - Tone.flac"));
+    } else {
+        QCOMPARE(job.audioCheck, AudioCheck::verified);
+        QCOMPARE(job.outputPath, std::optional<QString>(m_output + "/01 - Tone.flac"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAudioConvert)

@@ -7,13 +7,24 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <csignal>
+#include <taglib/aifffile.h>
+#include <taglib/asffile.h>
 #include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpegfile.h>
 #include <taglib/tag.h>
+#include <taglib/textidentificationframe.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/wavfile.h>
+#include <taglib/xiphcomment.h>
 
 using json = nlohmann::ordered_json;
 
@@ -24,6 +35,100 @@ bool runFfmpeg(const QStringList& args)
     QProcess p;
     p.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + args);
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The MD5 of the decoded audio as ffmpeg gives it, in one sample format for every file.
+QByteArray pcmMd5(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-map", "0:a:0", "-c:a", "pcm_s32le", "-f", "md5", "-"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return p.readAllStandardOutput().trimmed();
+}
+
+// What ffmpeg's ebur128 filter gives for the files played one after another: the integrated
+// loudness in LUFS and the true peak, linear.
+struct FfmpegLoudness
+{
+    double integrated = 0;
+    double truePeak = 0;
+};
+
+std::optional<FfmpegLoudness> ffmpegLoudness(const QStringList& paths)
+{
+    QStringList args{"-nostats", "-hide_banner"};
+    QString inputs;
+    for (int i = 0; i < paths.size(); ++i) {
+        args << "-i" << paths[i];
+        inputs += QStringLiteral("[%1:a]").arg(i);
+    }
+    args << "-filter_complex"
+         << inputs + QStringLiteral("concat=n=%1:v=0:a=1,ebur128=peak=true").arg(paths.size()) << "-f" << "null" << "-";
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("ffmpeg"), args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return std::nullopt;
+    const QString out = QString::fromUtf8(p.readAll());
+    const QString summary = out.mid(out.lastIndexOf(QStringLiteral("Summary:")));
+    const auto integrated = QRegularExpression(QStringLiteral("I:\\s+(-?[0-9.]+) LUFS")).match(summary);
+    const auto peak = QRegularExpression(QStringLiteral("Peak:\\s+(-?[0-9.]+) dBFS")).match(summary);
+    if (!integrated.hasMatch() || !peak.hasMatch()) {
+        qWarning("no loudness summary from ffmpeg:\n%s", qPrintable(summary));
+        return std::nullopt;
+    }
+    return FfmpegLoudness{integrated.captured(1).toDouble(), std::pow(10.0, peak.captured(1).toDouble() / 20.0)};
+}
+
+QString toQString(const TagLib::String& s)
+{
+    return QString::fromStdString(s.to8Bit(true));
+}
+
+QString id3Text(TagLib::ID3v2::Tag* tag, const char* description)
+{
+    if (!tag)
+        return {};
+    auto* frame = TagLib::ID3v2::UserTextIdentificationFrame::find(tag, description);
+    return frame && frame->fieldList().size() > 1 ? toQString(frame->fieldList()[1]) : QString();
+}
+
+// A loudness tag where players look for it in each format: Vorbis comments, ID3v2 TXXX
+// frames, MP4 free-form atoms in lower case, WMA attributes. key: "REPLAYGAIN_TRACK_GAIN"...
+QString loudnessTag(const QString& path, const QString& key)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const std::string upper = key.toStdString();
+    const QString ext = QFileInfo(path).suffix();
+    if (ext == "flac") {
+        TagLib::FLAC::File f(name.constData());
+        const auto fields = f.xiphComment() ? f.xiphComment()->fieldListMap() : TagLib::Ogg::FieldListMap();
+        return fields.contains(upper) ? toQString(fields[upper].front()) : QString();
+    }
+    if (ext == "mp3") {
+        TagLib::MPEG::File f(name.constData());
+        return id3Text(f.ID3v2Tag(), upper.c_str());
+    }
+    if (ext == "aif") {
+        TagLib::RIFF::AIFF::File f(name.constData());
+        return id3Text(f.tag(), upper.c_str());
+    }
+    if (ext == "wav") {
+        TagLib::RIFF::WAV::File f(name.constData());
+        return id3Text(f.ID3v2Tag(), upper.c_str());
+    }
+    if (ext == "m4a") {
+        TagLib::MP4::File f(name.constData());
+        const auto item = f.tag()->item(("----:com.apple.iTunes:" + key.toLower()).toStdString());
+        return item.isValid() ? toQString(item.toStringList().front()) : QString();
+    }
+    if (ext == "wma") {
+        TagLib::ASF::File f(name.constData());
+        const auto& attributes = f.tag()->attributeListMap();
+        return attributes.contains(upper) ? toQString(attributes[upper].front().toString()) : QString();
+    }
+    return {};
 }
 
 // Every file below `root`, as paths relative to it, sorted.
@@ -59,6 +164,11 @@ private Q_SLOTS:
     void storeThatCannotBeWrittenEndsTheRunWithItsStatus();
     void fullDiskAtStartIsSaidAtOnce();
     void startsWhenFFMpegCannotBeInstalled();
+    void damagedFileIsFetchedAgainAndComesOutWhole();
+    void fileDamagedOnEveryRequestFailsTheTrack();
+    void loudnessTagsMatchFfmpeg_data();
+    void loudnessTagsMatchFfmpeg();
+    void albumLoudnessTakesTracksOfAnEarlierRun();
 
 private:
     // A run of the program with its own data folder and HOME, so nothing touches the user's.
@@ -212,8 +322,8 @@ int TestEndToEnd::finish(QProcess* p, int timeoutMs)
         return -1;
     }
     if (p->exitCode() != 0) {
-        // Kept for the test, which can no longer read them from the process.
-        p->setProperty("stdout", p->readAllStandardOutput());
+        // Kept for the test; standard output is peeked, not read, so a test may still read it.
+        p->setProperty("stdout", p->peek(p->bytesAvailable()));
         p->setProperty("stderr", p->readAllStandardError());
         qWarning("stdout:\n%s\nstderr:\n%s", p->property("stdout").toByteArray().constData(),
                  p->property("stderr").toByteArray().constData());
@@ -572,6 +682,187 @@ void TestEndToEnd::fullDiskAtStartIsSaidAtOnce()
     const QByteArray err = p->property("stderr").toByteArray();
     QVERIFY2(err.contains("cannot be written: No space left on device"), err.constData());
     QVERIFY(!err.contains("does not answer"));
+}
+
+namespace {
+
+json storedTracks(const QString& dataFolder)
+{
+    const json store = json::parse(readFileBytes(dataFolder + "/downloader.gs").toStdString());
+    const json albums =
+        json::parse(json::parse(store["history"].get<std::string>())["albums"].get<std::string>());
+    return json::parse(albums.at(0).get<std::string>())["tracks"];
+}
+
+int getsOf(const TestServer& server, const QString& path)
+{
+    int n = 0;
+    for (const auto& r : server.requests(path))
+        n += r.method == "GET" ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// Same length, bytes changed in the middle: no HTTP check sees it, the audio does.
+void TestEndToEnd::damagedFileIsFetchedAgainAndComesOutWhole()
+{
+    serveAlbum(m_server);
+    m_server.route(QStringLiteral("/files/2.flac")).damageFirst = 1;
+    m_server.serveJson(QStringLiteral("/v4/downloader/info/track"),
+                       QByteArray::fromStdString(
+                           json{{"url", m_server.url("/files/2.flac?sig=fresh").toString().toStdString()}}.dump()));
+    QTemporaryDir root;
+    const QString music = root.filePath(QStringLiteral("Music"));
+    QProcess* p = start(root.path(), {"--dest", music, "--format", "WAV", "zvrdl://abc/"});
+    const int exit = finish(p);
+    m_server.serveJson(QStringLiteral("/v4/downloader/info/track"), "{}", 404);
+    QCOMPARE(exit, 0);
+    const QByteArray out = p->readAllStandardOutput();
+    QVERIFY2(out.contains("summary: 1 finished, 0 failed, 0 not started; 4 tracks verified"), out.constData());
+
+    // Fetched twice, the second time from the fresh address the track token gave.
+    QCOMPARE(getsOf(m_server, QStringLiteral("/files/2.flac")), 2);
+    QCOMPARE(m_server.requests(QStringLiteral("/files/2.flac")).last().query.queryItemValue("sig"),
+             QStringLiteral("fresh"));
+    const QString converted = music + QStringLiteral("/Band, Guest/Two Discs/1/2-Song 2.wav");
+    const QByteArray want = pcmMd5(m_media.filePath(QStringLiteral("t2.flac")));
+    QVERIFY(!want.isEmpty());
+    QCOMPARE(pcmMd5(converted), want);
+    for (const auto& t : storedTracks(root.filePath("data")))
+        QCOMPARE(t.value("audioVerified", false), true);
+}
+
+void TestEndToEnd::fileDamagedOnEveryRequestFailsTheTrack()
+{
+    serveAlbum(m_server);
+    m_server.route(QStringLiteral("/files/2.flac")).damageFirst = 1000;
+    QTemporaryDir root;
+    const QString music = root.filePath(QStringLiteral("Music"));
+    QProcess* p = start(root.path(), {"--dest", music, "--format", "FLAC", "zvrdl://abc/"});
+    QCOMPARE(finish(p), 1);
+    const QByteArray out = p->readAllStandardOutput();
+    QVERIFY2(out.contains("Song 2: error (The store's file for this track is damaged)"), out.constData());
+    QVERIFY2(out.contains("album Two Discs: error"), out.constData());
+    QVERIFY2(out.contains("3 tracks verified"), out.constData());
+    QCOMPARE(getsOf(m_server, QStringLiteral("/files/2.flac")), 2);
+    // Nothing of the damaged file reaches the music folder.
+    QVERIFY(!QFileInfo::exists(music + QStringLiteral("/Band, Guest/Two Discs/1/2-Song 2.flac")));
+    QVERIFY(!QFileInfo::exists(music + QStringLiteral("/Band, Guest/Two Discs/original/2-Song 2.flac")));
+    int damaged = 0;
+    for (const auto& t : storedTracks(root.filePath("data"))) {
+        if (t["trackId"] == "2") {
+            QCOMPARE(t["currentState"], json("ProductState.error"));
+            QCOMPARE(t.value("storeFileDamaged", false), true);
+            QVERIFY(!t.contains("audioVerified"));
+            ++damaged;
+        } else {
+            QCOMPARE(t["currentState"], json("ProductState.finished"));
+        }
+    }
+    QCOMPARE(damaged, 1);
+}
+
+void TestEndToEnd::loudnessTagsMatchFfmpeg_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("FLAC") << "FLAC" << "flac";
+    QTest::newRow("ALAC") << "ALAC" << "m4a";
+    QTest::newRow("AIFF") << "AIFF" << "aif";
+    QTest::newRow("WAV") << "WAV" << "wav";
+    QTest::newRow("WMA") << "WMA" << "wma";
+    QTest::newRow("MP3") << "MP3" << "mp3";
+    QTest::newRow("AAC") << "AAC" << "m4a";
+}
+
+void TestEndToEnd::loudnessTagsMatchFfmpeg()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, extension);
+    serveAlbum(m_server);
+    QTemporaryDir root;
+    const QString music = root.filePath(QStringLiteral("Music"));
+    QCOMPARE(finish(start(root.path(), {"--dest", music, "--format", format, "--loudness-tags", "zvrdl://abc/"})), 0);
+
+    QStringList sources;
+    for (int i = 1; i <= 4; ++i)
+        sources << m_media.filePath(QStringLiteral("t%1.flac").arg(i));
+    const auto album = ffmpegLoudness(sources);
+    QVERIFY(album);
+    auto gainOf = [](const QString& text) {
+        QRegularExpression form(QStringLiteral("^(-?[0-9]+\\.[0-9]{2}) dB$"));
+        const auto m = form.match(text);
+        return m.hasMatch() ? std::optional<double>(m.captured(1).toDouble()) : std::nullopt;
+    };
+    const QString folder = music + QStringLiteral("/Band, Guest/Two Discs/");
+    const QStringList files = {"1/1-Song 1", "1/2-Song 2", "2/1-Song 3", "2/2-Song 4"};
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = folder + files[i] + QLatin1Char('.') + extension;
+        const auto track = ffmpegLoudness({sources[i]});
+        QVERIFY(track);
+        const auto trackGain = gainOf(loudnessTag(path, "REPLAYGAIN_TRACK_GAIN"));
+        QVERIFY2(trackGain, qPrintable(path + ": " + loudnessTag(path, "REPLAYGAIN_TRACK_GAIN")));
+        QVERIFY2(std::abs(*trackGain - (-18.0 - track->integrated)) <= 0.1,
+                 qPrintable(QStringLiteral("%1: %2 against %3 LUFS").arg(path).arg(*trackGain).arg(track->integrated)));
+        const auto albumGain = gainOf(loudnessTag(path, "REPLAYGAIN_ALBUM_GAIN"));
+        QVERIFY2(albumGain, qPrintable(path));
+        QVERIFY2(std::abs(*albumGain - (-18.0 - album->integrated)) <= 0.1,
+                 qPrintable(QStringLiteral("%1: album %2 against %3 LUFS").arg(path).arg(*albumGain).arg(album->integrated)));
+        // ffmpeg gives the peak to a tenth of a dB, about 1.2 % of its value.
+        const QString peakText = loudnessTag(path, "REPLAYGAIN_TRACK_PEAK");
+        QVERIFY2(QRegularExpression(QStringLiteral("^[01]\\.[0-9]{6}$")).match(peakText).hasMatch(), qPrintable(peakText));
+        QVERIFY2(std::abs(peakText.toDouble() / track->truePeak - 1.0) < 0.012,
+                 qPrintable(QStringLiteral("%1: peak %2 against %3").arg(path, peakText).arg(track->truePeak)));
+        const double albumPeak = loudnessTag(path, "REPLAYGAIN_ALBUM_PEAK").toDouble();
+        QVERIFY2(std::abs(albumPeak / album->truePeak - 1.0) < 0.012, qPrintable(path));
+    }
+}
+
+// A track finished before the program was stopped was measured by that run only: the run that
+// completes the album measures it again from its file, so every track gets the same album values.
+void TestEndToEnd::albumLoudnessTakesTracksOfAnEarlierRun()
+{
+    QTemporaryDir root;
+    const QString music = root.filePath(QStringLiteral("Music"));
+    const QString folder = music + QStringLiteral("/Band, Guest/Two Discs/");
+    const QStringList args = {"--dest", music, "--format", "FLAC", "--loudness-tags"};
+    serveAlbum(m_server);
+    for (int i = 2; i <= 4; ++i) { // all but the first track take minutes
+        auto& route = m_server.route(QStringLiteral("/files/%1.flac").arg(i));
+        route.chunkSize = 1024;
+        route.chunkDelayMs = 500;
+    }
+    QProcess* first = start(root.path(), args + QStringList{"zvrdl://abc/"});
+    // Stopped once the store holds the first track as finished.
+    auto firstTrackStored = [&root] {
+        try {
+            for (const auto& t : storedTracks(root.filePath("data")))
+                if (t["trackId"] == "1")
+                    return t["currentState"] == "ProductState.finished";
+        } catch (const std::exception&) {
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(firstTrackStored(), 60000);
+    first->kill();
+    first->waitForFinished();
+    QVERIFY(loudnessTag(folder + "1/1-Song 1.flac", "REPLAYGAIN_ALBUM_GAIN").isEmpty());
+
+    serveAlbum(m_server);
+    m_server.clearRequests();
+    QCOMPARE(finish(start(root.path(), args)), 0);
+    QCOMPARE(getsOf(m_server, QStringLiteral("/files/1.flac")), 0); // measured from its file
+    QStringList sources;
+    for (int i = 1; i <= 4; ++i)
+        sources << m_media.filePath(QStringLiteral("t%1.flac").arg(i));
+    const auto album = ffmpegLoudness(sources);
+    QVERIFY(album);
+    QStringList gains;
+    for (const QString& file : {"1/1-Song 1", "1/2-Song 2", "2/1-Song 3", "2/2-Song 4"})
+        gains << loudnessTag(folder + file + ".flac", "REPLAYGAIN_ALBUM_GAIN");
+    QCOMPARE(gains.count(gains[0]), 4);
+    QVERIFY2(std::abs(gains[0].section(' ', 0, 0).toDouble() - (-18.0 - album->integrated)) <= 0.1, qPrintable(gains[0]));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

@@ -22,7 +22,8 @@ const char* const kKeys[] = {"settingsVersion", "openWithOS",
                              "proxyType",       "proxyUsername",
                              "proxyPassword",   "coverDownload",
                              "goodiesDownload", "isFirstLaunch",
-                             "lastToken",       "simultaneousConversion", "shareUsageStatistics"};
+                             "lastToken",       "simultaneousConversion", "shareUsageStatistics",
+                             "loudnessTags"};
 
 // One data folder with its store, the real platform layer and a recording analytics service.
 struct Fixture
@@ -111,6 +112,7 @@ void TestSettings::firstStartWritesDefaults()
     QCOMPARE(stored["bandwidthLimit"], json(nullptr));
     QCOMPARE(stored["lastToken"], json("tok123"));
     QCOMPARE(stored["simultaneousConversion"], json(nullptr));
+    QCOMPARE(stored["loudnessTags"], json(false));
     QCOMPARE(stored["storageLocation"], json(DatabaseServiceImpl::documentsFolder().toStdString()));
     QCOMPARE(f.analytics->settingsEvents, QStringList{QStringLiteral("fr")});
 }
@@ -322,7 +324,7 @@ void TestSettings::mapRoundTrip()
     QCOMPARE(Settings::fromJson(s.toJson()), s);
     Settings empty;
     QCOMPARE(Settings::fromJson(empty.toJson()), empty);
-    QCOMPARE(empty.toMap().size(), size_t(23));
+    QCOMPARE(empty.toMap().size(), size_t(24));
 }
 
 void TestSettings::themeMode_data()

@@ -398,6 +398,11 @@ void TestServer::handle(TestServerConnection* connection, const Request& request
     } else {
         qint64 total = r.body.size();
         bytes = r.body;
+        // Same length, same headers: nothing on the way can tell; only the audio shows it.
+        if (!isHead && r.damageFirst > 0 && r.filePath.isEmpty() && !bytes.isEmpty()) {
+            --r.damageFirst;
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x5A);
+        }
         if (!r.filePath.isEmpty()) {
             filePath = r.filePath;
             total = QFileInfo(filePath).size();

@@ -20,6 +20,7 @@ const json kGenre =
     json{{"id", 64}, {"name", "Electronic"}, {"slug", "electronic"}, {"path", json::array({64})}};
 
 bool hiresOffered = false;
+int hiresTracks = 8;
 
 std::vector<DemoAlbum> makeCatalog()
 {
@@ -83,10 +84,10 @@ std::vector<DemoAlbum> makeCatalog()
                         std::nullopt,
                         {}};
         const int pitches[] = {220, 247, 277, 294, 330, 370, 415, 440};
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < hiresTracks; ++i) {
             const qint64 id = 100401 + i;
             hires.tracks.push_back(DemoTrack{id, 1, i + 1, QStringLiteral("Movement %1").arg(i + 1),
-                                             pitches[i], QStringLiteral("trk-%1-hires").arg(id), 40});
+                                             pitches[i % 7] << (i / 7), QStringLiteral("trk-%1-hires").arg(id), 40});
         }
         catalog.push_back(std::move(hires));
     }
@@ -95,9 +96,10 @@ std::vector<DemoAlbum> makeCatalog()
 
 } // namespace
 
-void offerHiresAlbum()
+void offerHiresAlbum(int tracks)
 {
     hiresOffered = true;
+    hiresTracks = std::clamp(tracks, 1, 99);
 }
 
 const std::vector<DemoAlbum>& demoCatalog()

@@ -43,7 +43,8 @@ inline constexpr char kSoakToken[] = "soak";
 std::vector<DemoAlbum> soakCatalog(int albums);
 // Adds zvrdl://demo-hires/ to the catalog: eight tracks of 40 s, long enough to measure
 // conversions with. Call before anything reads the catalog.
-void offerHiresAlbum();
+// tracks: how many the hi-res album has (its scale goes on an octave higher every seven).
+void offerHiresAlbum(int tracks = 8);
 const DemoAlbum* findPurchase(const QString& purchaseToken);
 const DemoTrack* findTrackToken(const QString& trackToken);
 

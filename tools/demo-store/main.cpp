@@ -53,10 +53,14 @@ int main(int argc, char** argv)
     parser.addOption(soakOption);
     parser.addOption(faultOption);
     parser.addOption(seedOption);
+    const QCommandLineOption hiresTracksOption(QStringLiteral("hires-tracks"),
+                                               QStringLiteral("Tracks of the hi-res album (1 to 99)."),
+                                               QStringLiteral("N"), QStringLiteral("8"));
     parser.addOption(hiresOption);
+    parser.addOption(hiresTracksOption);
     parser.process(app);
     if (parser.isSet(hiresOption))
-        offerHiresAlbum();
+        offerHiresAlbum(parser.value(hiresTracksOption).toInt());
 
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);

@@ -167,6 +167,12 @@ void stageDownloads(DownloadService& downloads)
     auto waiting = album(QStringLiteral("waiting"), QStringLiteral("Demo Album"), QStringLiteral("Zavro Demo Ensemble"),
                          QStringLiteral("demo-alb-1001"), QStringLiteral("WAV"), S::pending,
                          {track(QStringLiteral("w1"), 1, 1, QStringLiteral("Tone in C"), 31 * MB, S::pending)});
+    // Finished tracks were checked; the failed one's file came damaged from the store.
+    for (const auto& a : {box, done, failed}) {
+        for (const auto& t : a->tracks)
+            t->audioVerified = t->currentState == S::finished;
+    }
+    failed->tracks[0]->storeFileDamaged = true;
     downloads.downloadQueue()->append({box, done, failed, waiting});
     downloads.refreshListCount();
 

@@ -45,6 +45,15 @@ const std::pair<const char*, const char*> kTextKeys[] = {
     {"trackId", "ZAVRO_TRACKID"},
 };
 
+// Loudness tags: the tag file's keys, and the names players look for (Vorbis comments, ID3v2
+// TXXX descriptions, WMA attributes; MP4 takes them in lower case, below).
+const std::pair<const char*, const char*> kLoudnessKeys[] = {
+    {"replaygain_track_gain", "REPLAYGAIN_TRACK_GAIN"},
+    {"replaygain_track_peak", "REPLAYGAIN_TRACK_PEAK"},
+    {"replaygain_album_gain", "REPLAYGAIN_ALBUM_GAIN"},
+    {"replaygain_album_peak", "REPLAYGAIN_ALBUM_PEAK"},
+};
+
 String utf8(const std::string& s)
 {
     return String(s, String::UTF8);
@@ -81,6 +90,8 @@ TagLib::PropertyMap buildProperties(const TagConfig& config, NumberStyle style)
         if (!value.empty())
             map.insert(key, TagLib::StringList(utf8(value)));
     };
+    for (const auto& [key, property] : kLoudnessKeys)
+        put(property, config.get(key));
     if (style == NumberStyle::SeparateTotals) {
         put("TRACKNUMBER", track);
         put("TRACKTOTAL", trackTotal);
@@ -138,10 +149,21 @@ bool writeMp4(const std::filesystem::path& path, const TagConfig& config, const 
         return false;
     }
     TagLib::PropertyMap map = buildProperties(config, NumberStyle::Slashed);
+    for (const auto& [key, property] : kLoudnessKeys)
+        map.erase(property);
     const TagLib::PropertyMap unsupported = file.setProperties(map);
     // MP4 has no atom of its own for these: iTunes-style free-form atoms carry them.
     for (const auto& [key, values] : unsupported)
         file.tag()->setItem("----:com.apple.iTunes:" + key, TagLib::MP4::Item(values));
+    // Players look the loudness atoms up by their lower-case names.
+    for (const auto& [key, property] : kLoudnessKeys) {
+        const std::string value = config.get(key);
+        const String atom = String("----:com.apple.iTunes:") + key;
+        if (value.empty())
+            file.tag()->removeItem(atom);
+        else
+            file.tag()->setItem(atom, TagLib::MP4::Item(TagLib::StringList(utf8(value))));
+    }
     if (picture) {
         TagLib::MP4::CoverArtList covers;
         covers.append(TagLib::MP4::CoverArt(picture->mimeType == "image/png" ? TagLib::MP4::CoverArt::PNG

@@ -21,6 +21,7 @@ struct AppConfig
     QByteArray publisherKey; // hex Ed25519 public key
     QString publisherName;
     std::optional<int> maxConversions; // most ffmpeg conversions at once; none: one per core
+    bool loudnessTags = false;         // write loudness tags whatever the settings say
 
     static AppConfig buildDefaults();
 };

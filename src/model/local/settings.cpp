@@ -97,6 +97,7 @@ json Settings::toMap() const
     map["lastToken"] = toJsonValue(lastToken);
     map["simultaneousConversion"] = toJsonValue(simultaneousConversion);
     map["shareUsageStatistics"] = toJsonValue(shareUsageStatistics);
+    map["loudnessTags"] = toJsonValue(loudnessTags);
     return map;
 }
 
@@ -140,6 +141,7 @@ Settings Settings::fromMap(const json& map)
     read(map, "lastToken", s.lastToken);
     read(map, "simultaneousConversion", s.simultaneousConversion);
     read(map, "shareUsageStatistics", s.shareUsageStatistics);
+    read(map, "loudnessTags", s.loudnessTags);
     return s;
 }
 

@@ -33,6 +33,7 @@ struct Settings
     std::optional<QString> lastToken;
     std::optional<int> simultaneousConversion; // unset: one conversion per processor core
     std::optional<bool> shareUsageStatistics;  // unset: on
+    std::optional<bool> loudnessTags;          // write loudness (ReplayGain) tags; unset: no
 
     static const QString defaultDirectoryStructure;
     static const QString defaultFileStructure;

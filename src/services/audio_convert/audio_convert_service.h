@@ -24,6 +24,12 @@ public:
     // The album's queued jobs are published without converting them; its conversions under
     // way are stopped (their half-written files are removed) and not published.
     virtual void dropAlbum(std::shared_ptr<AlbumModel> album) = 0;
+    // Measures the loudness of an audio file beside the conversions; none when it cannot.
+    virtual QCoro::Task<std::shared_ptr<const TrackLoudness>> measureLoudness(QString path)
+    {
+        Q_UNUSED(path);
+        co_return std::shared_ptr<const TrackLoudness>();
+    }
 
 Q_SIGNALS:
     void converted(const ConvertJob& job);

@@ -55,6 +55,8 @@ AudioConvertServiceImpl::AudioConvertServiceImpl(std::shared_ptr<AnalyticsServic
     : AudioConvertService(parent),
       m_configurator(configurator ? std::move(configurator) : FFMpegConfigurator::createDefault()),
       m_helper(std::make_unique<FFMpegHelper>(m_configurator, QStringLiteral("FFMpegHelper"))),
+      m_verifier(std::make_unique<AudioVerifier>(
+          [configurator = m_configurator] { return configurator->ffmpegExecutable(); })),
       m_analytics(std::move(analytics))
 {
     connect(&m_queue, &ConvertQueue::converted, this, &AudioConvertService::converted);
@@ -67,9 +69,12 @@ QCoro::Task<> AudioConvertServiceImpl::onInit()
 
 void AudioConvertServiceImpl::addToConversionQueue(ConvertJob job)
 {
-    m_queue.setLimit(conversionLimit(QThread::idealThreadCount(),
-                                     m_settingsLimit ? m_settingsLimit() : std::nullopt,
-                                     appConfig().maxConversions));
+    const int limit = conversionLimit(QThread::idealThreadCount(),
+                                      m_settingsLimit ? m_settingsLimit() : std::nullopt,
+                                      appConfig().maxConversions);
+    m_queue.setLimit(limit);
+    // The checks share the conversions' cores: no more of them at once than conversions.
+    m_verifier->setLimit(limit);
     m_queue.add([this, job](std::shared_ptr<ChildProcessStop> stop) { return convertOrStop(job, stop); });
 }
 
@@ -104,6 +109,22 @@ void AudioConvertServiceImpl::dropAlbum(std::shared_ptr<AlbumModel> album)
         if (stop && owner.lock() == album)
             stop->stop();
     }
+}
+
+QCoro::Task<std::shared_ptr<const TrackLoudness>> AudioConvertServiceImpl::measureLoudness(QString path)
+{
+    const DecodedAudio decoded = co_await m_verifier->decode(path, DecodeOptions{true, true, false});
+    if (!decoded.ok)
+        logger().warning(QStringLiteral("Loudness of %1 not measured: %2").arg(path, decoded.error));
+    co_return decoded.ok ? std::shared_ptr<const TrackLoudness>(decoded.loudness)
+                         : std::shared_ptr<const TrackLoudness>();
+}
+
+bool AudioConvertServiceImpl::isLossless(const AudioFormat& format)
+{
+    static const QStringList lossless = {QStringLiteral("FLAC"), QStringLiteral("ALAC"), QStringLiteral("AIFF"),
+                                         QStringLiteral("WAV")};
+    return lossless.contains(format.name);
 }
 
 std::optional<QString> AudioConvertServiceImpl::convertedPath(const TrackModel& track,
@@ -181,16 +202,47 @@ QCoro::Task<ConvertJob> AudioConvertServiceImpl::convertOrStop(ConvertJob job,
             std::erase_if(m_running, [](const auto& entry) { return entry.second.expired(); });
             m_running.emplace_back(job.album, stop);
         }
+        // The original is checked while ffmpeg converts it: a damaged file costs a wasted
+        // conversion, a sound one (nearly all) no time of its own.
+        // Its samples are hashed only for a lossless output to be compared with.
+        QCoro::Task<DecodedAudio> originalCheck =
+            m_verifier->decode(input, DecodeOptions{true, job.measureLoudness, isLossless(*format)});
         FFMpegCommand command = buildCommand(*track, *format, input, *output);
         const std::optional<QString> written = co_await m_helper->run(std::move(command), stop);
         if (self && stop)
             std::erase_if(m_running, [&stop](const auto& entry) { return entry.second.lock() == stop; });
         if (stop && stop->stopped())
             throw ProcessError(QStringLiteral("Conversion of %1 was stopped").arg(input));
+        const DecodedAudio original = co_await originalCheck;
+        if (!self)
+            co_return job;
+        if (!original.ok) {
+            // Not a failed conversion: the download is what went wrong, and its owner fetches it again.
+            logger().warning(QStringLiteral("Downloaded file %1 is damaged: %2").arg(input, original.error));
+            if (QFileInfo::exists(*output) && !sameFile(*output, input))
+                QFile::remove(*output);
+            job.audioCheck = AudioCheck::sourceDamaged;
+            job.checkError = original.error;
+            co_return job;
+        }
         if (!written)
             throw ProcessError(QStringLiteral("ffmpeg could not convert %1 to %2").arg(input, *output));
+        if (isLossless(*format)) {
+            // Compared with the original sample by sample (through the hash), which says more
+            // than the MD5 the encoder recorded of what it was given.
+            const DecodedAudio converted = co_await m_verifier->decode(*output, DecodeOptions{false, false});
+            if (!self)
+                co_return job;
+            if (!converted.sameAudioAs(original))
+                throw ProcessError(
+                    QStringLiteral("the %1 made of %2 does not hold the original's audio%3")
+                        .arg(format->name, input,
+                             converted.ok ? QString() : QStringLiteral(" (") + converted.error + QLatin1Char(')')));
+        }
         job.track = track;
         job.outputPath = *output;
+        job.audioCheck = AudioCheck::verified;
+        job.loudness = original.loudness;
         co_return job;
     } catch (const std::exception& e) {
         // Whatever ffmpeg left there is unfinished: a later step would take it for the track.

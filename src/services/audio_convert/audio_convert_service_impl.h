@@ -6,6 +6,7 @@
 #include "services/audio_convert/audio_convert_service.h"
 #include "services/audio_convert/audio_format.h"
 #include "services/audio_convert/convert_queue.h"
+#include "services/audio_verify/audio_verifier.h"
 
 #include <functional>
 #include <memory>
@@ -28,6 +29,9 @@ public:
     QCoro::Task<ConvertJob> convert(ConvertJob job) override;
     void clearConversionQueue() override;
     void dropAlbum(std::shared_ptr<AlbumModel> album) override;
+    QCoro::Task<std::shared_ptr<const TrackLoudness>> measureLoudness(QString path) override;
+    // The formats whose output must hold exactly the audio of the original.
+    static bool isLossless(const AudioFormat& format);
 
     // Where the settings' wish for the number of conversions at once comes from; asked each
     // time a job is queued, so a changed setting applies to the next job.
@@ -45,6 +49,7 @@ public:
                                       const QString& input, const QString& output);
 
     const ConvertQueue& queue() const { return m_queue; }
+    const AudioVerifier& verifier() const { return *m_verifier; }
 
 private:
     QCoro::Task<ConvertJob> convertOrStop(ConvertJob job, std::shared_ptr<ChildProcessStop> stop);
@@ -53,6 +58,7 @@ private:
     ConvertQueue m_queue;
     std::shared_ptr<FFMpegConfigurator> m_configurator;
     std::unique_ptr<FFMpegHelper> m_helper;
+    std::unique_ptr<AudioVerifier> m_verifier;
     std::shared_ptr<AnalyticsService> m_analytics;
     std::vector<std::weak_ptr<AlbumModel>> m_droppedAlbums;
     // The conversions under way, each with its album, so that dropping an album stops its own.

@@ -144,6 +144,7 @@ QCoro::Task<Settings> DatabaseServiceImpl::getDefaultSettings()
     s.proxyPassword = QString();
     s.coverDownload = true;
     s.goodiesDownload = true;
+    s.loudnessTags = false;
     s.isFirstLaunch = true;
     s.shareUsageStatistics = true;
     co_return s;

@@ -65,6 +65,9 @@ QVariant AlbumListModel::data(const QModelIndex& index, int role) const
     }
     case TrackProgressRole:
         return m_progress ? m_progress->trackMap(a) : QVariantMap();
+    case AudioVerifiedRole:
+        return !a.tracks.empty() &&
+               std::all_of(a.tracks.begin(), a.tracks.end(), [](const auto& t) { return t->audioVerified; });
     }
     return {};
 }
@@ -89,7 +92,8 @@ QHash<int, QByteArray> AlbumListModel::roleNames() const
             {ProgressRole, "progress"},
             {SpeedRole, "bytesPerSecond"},
             {TimeLeftRole, "secondsLeft"},
-            {TrackProgressRole, "trackProgress"}};
+            {TrackProgressRole, "trackProgress"},
+            {AudioVerifiedRole, "audioVerified"}};
 }
 
 void AlbumListModel::setProgressSource(const DownloadProgress* progress)

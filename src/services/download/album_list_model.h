@@ -38,6 +38,8 @@ public:
         SpeedRole,
         TimeLeftRole,
         TrackProgressRole,
+        // Every track's audio was verified.
+        AudioVerifiedRole,
     };
 
     using QAbstractListModel::QAbstractListModel;

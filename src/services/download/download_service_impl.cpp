@@ -485,6 +485,9 @@ QCoro::Task<bool> DownloadServiceImpl::downloadFile(std::shared_ptr<AlbumModel> 
     }
     queuedTrack->currentState = ProductState::pending;
     queuedTrack->downloadDate = nowMillis();
+    // A new download is checked anew.
+    queuedTrack->audioVerified = false;
+    queuedTrack->storeFileDamaged = false;
     if (!QFileInfo::exists(*queuedTrack->downloadFolder))
         QDir().mkpath(*queuedTrack->downloadFolder);
     m_progress.albumQueued(queued);
@@ -615,8 +618,11 @@ QCoro::Task<> DownloadServiceImpl::onTaskState(std::shared_ptr<DownloadTask> tas
         if (mapped == ProductState::downloaded) {
             reportStep(*t, QStringLiteral("Downloading"), QStringLiteral("Done"));
             t->currentState = ProductState::converting;
-            if (m_deps.converter)
-                m_deps.converter->addToConversionQueue(ConvertJob{album, t, std::nullopt});
+            if (m_deps.converter) {
+                ConvertJob convertJob{album, t, std::nullopt};
+                convertJob.measureLoudness = loudnessTagsWanted();
+                m_deps.converter->addToConversionQueue(convertJob);
+            }
         } else if (mapped == ProductState::error) {
             if (t->retryCount >= 3) {
                 reportStep(*t, QStringLiteral("Downloading"), QStringLiteral("Failed"));
@@ -742,8 +748,10 @@ QCoro::Task<> DownloadServiceImpl::retryAlbum(QString id)
     if (!album)
         co_return;
     for (const auto& t : album->tracks) {
-        if (t->currentState == ProductState::error)
+        if (t->currentState == ProductState::error) {
             t->currentState = ProductState::idle;
+            t->damageRefetched = false; // the user's retry may fetch a damaged file again
+        }
     }
     markChanged(album.get());
     co_await downloadProducts();
@@ -788,6 +796,8 @@ QCoro::Task<> DownloadServiceImpl::clearQueued()
     m_manager.clearAll();
     m_jobTargets.clear();
     m_progress.clear();
+    m_trackLoudness.clear();
+    m_albumLoudness.clear();
     if (m_deps.converter)
         m_deps.converter->clearConversionQueue();
     m_downloadQueue.clear();
@@ -825,6 +835,11 @@ void DownloadServiceImpl::trackConverted(ConvertJob job)
     const auto a = job.album;
     if (!t || !a || m_downloadQueue.indexOf(a.get()) < 0)
         return;
+    if (job.audioCheck == AudioCheck::sourceDamaged) {
+        startDetached(onDamagedDownload(a, t, job.checkError), QStringLiteral("DownloadService"),
+                      QStringLiteral("Fetching a damaged file again failed"));
+        return;
+    }
     if (!job.outputPath || !QFileInfo::exists(*job.outputPath)) {
         // A job without an output is one the converter failed, and it has reported that itself.
         if (job.outputPath)
@@ -836,6 +851,9 @@ void DownloadServiceImpl::trackConverted(ConvertJob job)
                       QStringLiteral("Album refresh failed"));
         return;
     }
+    t->audioVerified = job.audioCheck == AudioCheck::verified;
+    if (job.loudness)
+        rememberLoudness(t, job.loudness);
     startDetached(finishTrack(a, t, *job.outputPath), QStringLiteral("DownloadService"),
                   QStringLiteral("Finishing a track failed"));
 }
@@ -864,6 +882,15 @@ QCoro::Task<> DownloadServiceImpl::finishTrack(std::shared_ptr<AlbumModel> album
         reportStep(*track, QStringLiteral("Converting"), QStringLiteral("Done"));
         track->currentState = ProductState::finished;
         reportStep(*track, QStringLiteral("Finish"), QStringLiteral("Done"));
+        // Its album's loudness needs every track measured: the last one to finish writes it.
+        // (No suspension since the state was set, so only one track can see them all finished.)
+        if (loudnessTagsWanted() &&
+            std::all_of(album->tracks.begin(), album->tracks.end(),
+                        [](const auto& t) { return t->currentState == ProductState::finished; })) {
+            co_await writeAlbumLoudness(album);
+            if (!self)
+                co_return;
+        }
     } else {
         // A file without its tags is not what the user bought.
         track->currentState = ProductState::error;
@@ -891,6 +918,8 @@ QCoro::Task<bool> DownloadServiceImpl::writeTags(std::shared_ptr<AlbumModel> alb
         if (!tagger)
             throw ZavroError(QStringLiteral("no tag writer registered"));
         TrackTags tags = TrackTags::fromModels(*album, *track);
+        if (loudnessTagsWanted())
+            addLoudnessTags(tags, *album, *track);
         std::optional<QString> cover = album->coverTmpPath();
         co_await tagger->writeTags(path, std::move(tags), std::move(cover));
         ok = true;

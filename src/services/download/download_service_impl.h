@@ -11,9 +11,12 @@
 #include <QHash>
 #include <QPointer>
 #include <chrono>
+#include <map>
 
 class AudioConvertService;
 class TagManagerService;
+class TrackLoudness;
+struct TrackTags;
 
 class DownloadServiceImpl : public DownloadService
 {
@@ -120,6 +123,25 @@ private:
     // Queues a failed goodie or cover job again after `delay`, under the same key, unless its
     // album was removed or the queue cleared meanwhile.
     QCoro::Task<> retryFile(DownloadJob job, std::chrono::milliseconds delay);
+
+    // ---- audio checks and loudness (download_service_checks.cpp) ----
+    bool loudnessTagsWanted() const;
+    // A downloaded file that did not decode cleanly is fetched once more from a fresh address;
+    // damaged again, the track ends in error.
+    QCoro::Task<> onDamagedDownload(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track,
+                                    QString why);
+    void rememberLoudness(const std::shared_ptr<TrackModel>& track, std::shared_ptr<const TrackLoudness> loudness);
+    void addLoudnessTags(TrackTags& tags, const AlbumModel& album, const TrackModel& track) const;
+    // Once every track of the album is finished: its loudness from all tracks together, written
+    // into every track's tags.
+    QCoro::Task<> writeAlbumLoudness(std::shared_ptr<AlbumModel> album);
+    struct AlbumLoudness
+    {
+        QString gain;
+        QString peak;
+    };
+    std::map<std::weak_ptr<TrackModel>, std::shared_ptr<const TrackLoudness>, std::owner_less<>> m_trackLoudness;
+    std::map<std::weak_ptr<AlbumModel>, AlbumLoudness, std::owner_less<>> m_albumLoudness;
     // The folder of downloaded originals may be deleted only when the program built it for
     // this album: named "original" and inside the album's base folder.
     static bool isOwnDownloadFolder(const AlbumModel& album);

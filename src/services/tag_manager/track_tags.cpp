@@ -57,6 +57,16 @@ QByteArray TrackTags::configFileContent() const
         content += value.toUtf8();
         content += "\"\n";
     }
+    const std::pair<const char*, const std::optional<QString>&> loudness[] = {
+        {"replaygain_track_gain", replayGainTrackGain},
+        {"replaygain_track_peak", replayGainTrackPeak},
+        {"replaygain_album_gain", replayGainAlbumGain},
+        {"replaygain_album_peak", replayGainAlbumPeak},
+    };
+    for (const auto& [key, value] : loudness) {
+        if (value)
+            content += QByteArray(key) + "=\"" + value->toUtf8() + "\"\n";
+    }
     return content;
 }
 

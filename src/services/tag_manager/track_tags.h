@@ -26,11 +26,16 @@ struct TrackTags
     std::optional<QString> trackId;
     std::optional<qint64> trackTotal;
     std::optional<QString> work;
+    // Loudness tags, as their text: "-6.52 dB", "0.988547". Lines only for those that are set.
+    std::optional<QString> replayGainTrackGain;
+    std::optional<QString> replayGainTrackPeak;
+    std::optional<QString> replayGainAlbumGain;
+    std::optional<QString> replayGainAlbumPeak;
 
     // The values the download flow hands over for a track of an album.
     static TrackTags fromModels(const AlbumModel& album, const TrackModel& track);
 
-    // The tag file's 20 lines, each `key="value"` and a line feed, UTF-8 without a byte-order
+    // The tag file's 20 lines (and after them a line per loudness tag that is set), each `key="value"` and a line feed, UTF-8 without a byte-order
     // mark. Quotes stay as they are (the reader takes the last quote of the line as the end);
     // a line break in a value becomes a space, so no value can add a line of its own.
     QByteArray configFileContent() const;

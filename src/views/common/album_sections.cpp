@@ -18,7 +18,9 @@ QVariantMap trackLine(const TrackModel& track)
             {QStringLiteral("number"), track.trackNumber},
             {QStringLiteral("title"), track.trackTitle},
             {QStringLiteral("size"), shownSize(track.size)},
-            {QStringLiteral("state"), productStateName(track.currentState)}};
+            {QStringLiteral("state"), productStateName(track.currentState)},
+            {QStringLiteral("audioVerified"), track.audioVerified},
+            {QStringLiteral("storeFileDamaged"), track.storeFileDamaged}};
 }
 
 QVariantMap section(qint64 disc, QVariantList tracks, QVariantList goodies = {})

@@ -24,6 +24,7 @@ Rectangle {
     required property double secondsLeft
     required property var trackProgress
     required property int index
+    required property bool audioVerified
     property DownloadsController controller
     property real stateColumnWidth: 100
 
@@ -90,7 +91,7 @@ Rectangle {
             AppText { Layout.preferredWidth: 90; text: row.format; textStyle: "subtitleFour"; elide: Text.ElideRight }
             AppText { Layout.preferredWidth: 130; text: row.quality; textStyle: "subtitle"; elide: Text.ElideRight }
             AppText { objectName: "sizeText"; Layout.preferredWidth: 90; text: row.controller.sizeText(row.size); textStyle: "subtitle" }
-            StateBadge { id: stateBadge; objectName: "albumState"; state_: row.state; columnWidth: row.stateColumnWidth }
+            StateBadge { id: stateBadge; objectName: "albumState"; state_: row.state; verified: row.audioVerified; columnWidth: row.stateColumnWidth }
             Item {
                 Layout.preferredWidth: 30
                 Layout.preferredHeight: 30
@@ -252,7 +253,13 @@ Rectangle {
                             text: trackLine.modelData.size
                             textStyle: "subtitle"
                         }
-                        StateBadge { state_: trackLine.modelData.state; columnWidth: row.stateColumnWidth }
+                        StateBadge {
+                            objectName: "trackState"
+                            state_: trackLine.modelData.state
+                            verified: trackLine.modelData.audioVerified
+                            problem: trackLine.modelData.storeFileDamaged ? qsTrId("track_file_damaged") : ""
+                            columnWidth: row.stateColumnWidth
+                        }
                         Item { Layout.preferredWidth: 30 }
                     }
                 }

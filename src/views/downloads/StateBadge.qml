@@ -8,6 +8,10 @@ Row {
     id: badge
     property string state_: ""
     property real columnWidth: 100
+    // The audio was checked and found whole: a check mark follows the text.
+    property bool verified: false
+    // Why the item is in its state, shown over the text (a damaged file of the store).
+    property string problem: ""
     // For the page that fits the column to the language's longest label.
     readonly property alias labelFont: stateText.font
     readonly property real labelLeft: dot.width + spacing
@@ -43,10 +47,33 @@ Row {
         id: stateText
         objectName: "stateText"
         visible: badge.look !== null
-        width: badge.columnWidth - badge.labelLeft
+        // As wide as the word, so that a check mark follows it closely; never wider than the column.
+        // (Measured apart: the text's own implicit width follows its width when it elides.)
+        width: verifiedMark.visible
+               ? Math.min(Math.ceil(wordMetrics.advanceWidth) + 1,
+                          badge.columnWidth - badge.labelLeft - verifiedMark.width - badge.spacing)
+               : badge.columnWidth - badge.labelLeft
         anchors.verticalCenter: parent.verticalCenter
         text: badge.look ? qsTrId(badge.look[0]).toLocaleUpperCase() : ""
         textStyle: "state"
         elide: Text.ElideRight
+        DelayedToolTip { text: badge.problem }
+    }
+    TextMetrics {
+        id: wordMetrics
+        font: stateText.font
+        text: stateText.text
+    }
+    AppIcon {
+        id: verifiedMark
+        objectName: "verifiedMark"
+        visible: badge.verified && badge.look !== null
+        anchors.verticalCenter: parent.verticalCenter
+        glyph: "check"
+        size: 14
+        color: "#228C69"
+        Accessible.role: Accessible.Graphic
+        Accessible.name: qsTrId("audio_verified")
+        DelayedToolTip { text: qsTrId("audio_verified") }
     }
 }

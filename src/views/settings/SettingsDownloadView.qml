@@ -91,4 +91,15 @@ SettingsSection {
     SettingsNamingRow {
         baseFolder: dl.storageFolder
     }
+
+    SettingRow {
+        title: qsTrId("settings_loudness_tags_title")
+        description: qsTrId("settings_loudness_tags_subtitle")
+        SettingSwitch {
+            objectName: "loudnessTagsSwitch"
+            value: dl.loudnessTags
+            Accessible.name: qsTrId("settings_loudness_tags_title")
+            onChangeRequested: value => dl.dlLoudnessTagsChanged(value)
+        }
+    }
 }

@@ -14,6 +14,7 @@ SettingsDownloadController::SettingsDownloadController(QObject* parent) : Settin
         m_storageFolder = s->storageLocation.value_or(QString());
         m_firstLaunch = s->isFirstLaunch.value_or(false);
         m_formatChoice = s->defaultAudioFormat.value_or(m_formatChoice);
+        m_loudnessTags = s->loudnessTags.value_or(false);
     }
 }
 
@@ -93,5 +94,16 @@ void SettingsDownloadController::dlGoodiesChanged(bool value)
     if (Settings* s = settings())
         s->goodiesDownload = value;
     setGoodiesEnabled(value);
+    save();
+}
+
+void SettingsDownloadController::dlLoudnessTagsChanged(bool value)
+{
+    if (Settings* s = settings())
+        s->loudnessTags = value;
+    if (m_loudnessTags != value) {
+        m_loudnessTags = value;
+        Q_EMIT loudnessTagsChanged();
+    }
     save();
 }

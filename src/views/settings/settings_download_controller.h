@@ -4,7 +4,7 @@
 
 #include <QVariantList>
 
-// The download section: the default format, the storage folder, covers and goodies.
+// The download section: the default format, the storage folder, covers, goodies and loudness tags.
 class SettingsDownloadController : public SettingsController
 {
     Q_OBJECT
@@ -13,6 +13,7 @@ class SettingsDownloadController : public SettingsController
     Q_PROPERTY(bool firstLaunch READ firstLaunch NOTIFY firstLaunchChanged)
     Q_PROPERTY(QString formatChoice READ formatChoice NOTIFY formatChoiceChanged)
     Q_PROPERTY(QString storageFolder READ storageFolder NOTIFY storageFolderChanged)
+    Q_PROPERTY(bool loudnessTags READ loudnessTags NOTIFY loudnessTagsChanged)
     // Header lines and formats ({text, value, isHeader}) in the order the drop-down shows them.
     Q_PROPERTY(QVariantList formatItems READ formatItems CONSTANT)
 public:
@@ -21,17 +22,20 @@ public:
     bool firstLaunch() const { return m_firstLaunch; }
     QString formatChoice() const { return m_formatChoice; }
     QString storageFolder() const { return m_storageFolder; }
+    bool loudnessTags() const { return m_loudnessTags; }
     QVariantList formatItems() const;
 
     Q_INVOKABLE void selectedFormatChanged(const QString& name);
     Q_INVOKABLE void selectDownloadFolder();
     Q_INVOKABLE void dlCoverChanged(bool value);
     Q_INVOKABLE void dlGoodiesChanged(bool value);
+    Q_INVOKABLE void dlLoudnessTagsChanged(bool value);
 
 Q_SIGNALS:
     void firstLaunchChanged();
     void formatChoiceChanged();
     void storageFolderChanged();
+    void loudnessTagsChanged();
 
 private:
     QCoro::Task<> pickFolder();
@@ -40,4 +44,5 @@ private:
     bool m_firstLaunch = false;
     QString m_formatChoice = QStringLiteral("FLAC");
     QString m_storageFolder;
+    bool m_loudnessTags = false;
 };
