@@ -16,6 +16,7 @@ PACKAGES=(
     qcoro-qt6-dev nlohmann-json3-dev libtag1-dev libarchive-dev libsodium-dev
     ffmpeg zip unzip xvfb xauth fonts-wqy-microhei dbus-daemon openssl
     g++-mingw-w64-x86-64-posix wine wine64 osslsigncode
+    libz-mingw-w64-dev libutfcpp-dev dpkg-dev librsvg2-bin xz-utils autoconf automake libtool
 )
 
 missing=()
