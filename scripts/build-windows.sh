@@ -68,15 +68,15 @@ TOOLCHAIN_FILE=$Q/mingw64-toolchain.cmake
 HOST_QT=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
 
 # --- libraries from Debian's source packages ------------------------------------------------------
-# One line per library: name, Debian source package, build kind, configure options. A new library
-# is one more line here (and its find_package/pkg_check_modules in the program's CMake).
+# One line per library: name, Debian source package, build kind, configure options, and a shell
+# command run in the prefix after the install (optional). A new library is one more line here (and its find_package/pkg_check_modules in the program's CMake).
 # libarchive would learn whether zlib wants ZLIB_WINAPI by running a test program, which a cross
 # build cannot (cmake 3.25 crashes trying): Debian's static mingw zlib does not, so it is given.
 DEPS=$CACHE/deps-${QT_SHA:0:12}
 SRC=$CACHE/src
 RECIPES=(
     "qcoro|qcoro|qt-cmake|-DUSE_QT_VERSION=6 -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF -DQCORO_BUILD_EXAMPLES=OFF -DQCORO_WITH_QTDBUS=OFF -DQCORO_WITH_QTWEBSOCKETS=OFF -DQCORO_WITH_QML=OFF -DQCORO_WITH_QTQUICK=OFF -DQCORO_WITH_QTTEST=OFF"
-    "taglib|taglib|cmake|-DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_BINDINGS=OFF -DWITH_ZLIB=ON -DCMAKE_CXX_FLAGS=-I/usr/include/utf8cpp -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a"
+    "taglib|taglib|cmake|-DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_BINDINGS=OFF -DWITH_ZLIB=ON -DCMAKE_CXX_FLAGS=-I/usr/include/utf8cpp -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a|sed -i 's/^Cflags: /Cflags: -DTAGLIB_STATIC /' lib/pkgconfig/taglib.pc"
     "libarchive|libarchive|cmake|-DBUILD_SHARED_LIBS=OFF -DENABLE_TEST=OFF -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF -DENABLE_UNZIP=OFF -DENABLE_ZLIB=ON -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a -DZLIB_WINAPI=OFF -DZLIB_WINAPI_WITH_LIB=/usr/x86_64-w64-mingw32/lib/libz.a -DENABLE_BZip2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_LZ4=OFF -DENABLE_LIBB2=OFF -DENABLE_LZO=OFF -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_NETTLE=OFF -DENABLE_CNG=OFF -DENABLE_ICONV=OFF -DENABLE_ACL=OFF -DENABLE_XATTR=OFF -DENABLE_PCREPOSIX=OFF -DENABLE_PCRE2POSIX=OFF -DENABLE_LibGCC=OFF -DENABLE_WERROR=OFF -DENABLE_INSTALL=ON"
     "libsodium|libsodium|autotools|--disable-shared --enable-static --disable-pie"
 )
@@ -99,12 +99,12 @@ fetch_source() { # package -> prints the unpacked folder
 }
 
 build_dep() { # recipe line
-    local name pkg kind opts tree version stamp want
-    IFS='|' read -r name pkg kind opts <<<"$1"
+    local name pkg kind opts post tree version stamp want
+    IFS='|' read -r name pkg kind opts post <<<"$1"
     tree=$(fetch_source "$pkg")
     version=$(sed -n 's/^Version: //p' "$SRC/$pkg"/*.dsc | head -n1)
     stamp=$DEPS/.built-$name
-    want="$pkg $version | $kind $opts"
+    want="$pkg $version | $kind $opts | $post"
     if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
         return 0
     fi
@@ -132,6 +132,9 @@ build_dep() { # recipe line
         build_cmd cmake --build "$b" --parallel "$JOBS" --target install >>"$b.log" 2>&1 ||
             { tail -n 40 "$b.log"; exit 1; }
     fi
+    if [ -n "$post" ]; then
+        (cd "$DEPS" && eval "$post")
+    fi
     echo "$want" >"$stamp"
 }
 
@@ -143,13 +146,20 @@ build_cmd() {
 for recipe in "${RECIPES[@]}"; do
     build_dep "$recipe"
 done
+# nlohmann/json is headers only: the host's package, with its CMake package, as it is.
+if [ ! -f "$DEPS/share/cmake/nlohmann_json/nlohmann_jsonConfig.cmake" ] ||
+    ! cmp -s /usr/include/nlohmann/json.hpp "$DEPS/include/nlohmann/json.hpp"; then
+    mkdir -p "$DEPS/include" "$DEPS/share/cmake"
+    cp -r /usr/include/nlohmann "$DEPS/include/"
+    cp -r /usr/share/cmake/nlohmann_json "$DEPS/share/cmake/"
+fi
 log "libraries ready in $DEPS"
 
 # --- the program ------------------------------------------------------------------------------
 export PKG_CONFIG_LIBDIR=$DEPS/lib/pkgconfig
 export PKG_CONFIG_PATH=
 "$Q/bin/qt-cmake" -G Ninja -S . -B "$APP_BUILD" -DCMAKE_BUILD_TYPE=Release "${HOST_QT[@]}" \
-    -DCMAKE_PREFIX_PATH="$DEPS" -DZAVRO_BUILD_TESTS=OFF -DZAVRO_BUILD_BENCH=OFF \
+    -DQT_ADDITIONAL_PACKAGES_PREFIX_PATH="$DEPS" -DCMAKE_PREFIX_PATH="$DEPS" -DZAVRO_BUILD_TESTS=OFF -DZAVRO_BUILD_BENCH=OFF \
     -DCMAKE_C_COMPILER_LAUNCHER="$(command -v ccache || true)" \
     -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)" "$@" >"$APP_BUILD.configure.log" 2>&1 ||
     { tail -n 60 "$APP_BUILD.configure.log"; exit 1; }
