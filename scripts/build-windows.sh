@@ -70,13 +70,15 @@ HOST_QT=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/
 # --- libraries from Debian's source packages ------------------------------------------------------
 # One line per library: name, Debian source package, build kind, configure options, and a shell
 # command run in the prefix after the install (optional). A new library is one more line here (and its find_package/pkg_check_modules in the program's CMake).
+# TagLib's package file does not say that the library is static; and its "-lz" must find the
+# static zlib (a copy in the prefix comes first): the tagger runs on its own, away from any DLL.
 # libarchive would learn whether zlib wants ZLIB_WINAPI by running a test program, which a cross
 # build cannot (cmake 3.25 crashes trying): Debian's static mingw zlib does not, so it is given.
 DEPS=$CACHE/deps-${QT_SHA:0:12}
 SRC=$CACHE/src
 RECIPES=(
     "qcoro|qcoro|qt-cmake|-DUSE_QT_VERSION=6 -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF -DQCORO_BUILD_EXAMPLES=OFF -DQCORO_WITH_QTDBUS=OFF -DQCORO_WITH_QTWEBSOCKETS=OFF -DQCORO_WITH_QML=OFF -DQCORO_WITH_QTQUICK=OFF -DQCORO_WITH_QTTEST=OFF"
-    "taglib|taglib|cmake|-DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_BINDINGS=OFF -DWITH_ZLIB=ON -DCMAKE_CXX_FLAGS=-I/usr/include/utf8cpp -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a|sed -i 's/^Cflags: /Cflags: -DTAGLIB_STATIC /' lib/pkgconfig/taglib.pc"
+    "taglib|taglib|cmake|-DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_BINDINGS=OFF -DWITH_ZLIB=ON -DCMAKE_CXX_FLAGS=-I/usr/include/utf8cpp -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a|sed -i 's/^Cflags: /Cflags: -DTAGLIB_STATIC /' lib/pkgconfig/taglib.pc && cp /usr/x86_64-w64-mingw32/lib/libz.a lib/"
     "libarchive|libarchive|cmake|-DBUILD_SHARED_LIBS=OFF -DENABLE_TEST=OFF -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF -DENABLE_UNZIP=OFF -DENABLE_ZLIB=ON -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a -DZLIB_WINAPI=OFF -DZLIB_WINAPI_WITH_LIB=/usr/x86_64-w64-mingw32/lib/libz.a -DENABLE_BZip2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_LZ4=OFF -DENABLE_LIBB2=OFF -DENABLE_LZO=OFF -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_NETTLE=OFF -DENABLE_CNG=OFF -DENABLE_ICONV=OFF -DENABLE_ACL=OFF -DENABLE_XATTR=OFF -DENABLE_PCREPOSIX=OFF -DENABLE_PCRE2POSIX=OFF -DENABLE_LibGCC=OFF -DENABLE_WERROR=OFF -DENABLE_INSTALL=ON"
     "libsodium|libsodium|autotools|--disable-shared --enable-static --disable-pie"
 )
