@@ -165,7 +165,8 @@ export PKG_CONFIG_PATH=
     -DCMAKE_C_COMPILER_LAUNCHER="$(command -v ccache || true)" \
     -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)" "$@" >"$APP_BUILD.configure.log" 2>&1 ||
     { tail -n 60 "$APP_BUILD.configure.log"; exit 1; }
-build_cmd cmake --build "$APP_BUILD" --parallel "$JOBS" --target zavro-downloader tagger
+# The screenshot renderer is built too: it shows the window of this build under wine.
+build_cmd cmake --build "$APP_BUILD" --parallel "$JOBS" --target zavro-downloader tagger zavro-screenshots
 log "built $APP_BUILD/src/zavro-downloader.exe and $APP_BUILD/tools/tagger/tagger.exe"
 echo "QT_PREFIX=$Q" >"$APP_BUILD/windows-paths.env"
 echo "DEPS_PREFIX=$DEPS" >>"$APP_BUILD/windows-paths.env"
