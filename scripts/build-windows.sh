@@ -7,6 +7,7 @@
 # each library is rebuilt only when its Debian version, its recipe or the Qt changes.
 #
 #   scripts/build-windows.sh [cmake options for the program]
+#   scripts/build-windows.sh --print-toolchains   prints the toolchains folder found (status 3: none)
 #   env: ZAVRO_TOOLCHAINS   the shared toolchains folder (default: ../shared/toolchains of the
 #                           checkout, else /work/shared/toolchains)
 #        ZAVRO_WINDOWS_CACHE  the cache (default: ${XDG_CACHE_HOME:-$HOME/.cache}/zavro-windows)
@@ -23,8 +24,10 @@ T0=$SECONDS
 log() { printf 'build-windows [%4ds] %s\n' $((SECONDS - T0)) "$*"; }
 
 find_toolchains() {
-    local d
-    for d in "${ZAVRO_TOOLCHAINS:-}" "$ROOT/../shared/toolchains" /work/shared/toolchains; do
+    local d candidates=("$ROOT/../shared/toolchains" /work/shared/toolchains)
+    # A folder that is named is the only one looked at.
+    [ -n "${ZAVRO_TOOLCHAINS:-}" ] && candidates=("$ZAVRO_TOOLCHAINS")
+    for d in "${candidates[@]}"; do
         if [ -n "$d" ] && [ -f "$d/qt6.4.2-mingw64.tar.xz" ] && [ -f "$d/SHA256SUMS" ]; then
             (cd "$d" && pwd)
             return 0
@@ -33,9 +36,14 @@ find_toolchains() {
     return 1
 }
 if ! TOOLCHAINS=$(find_toolchains); then
+    [ "${1:-}" = --print-toolchains ] && exit 3
     echo "build-windows: NO TOOLCHAINS FOLDER (qt6.4.2-mingw64.tar.xz): set ZAVRO_TOOLCHAINS;" \
         "the whole program is not built for Windows" >&2
     exit 3
+fi
+if [ "${1:-}" = --print-toolchains ]; then
+    echo "$TOOLCHAINS"
+    exit 0
 fi
 
 scripts/install-deps.sh
