@@ -192,7 +192,8 @@ wine_windows_integration() {
     # A second start hands its link to the first and ends; the first asks the store for it.
     local asked rc
     asked=$(grep -c 'Purchase data received' "$data/logs.txt" || true)
-    wine_run 120 "$APP/zavro-downloader.exe" --data-dir "$(winpath "$data")" zvrdl://demo-album/ \
+    # shellcheck disable=SC2046
+    wine_run 120 "$APP/zavro-downloader.exe" $(store_args "$(winpath "$data")") zvrdl://demo-album/ \
         >"$dir/second.log" 2>&1 && rc=0 || rc=$?
     [ "$rc" = 0 ] || fail "the second start ended with $rc" || ok=1
     grep -q 'handed to the running' "$dir/second.log" || fail "the second start did not hand its link over" || ok=1
