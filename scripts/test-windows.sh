@@ -21,7 +21,7 @@ cd "$(dirname "$0")/.."
 T_START=$SECONDS
 scripts/install-deps.sh
 BUILD_DIR=${WINDOWS_BUILD_DIR:-${BUILD_DIR:-build}-windows}
-LINUX_BUILD_DIR=${BUILD_DIR%-windows}
+LINUX_BUILD_DIR=${LINUX_BUILD_DIR:-${BUILD_DIR%-windows}}
 [ "$LINUX_BUILD_DIR" != "$BUILD_DIR" ] || LINUX_BUILD_DIR=build
 mkdir -p "$BUILD_DIR"
 BUILD_DIR=$(cd "$BUILD_DIR" && pwd)

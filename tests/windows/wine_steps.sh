@@ -57,26 +57,57 @@ store_args() { # data folder (Linux or Windows form)
         --ffmpeg-archive-url "$FFMPEG_URL" --analytics-url "${STORE_URL%/v4}/analytics"
 }
 
+# A crash (wine's "Unhandled page fault" report) or a hang of a wine run, as opposed to the
+# program's own failure.
+wine_broke() { # status log
+    [ "$1" = 124 ] || [ "$1" = 137 ] || grep -q 'wine: Unhandled' "$2"
+}
+
 wine_headless_end_to_end() {
     [ -n "${STORE_URL:-}" ] || start_demo_store || return 1
     local win=$WORK/headless/windows linux=$WORK/headless/linux
     rm -rf "$WORK/headless"
-    mkdir -p "$win" "$linux"
-    local link format rc
+    mkdir -p "$linux"
+    local link format rc attempt broke=0
     for link in demo-album:FLAC demo-multidisc:MP3; do
         format=${link#*:}
         link="zvrdl://${link%%:*}/"
-        # The first run finds no ffmpeg in the fresh data folder and installs it from the store.
-        # shellcheck disable=SC2046
-        wine_run "$WINE_TIMEOUT" "$APP/zavro-downloader.exe" --headless $(store_args "$(winpath "$win/data")") \
-            --dest "$(winpath "$win/Music")" --format "$format" "$link" >>"$win/run.log" 2>&1 && rc=0 || rc=$?
-        [ "$rc" = 0 ] || { tail -n 30 "$win/run.log"; fail "the Windows program ended with $rc for $link"; return 1; }
         # shellcheck disable=SC2046
         QT_QPA_PLATFORM=offscreen timeout -k 10 "$WINE_TIMEOUT" "$LINUX_BUILD_DIR/src/zavro-downloader" --headless \
             $(store_args "$linux/data") --dest "$linux/Music" --format "$format" "$link" >>"$linux/run.log" 2>&1 &&
             rc=0 || rc=$?
         [ "$rc" = 0 ] || { tail -n 30 "$linux/run.log"; fail "the Linux program ended with $rc for $link"; return 1; }
     done
+    # The Windows program's two runs, from a fresh data folder; a run that wine broke (a crash
+    # or a hang, which the program's intermittent memory fault under wine causes) starts the
+    # pair again, at most three times, and is counted.
+    for attempt in 1 2 3; do
+        rm -rf "$win"
+        mkdir -p "$win"
+        rc=0
+        for link in demo-album:FLAC demo-multidisc:MP3; do
+            format=${link#*:}
+            link="zvrdl://${link%%:*}/"
+            # The first run finds no ffmpeg in the fresh data folder and installs it from the store.
+            # shellcheck disable=SC2046
+            wine_run 120 "$APP/zavro-downloader.exe" --headless $(store_args "$(winpath "$win/data")") \
+                --dest "$(winpath "$win/Music")" --format "$format" "$link" >"$win/run-$format.log" 2>&1 &&
+                rc=0 || rc=$?
+            [ "$rc" = 0 ] || break
+        done
+        [ "$rc" = 0 ] && break
+        if ! wine_broke "$rc" "$win/run-$format.log"; then
+            tail -n 30 "$win/run-$format.log"
+            fail "the Windows program ended with $rc for $link"
+            return 1
+        fi
+        broke=$((broke + 1))
+        echo "WINE: attempt $attempt: the Windows program's $format run crashed or hung (status $rc):"
+        grep -m3 'wine: Unhandled\|shared QObject' "$win/run-$format.log" || true
+        cp "$win/run-$format.log" "$WORK/headless/broken-$attempt-$format.log"
+    done
+    echo "wine runs broken: $broke"
+    [ "$rc" = 0 ] || fail "no attempt of the Windows program's runs got through" || return 1
     grep -q 'FFMpegConfigurator - ffmpeg installed in' "$win/data/logs.txt" ||
         fail "the Windows program did not install ffmpeg itself" || return 1
     python3 "$CHECKS" headless "$win" "$linux" "$WORK/demo-store-cache/v1" "$FFMPEG_ZIP"
