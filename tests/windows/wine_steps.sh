@@ -267,6 +267,8 @@ wine_window_pictures() {
     local out=$WORK/pictures ok=0 name theme lang
     rm -rf "$out"
     mkdir -p "$out"
+    # The pointer out of the way, or a button under it is drawn hovered.
+    xdotool mousemove 1599 999 2>/dev/null || true
     for name in splash-light awaiting-light awaiting-dark downloads-light downloads-dark settings-light settings-dark; do
         for lang in "" -ja; do
             # One process per picture, tried up to three times: a crash costs one attempt.
