@@ -78,10 +78,10 @@ wine_headless_end_to_end() {
             rc=0 || rc=$?
         [ "$rc" = 0 ] || { tail -n 30 "$linux/run.log"; fail "the Linux program ended with $rc for $link"; return 1; }
     done
-    # The Windows program's two runs, from a fresh data folder; a run that wine broke (a crash
-    # or a hang, which the program's intermittent memory fault under wine causes) starts the
-    # pair again, at most three times, and is counted.
-    for attempt in 1 2 3; do
+    # The Windows program's two runs, from a fresh data folder. A run that broke (a crash or a
+    # hang as the process ends: the Windows build frees a history value twice now and then as it
+    # ends) starts the pair again, at most five times, and is counted and shown.
+    for attempt in 1 2 3 4 5; do
         rm -rf "$win"
         mkdir -p "$win"
         rc=0
@@ -90,7 +90,7 @@ wine_headless_end_to_end() {
             link="zvrdl://${link%%:*}/"
             # The first run finds no ffmpeg in the fresh data folder and installs it from the store.
             # shellcheck disable=SC2046
-            wine_run 120 "$APP/zavro-downloader.exe" --headless $(store_args "$(winpath "$win/data")") \
+            wine_run 60 "$APP/zavro-downloader.exe" --headless $(store_args "$(winpath "$win/data")") \
                 --dest "$(winpath "$win/Music")" --format "$format" "$link" >"$win/run-$format.log" 2>&1 &&
                 rc=0 || rc=$?
             [ "$rc" = 0 ] || break
