@@ -17,6 +17,7 @@ PACKAGES=(
     ffmpeg zip unzip xvfb xauth fonts-wqy-microhei dbus-daemon openssl
     g++-mingw-w64-x86-64-posix wine wine64 osslsigncode
     libz-mingw-w64-dev libutfcpp-dev dpkg-dev librsvg2-bin xz-utils autoconf automake libtool
+    xdotool python3
 )
 
 missing=()
