@@ -19,6 +19,8 @@ PACKAGES=(
     at-spi2-core python3-pyatspi dbus
     g++-mingw-w64-x86-64-posix wine wine64 osslsigncode
     desktop-file-utils appstream dpkg-dev xdg-utils librsvg2-bin
+    libz-mingw-w64-dev libutfcpp-dev xz-utils autoconf automake libtool
+    xdotool python3
 )
 
 missing=()

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -182,7 +183,7 @@ int appMain(int argc, char* argv[])
         appState().linkQueue.push_back(*appState().pendingToken);
     }
 
-    return setupCrashReporting([&]() -> int {
+    const int status = setupCrashReporting([&]() -> int {
         auto& registry = ServiceRegistry::instance();
         ZvrListener listener;
         QObject::connect(&instance, &SingleInstance::linkReceived, &listener,
@@ -212,4 +213,9 @@ int appMain(int argc, char* argv[])
         registry.clear();
         return status;
     });
+    // The shared pool's workers (the ffmpeg archive's extraction) are joined here, while the
+    // process still runs normally, not by a static destructor as the process ends: under wine
+    // that last join never returned.
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }

@@ -9,6 +9,7 @@
 #include "views/theme/theme_manager.h"
 
 #include <QPointer>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QStandardPaths>
@@ -86,6 +87,16 @@ bool MyApp::start()
     m_engine.addImageProvider(QStringLiteral("cover"),
                               new CoverImageProvider(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
                                                      QStringLiteral("/covers")));
+
+    // The screens draw their controls in the theme's colours over one style on every system:
+    // Fusion, Linux's default. Windows' default, its native style, paints some controls its own
+    // way, ignoring the theme (and crashes under wine). Once per process: Qt takes it only
+    // before the first QML that imports the controls.
+    static const bool styled = [] {
+        QQuickStyle::setStyle(QStringLiteral("Fusion"));
+        return true;
+    }();
+    Q_UNUSED(styled);
 
     // The module lives at qrc:/Zavro; its screens in subfolders find it by its URI.
     m_engine.addImportPath(QStringLiteral("qrc:/"));

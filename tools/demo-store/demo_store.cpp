@@ -139,6 +139,18 @@ QUrl DemoStore::baseUrl() const
     return QUrl(QStringLiteral("http://127.0.0.1:%1/v4").arg(m_publicPort));
 }
 
+void DemoStore::serveFFMpegArchive(const QString& file)
+{
+    TestServer::Route& route = m_server.serveFile(QStringLiteral("/downloads/ffmpeg-win64.zip"), file);
+    route.contentType = "application/zip";
+    route.etag = fileTag(file);
+}
+
+QUrl DemoStore::ffmpegArchiveUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/downloads/ffmpeg-win64.zip").arg(m_publicPort));
+}
+
 QString DemoStore::signedAddress(const QString& path) const
 {
     const qint64 expires = QDateTime::currentSecsSinceEpoch() + 3600;

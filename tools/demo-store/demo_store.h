@@ -39,6 +39,9 @@ public:
     // The port customers use (a relay's, when one stands in front); addresses use it.
     void setPublicPort(quint16 port) { m_publicPort = port; }
     QUrl baseUrl() const;
+    // Offers an ffmpeg archive, as the program's provisioning downloads it, at ffmpegArchiveUrl().
+    void serveFFMpegArchive(const QString& file);
+    QUrl ffmpegArchiveUrl() const;
 
 private:
     TestServer::Response purchaseInfo(const TestServer::Request& request) const;

@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <cstdio>
 #include <memory>
@@ -48,7 +49,13 @@ int main(int argc, char** argv)
         QStringLiteral("hires-album"),
         QStringLiteral(
             "Also sell zvrdl://demo-hires/: eight 24-bit/96 kHz tracks of 40 s (made on first use)."));
+    const QCommandLineOption ffmpegOption(
+        QStringLiteral("ffmpeg-archive"),
+        QStringLiteral("Also serve this ffmpeg archive (zip) for the program to install; its address "
+                       "is printed as FFMPEG_ARCHIVE_URL."),
+        QStringLiteral("FILE"));
     parser.addOption(portOption);
+    parser.addOption(ffmpegOption);
     parser.addOption(cacheOption);
     parser.addOption(soakOption);
     parser.addOption(faultOption);
@@ -90,6 +97,14 @@ int main(int argc, char** argv)
     }
 
     DemoStore store(media, std::move(soak));
+    const QString ffmpegArchive = parser.value(ffmpegOption);
+    if (!ffmpegArchive.isEmpty()) {
+        if (!QFileInfo(ffmpegArchive).isFile()) {
+            std::fprintf(stderr, "demo-store: no file %s\n", qPrintable(ffmpegArchive));
+            return 2;
+        }
+        store.serveFFMpegArchive(QFileInfo(ffmpegArchive).absoluteFilePath());
+    }
     if (soakAlbums > 0) {
         const auto& f = store.faultCounts();
         std::fprintf(stderr,
@@ -108,6 +123,8 @@ int main(int argc, char** argv)
     }
 
     std::printf("BASE_URL %s\n", qPrintable(store.baseUrl().toString()));
+    if (!ffmpegArchive.isEmpty())
+        std::printf("FFMPEG_ARCHIVE_URL %s\n", qPrintable(store.ffmpegArchiveUrl().toString()));
     std::fflush(stdout);
     return app.exec();
 }

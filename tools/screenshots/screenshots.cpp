@@ -7,6 +7,9 @@
 // settings page and its file naming row, in light and dark, in English, Japanese and German:
 // OUTPUT_FOLDER/<screen>-<theme>[-ja|-de].png and OUTPUT_FOLDER/settings-<section>-<theme>[-ja|-de].png.
 // With --theme-tiles, the settings page's theme tiles are made from the empty window's pictures.
+// With --windows-set, only the set that shows the Windows build: the splash, the awaiting overlay,
+// the downloads screen and the settings page, light and dark, in English and Japanese, as
+// OUTPUT_FOLDER/windows-<screen>-<theme>[-ja].png.
 #include "app/my_app.h"
 #include "app/services_bindings.h"
 #include "core/config/app_config.h"
@@ -348,6 +351,13 @@ int main(int argc, char* argv[])
                                    QStringLiteral("Folder for the settings page's theme tiles."),
                                    QStringLiteral("FOLDER"));
     parser.addOption(tiles);
+    const QCommandLineOption windowsSet(QStringLiteral("windows-set"),
+                                        QStringLiteral("Only the Windows build's set of pictures."));
+    parser.addOption(windowsSet);
+    const QCommandLineOption only(QStringLiteral("only"),
+                                  QStringLiteral("With --windows-set: only the picture of this name (without .png)."),
+                                  QStringLiteral("NAME"));
+    parser.addOption(only);
     parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("Folder for the PNG files."));
     parser.addHelpOption();
     parser.process(app);
@@ -359,6 +369,40 @@ int main(int argc, char* argv[])
     g_storeBase = QUrl(parser.value(storeUrl));
     appConfig().updateUrl = QUrl(parser.value(storeUrl).section(QStringLiteral("/v4"), 0, 0) +
                                  QStringLiteral("/updates.json"));
+
+    if (parser.isSet(windowsSet)) {
+        const struct
+        {
+            Screen screen;
+            const char* name;
+            int section;
+        } shots[] = {{Screen::Splash, "splash", 0},
+                     {Screen::Awaiting, "awaiting", 0},
+                     {Screen::Downloads, "downloads", 0},
+                     {Screen::Settings, "settings", 1}};
+        int failures = 0;
+        for (const QString& language : {QStringLiteral("en"), QStringLiteral("ja")}) {
+            for (const auto& s : shots) {
+                for (const auto& [mode, theme] :
+                     {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
+                    if (s.screen == Screen::Splash && mode == ThemeMode::Dark)
+                        continue; // the splash is white in both themes
+                    const QString suffix =
+                        language == QLatin1String("en") ? QString() : QLatin1Char('-') + language;
+                    const QString name = QStringLiteral("windows-%1-%2%3")
+                                             .arg(QLatin1String(s.name), QLatin1String(theme), suffix);
+                    if (parser.isSet(only) && parser.value(only) != name)
+                        continue;
+                    const QString file = out.filePath(name + QStringLiteral(".png"));
+                    const bool ok = shoot(s.screen, mode, language, file, s.section);
+                    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
+                    std::fflush(stdout);
+                    failures += ok ? 0 : 1;
+                }
+            }
+        }
+        return failures == 0 ? 0 : 1;
+    }
 
     const struct
     {

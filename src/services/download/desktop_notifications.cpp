@@ -22,13 +22,19 @@ class TrayNotifications : public DesktopNotifications
 public:
     bool show(const QString& title, const QString& body) override
     {
-        if (!QSystemTrayIcon::isSystemTrayAvailable())
+        // Where the tray cannot show a message itself, or shows no icon to hang it on, Qt
+        // would draw the message as a widget, which needs a QApplication this program does not
+        // have: it crashed. No message is better than that.
+        if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages() ||
+            QGuiApplication::windowIcon().isNull())
             return false;
         if (!m_icon) {
             m_icon = new QSystemTrayIcon(QGuiApplication::windowIcon(), qApp);
             m_icon->setToolTip(QGuiApplication::applicationDisplayName());
         }
         m_icon->show();
+        if (!m_icon->isVisible())
+            return false;
         m_icon->showMessage(title, body, QSystemTrayIcon::Information);
         return true;
     }

@@ -7,7 +7,7 @@ IconImage {
     property string glyph
     property int size: 20
 
-    source: glyph ? "qrc:/assets/images/" + glyph + ".svg" : ""
+    source: glyph ? Theme.image(glyph) : ""
     sourceSize.width: size
     sourceSize.height: size
     width: size

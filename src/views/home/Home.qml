@@ -89,7 +89,7 @@ FocusScope {
                     anchors.centerIn: parent
                     width: 88
                     height: 88
-                    source: Theme.isDark ? "qrc:/assets/images/logo_dark.svg" : "qrc:/assets/images/logo_light.svg"
+                    source: Theme.image(Theme.isDark ? "logo_dark" : "logo_light")
                     sourceSize.width: 176
                     sourceSize.height: 176
                     fillMode: Image.PreserveAspectFit

@@ -61,7 +61,7 @@ Rectangle {
             anchors.bottomMargin: 50
             height: 65
             width: 65 * 124 / 60
-            source: "qrc:/assets/images/logo_black.svg"
+            source: Theme.image("logo_black")
             sourceSize.width: width * 2
             sourceSize.height: height * 2
             fillMode: Image.PreserveAspectFit

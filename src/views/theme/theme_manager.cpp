@@ -287,6 +287,15 @@ QColor ThemeManager::color(AppColor role) const
     return QColor::fromRgba(0xFFF44336);
 }
 
+QUrl ThemeManager::image(const QString& name) const
+{
+#ifdef ZAVRO_RASTER_IMAGES
+    return QUrl(QStringLiteral("qrc:/assets/images/%1.png").arg(name));
+#else
+    return QUrl(QStringLiteral("qrc:/assets/images/%1.svg").arg(name));
+#endif
+}
+
 QColor ThemeManager::color(const QString& role) const
 {
     bool ok = false;

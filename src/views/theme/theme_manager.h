@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
+#include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -103,6 +104,11 @@ public:
     static ColorTable getDarkColors();
     static ColorTable getLightColors();
     StyleTable getLightTextStyles() const;
+
+    // The address of one of the program's pictures by its name ("logo_dark"): every screen asks
+    // here, so that a build whose Qt cannot draw SVG takes the pictures rendered to PNG (at 1x,
+    // with a @2x beside it) from the same name.
+    Q_INVOKABLE QUrl image(const QString& name) const;
 
     // Role name to colour, for C++ readers that go by name.
     QVariantMap colors() const { return m_colorMap; }
