@@ -2,7 +2,7 @@
 // size. Whatever the bytes, the decoder ends or refuses; fed in pieces it gives what it gives for
 // the whole body at once, so a piece boundary never changes the file.
 
-#include "core/download/body_decoder.h"
+#include "engine/body_decoder.h"
 #include "fuzz_check.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -4,10 +4,10 @@
 // back loads again with the same values; and the escaping of the store's texts is the JSON
 // serialiser's, read back by the JSON reader.
 
-#include "core/bounded_json.h"
-#include "core/errors.h"
-#include "core/json_text.h"
-#include "core/storage/local_store.h"
+#include "base/bounded_json.h"
+#include "base/errors.h"
+#include "base/json_text.h"
+#include "storage/local_store.h"
 #include "fuzz_check.h"
 #include "model/album_model.h"
 #include "model/local/history.h"

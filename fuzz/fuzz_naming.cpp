@@ -3,7 +3,7 @@
 // inside the album's base folder, and every component below it is a name that both Linux and
 // Windows take as it is.
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "fuzz_check.h"
 #include "model/album_model.h"
 #include "model/naming.h"

@@ -3,7 +3,7 @@
 // characters: what the link carried between its "zvrdl://" and its last character.
 
 #include "fuzz_check.h"
-#include "store/purchase_link.h"
+#include "shop/purchase_link.h"
 
 #include <QUrl>
 

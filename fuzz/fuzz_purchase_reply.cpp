@@ -1,9 +1,9 @@
 // The store's purchase reply as any server could send it. A reply is read into records or
 // refused with FormatError; the records of an accepted reply survive their own map form.
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "fuzz_check.h"
-#include "store/store_replies.h"
+#include "shop/store_replies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

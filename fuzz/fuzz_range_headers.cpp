@@ -1,7 +1,7 @@
 // The headers of a download answer as any server could send them. A body is appended only when
 // it is the range asked for, starting where the partial file ends; lengths are never negative.
 
-#include "core/download/range_headers.h"
+#include "engine/range_headers.h"
 #include "fuzz_check.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

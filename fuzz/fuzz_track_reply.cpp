@@ -1,8 +1,8 @@
 // The store's reply with a track's fresh file address.
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "fuzz_check.h"
-#include "store/store_replies.h"
+#include "shop/store_replies.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,8 +2,8 @@
 // An offer is made only for a newer version and only with an https installer; the version
 // order is a total order whatever the texts.
 
-#include "core/errors.h"
-#include "core/http/network_access.h"
+#include "base/errors.h"
+#include "base/http/network_access.h"
 #include "fuzz_check.h"
 #include "services/update/update_manifest.h"
 

@@ -43,7 +43,7 @@ if [ -x /work/bin/build ]; then GATE=(/work/bin/build); else GATE=(); fi
 QT_HEADERS=$(qmake6 -query QT_INSTALL_HEADERS)
 QCORO_HEADERS=/usr/include/qcoro6
 for source in src/platform/windows/platform_windows_qt.cpp src/platform/platform.cpp \
-    src/core/ffmpeg/child_process.cpp src/core/storage/local_store.cpp; do
+    src/ffmpeg/child_process.cpp src/storage/local_store.cpp; do
     x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Werror -DUNICODE -D_UNICODE \
         -Isrc -isystem "$QT_HEADERS" -isystem "$QT_HEADERS/QtCore" -isystem "$QT_HEADERS/QtNetwork" \
         -isystem "$QT_HEADERS/QtConcurrent" \

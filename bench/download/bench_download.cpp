@@ -7,7 +7,7 @@
 //     bench_download --bandwidth 10000000 ...    (bytes per second for all transfers together)
 //     bench_download --ca-file cert.pem ...      (trusts that certificate too, for a test server)
 
-#include "core/download/download_manager.h"
+#include "engine/download_manager.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,9 +7,9 @@
 // drawing of the frames; delegates: album rows made.
 #include "app/my_app.h"
 #include "app/services_bindings.h"
-#include "core/config/app_config.h"
-#include "core/service_registry.h"
-#include "core/storage/local_store.h"
+#include "base/config/app_config.h"
+#include "base/service_registry.h"
+#include "storage/local_store.h"
 #include "services/download/download_progress.h"
 #include "services/download/download_service.h"
 #include "views/common/dialog_service.h"

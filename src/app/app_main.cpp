@@ -7,16 +7,16 @@
 #include "app/services_bindings.h"
 #include "app/single_instance.h"
 #include "app/zvr_listener.h"
-#include "core/config/app_config.h"
-#include "core/logging/log_setup.h"
-#include "core/logging/logger.h"
-#include "core/storage/local_store.h"
+#include "base/config/app_config.h"
+#include "base/logging/log_setup.h"
+#include "base/logging/logger.h"
+#include "storage/local_store.h"
 #include "platform/platform.h"
 #include "services/crash_reporting/setup_crash_reporting.h"
 #include "services/database/database_service.h"
 #include "services/download/download_service.h"
 #include "services/startup/startup_service.h"
-#include "store/purchase_link.h"
+#include "shop/purchase_link.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include "core/config/app_config.h"
+#include "base/config/app_config.h"
 
 #include <QCoreApplication>
 #include <QDir>

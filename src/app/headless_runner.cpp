@@ -1,6 +1,6 @@
 #include "app/headless_runner.h"
 
-#include "core/config/app_config.h"
+#include "base/config/app_config.h"
 #include "model/product_state_groups.h"
 #include "services/database/database_service.h"
 #include "services/download/awaiting_editor.h"

@@ -1,7 +1,7 @@
 #include "app/my_app.h"
 
-#include "core/service_registry.h"
-#include "core/task_utils.h"
+#include "base/service_registry.h"
+#include "base/task_utils.h"
 #include "i18n/app_localizations.h"
 #include "services/download/download_service_impl.h"
 #include "views/common/cover_image_provider.h"

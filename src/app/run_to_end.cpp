@@ -1,7 +1,7 @@
 #include "app/run_to_end.h"
 
-#include "core/logging/logger.h"
-#include "core/storage/local_store.h"
+#include "base/logging/logger.h"
+#include "storage/local_store.h"
 #include "services/startup/startup_service.h"
 
 #include <QCoreApplication>

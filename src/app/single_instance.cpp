@@ -1,6 +1,6 @@
 #include "app/single_instance.h"
 
-#include "core/task_utils.h"
+#include "base/task_utils.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "app/zvr_listener.h"
 
-#include "core/config/app_config.h"
-#include "core/task_utils.h"
+#include "base/config/app_config.h"
+#include "base/task_utils.h"
 #include "services/database/database_service.h"
 #include "services/download/download_service.h"
 #include "services/startup/startup_service.h"
-#include "store/purchase_link.h"
+#include "shop/purchase_link.h"
 
 void ZvrListener::onProtocolUrlReceived(const QString& url)
 {

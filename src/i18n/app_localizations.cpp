@@ -1,6 +1,6 @@
 #include "i18n/app_localizations.h"
 
-#include "core/logging/logger.h"
+#include "base/logging/logger.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "i18n/setting_item.h"
 
 #include <QList>

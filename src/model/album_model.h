@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/logging/clock.h"
+#include "base/logging/clock.h"
 #include "model/goodie_model.h"
 #include "model/track_model.h"
 

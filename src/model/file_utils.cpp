@@ -1,6 +1,6 @@
 #include "model/file_utils.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 #include <QDir>
 #include <QFile>

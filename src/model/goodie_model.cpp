@@ -1,8 +1,8 @@
 #include "model/goodie_model.h"
 
-#include "core/bounded_json.h"
-#include "core/errors.h"
-#include "core/json_fields.h"
+#include "base/bounded_json.h"
+#include "base/errors.h"
+#include "base/json_fields.h"
 
 using json = nlohmann::ordered_json;
 

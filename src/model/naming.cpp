@@ -1,7 +1,7 @@
 #include "model/naming.h"
 
-#include "core/errors.h"
-#include "core/logging/logger.h"
+#include "base/errors.h"
+#include "base/logging/logger.h"
 #include "model/file_utils.h"
 
 #include <QDir>

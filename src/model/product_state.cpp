@@ -1,6 +1,6 @@
 #include "model/product_state.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "model/purchase_albums.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/album_model.h"
-#include "store/purchase_records.h"
+#include "shop/purchase_records.h"
 
 #include <memory>
 #include <vector>

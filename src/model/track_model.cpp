@@ -1,8 +1,8 @@
 #include "model/track_model.h"
 
-#include "core/bounded_json.h"
-#include "core/errors.h"
-#include "core/json_fields.h"
+#include "base/bounded_json.h"
+#include "base/errors.h"
+#include "base/json_fields.h"
 #include "model/file_utils.h"
 #include "model/quality_text.h"
 

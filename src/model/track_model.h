@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/product_state.h"
-#include "store/purchase_records.h"
+#include "shop/purchase_records.h"
 
 #include <QString>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "app/headless_runner.h"
 #include "app/run_to_end.h"
-#include "core/config/app_config.h"
+#include "base/config/app_config.h"
 #include "services/download/download_service_impl.h"
 #include "services/service_fixture.h"
 #include "services/startup/startup_service_impl.h"

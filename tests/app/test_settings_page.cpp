@@ -2,7 +2,7 @@
 // settings record in a temporary data folder: every control acts and is saved at once.
 #include "window_fixture.h"
 
-#include "core/config/app_config.h"
+#include "base/config/app_config.h"
 #include "services/download/download_service_impl.h"
 #include "views/common/view_services.h"
 #include "views/theme/theme_manager.h"

@@ -6,8 +6,8 @@
 
 #include "app/my_app.h"
 #include "app/run_to_end.h"
-#include "core/config/app_config.h"
-#include "core/storage/local_store.h"
+#include "base/config/app_config.h"
+#include "storage/local_store.h"
 #include "model/local/settings.h"
 #include "services/database/database_service.h"
 #include "views/common/view_services.h"

@@ -1,9 +1,9 @@
 #include "window_fixture.h"
 
 #include "app/services_bindings.h"
-#include "core/config/app_config.h"
-#include "core/service_registry.h"
-#include "core/storage/local_store.h"
+#include "base/config/app_config.h"
+#include "base/service_registry.h"
+#include "storage/local_store.h"
 
 #include <QtQuickTest/quicktest.h>
 #include <QtTest>

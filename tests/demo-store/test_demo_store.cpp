@@ -1,6 +1,6 @@
-#include "core/errors.h"
-#include "core/http/network_access.h"
-#include "store/store_api_client.h"
+#include "base/errors.h"
+#include "base/http/network_access.h"
+#include "shop/store_api_client.h"
 #include "support/test_utils.h"
 
 #include <QCryptographicHash>

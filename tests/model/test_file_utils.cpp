@@ -1,4 +1,4 @@
-#include "core/errors.h"
+#include "base/errors.h"
 #include "model/file_utils.h"
 #include "support/test_utils.h"
 

@@ -1,5 +1,5 @@
-#include "core/errors.h"
-#include "core/storage/local_store.h"
+#include "base/errors.h"
+#include "storage/local_store.h"
 #include "services/database/database_service_impl.h"
 #include "support/test_utils.h"
 

@@ -1,4 +1,4 @@
-#include "core/errors.h"
+#include "base/errors.h"
 #include "model/naming.h"
 #include "support/test_utils.h"
 

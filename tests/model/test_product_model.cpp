@@ -1,4 +1,4 @@
-#include "core/errors.h"
+#include "base/errors.h"
 #include "model/album_model.h"
 #include "purchase_fixture.h"
 #include "support/test_utils.h"

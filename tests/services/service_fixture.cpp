@@ -1,7 +1,7 @@
 #include "services/service_fixture.h"
-#include "core/errors.h"
+#include "base/errors.h"
 
-#include "core/config/app_config.h"
+#include "base/config/app_config.h"
 #include "support/test_utils.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "persist/recording_analytics.h"
+#include "recording_analytics.h"
 #include "services/audio_convert/audio_convert_service.h"
 #include "services/database/database_service_impl.h"
 #include "services/download/awaiting_editor.h"

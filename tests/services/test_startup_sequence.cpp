@@ -1,8 +1,8 @@
 // The start-up sequence when ffmpeg is missing and its archive cannot be had: start-up goes on
 // and ends ready, every time.
 
-#include "core/config/app_config.h"
-#include "core/ffmpeg/ffmpeg_configurator.h"
+#include "base/config/app_config.h"
+#include "ffmpeg/ffmpeg_configurator.h"
 #include "services/startup/startup_sequence.h"
 #include "support/test_server.h"
 #include "support/test_utils.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/logging/logger.h"
+#include "base/logging/logger.h"
 
 #include <QCoroTask>
 #include <QEventLoop>

@@ -12,9 +12,9 @@
 // OUTPUT_FOLDER/windows-<screen>-<theme>[-ja].png.
 #include "app/my_app.h"
 #include "app/services_bindings.h"
-#include "core/config/app_config.h"
-#include "core/storage/local_store.h"
-#include "core/task_utils.h"
+#include "base/config/app_config.h"
+#include "storage/local_store.h"
+#include "base/task_utils.h"
 #include "services/download/download_progress.h"
 #include "services/download/download_service.h"
 #include "model/local/settings.h"

@@ -1,7 +1,7 @@
 #include "model/local/history.h"
 
-#include "core/errors.h"
-#include "core/json_text.h"
+#include "base/errors.h"
+#include "base/json_text.h"
 
 using json = nlohmann::ordered_json;
 

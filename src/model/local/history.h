@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/storage/local_store.h"
+#include "storage/local_store.h"
 
 #include <QString>
 #include <QStringList>

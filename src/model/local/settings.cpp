@@ -1,8 +1,8 @@
 #include "model/local/settings.h"
 
-#include "core/bounded_json.h"
-#include "core/errors.h"
-#include "core/logging/logger.h"
+#include "base/bounded_json.h"
+#include "base/errors.h"
+#include "base/logging/logger.h"
 #include "platform/platform.h"
 
 using json = nlohmann::ordered_json;

@@ -1,6 +1,6 @@
 #include "platform/linux/platform_linux.h"
 
-#include "core/config/app_config.h"
+#include "base/config/app_config.h"
 #include "platform/secret_codec.h"
 
 #include <QDBusConnection>

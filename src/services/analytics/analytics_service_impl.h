@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/logging/clock.h"
+#include "base/logging/clock.h"
 #include "services/analytics/analytics_service.h"
 
 #include <QUrl>

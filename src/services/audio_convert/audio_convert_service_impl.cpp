@@ -1,8 +1,8 @@
 #include "services/audio_convert/audio_convert_service_impl.h"
 
-#include "core/config/app_config.h"
-#include "core/errors.h"
-#include "core/logging/logger.h"
+#include "base/config/app_config.h"
+#include "base/errors.h"
+#include "base/logging/logger.h"
 #include "model/album_model.h"
 #include "model/track_model.h"
 #include "services/analytics/analytics_service.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/ffmpeg/ffmpeg_command.h"
-#include "core/ffmpeg/ffmpeg_configurator.h"
-#include "core/ffmpeg/ffmpeg_helper.h"
+#include "ffmpeg/ffmpeg_command.h"
+#include "ffmpeg/ffmpeg_configurator.h"
+#include "ffmpeg/ffmpeg_helper.h"
 #include "services/audio_convert/audio_convert_service.h"
 #include "services/audio_convert/audio_format.h"
 #include "services/audio_convert/convert_queue.h"

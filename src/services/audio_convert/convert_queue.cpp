@@ -1,6 +1,6 @@
 #include "services/audio_convert/convert_queue.h"
 
-#include "core/logging/logger.h"
+#include "base/logging/logger.h"
 
 #include <QPointer>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ffmpeg/child_process.h"
+#include "ffmpeg/child_process.h"
 #include "services/audio_convert/convert_job.h"
 
 #include <QCoroTask>

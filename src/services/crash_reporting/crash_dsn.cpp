@@ -1,6 +1,6 @@
 #include "services/crash_reporting/crash_dsn.h"
 
-#include "core/http/network_access.h"
+#include "base/http/network_access.h"
 
 #include <QRegularExpression>
 

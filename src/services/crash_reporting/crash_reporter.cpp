@@ -1,7 +1,7 @@
 #include "services/crash_reporting/crash_reporter.h"
 
-#include "core/config/app_config.h"
-#include "core/task_utils.h"
+#include "base/config/app_config.h"
+#include "base/task_utils.h"
 #include "platform/platform.h"
 #include "services/crash_reporting/secret_scrubber.h"
 

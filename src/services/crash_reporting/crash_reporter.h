@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/http/network_access.h"
-#include "core/logging/clock.h"
-#include "core/logging/logger.h"
+#include "base/http/network_access.h"
+#include "base/logging/clock.h"
+#include "base/logging/logger.h"
 #include "services/crash_reporting/crash_dsn.h"
 #include "services/crash_reporting/fatal_report.h"
 

@@ -1,6 +1,6 @@
 #include "services/crash_reporting/fatal_report.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "services/crash_reporting/secret_scrubber.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "services/crash_reporting/secret_scrubber.h"
 
-#include "core/http/network_access.h"
+#include "base/http/network_access.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/service_registry.h"
+#include "base/service_registry.h"
 #include "model/album_model.h"
 #include "model/local/settings.h"
 

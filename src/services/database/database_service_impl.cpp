@@ -1,9 +1,9 @@
 #include "services/database/database_service_impl.h"
 
-#include "core/bounded_json.h"
-#include "core/config/app_config.h"
-#include "core/errors.h"
-#include "core/json_text.h"
+#include "base/bounded_json.h"
+#include "base/config/app_config.h"
+#include "base/errors.h"
+#include "base/json_text.h"
 #include "model/local/history.h"
 #include "model/naming_templates.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/storage/local_store.h"
+#include "storage/local_store.h"
 #include "services/analytics/analytics_service.h"
 #include "services/database/database_service.h"
 

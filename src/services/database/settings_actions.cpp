@@ -1,6 +1,6 @@
 #include "services/database/settings_actions.h"
 
-#include "core/logging/logger.h"
+#include "base/logging/logger.h"
 #include "platform/platform.h"
 
 namespace {

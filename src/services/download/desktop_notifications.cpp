@@ -1,6 +1,6 @@
 #include "services/download/desktop_notifications.h"
 
-#include "core/logging/logger.h"
+#include "base/logging/logger.h"
 
 #ifdef Q_OS_WIN
 #include <QGuiApplication>

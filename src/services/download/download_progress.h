@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/logging/clock.h"
+#include "base/logging/clock.h"
 #include "model/album_model.h"
 #include "services/download/transfer_rate.h"
 

@@ -2,8 +2,8 @@
 // loudness tags, whose album values need every track of the album measured.
 #include "services/download/download_service_impl.h"
 
-#include "core/config/app_config.h"
-#include "core/logging/logger.h"
+#include "base/config/app_config.h"
+#include "base/logging/logger.h"
 #include "services/audio_convert/audio_convert_service.h"
 #include "services/audio_convert/audio_convert_service_impl.h"
 #include "services/audio_convert/audio_format.h"

@@ -1,8 +1,8 @@
 #include "services/download/download_service_impl.h"
 
-#include "core/errors.h"
-#include "core/http/network_access.h"
-#include "core/http/redaction.h"
+#include "base/errors.h"
+#include "base/http/network_access.h"
+#include "base/http/redaction.h"
 #include "model/album_state.h"
 #include "model/file_utils.h"
 #include "model/local/bandwidth_limit.h"

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/download/download_manager.h"
+#include "engine/download_manager.h"
 #include "services/analytics/analytics_service.h"
 #include "services/audio_convert/convert_job.h"
 #include "services/database/database_service.h"
 #include "services/download/download_service.h"
 #include "services/download/user_interaction.h"
-#include "store/store_api_client.h"
+#include "shop/store_api_client.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/service_registry.h"
+#include "base/service_registry.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "services/startup/startup_sequence.h"
 
-#include "core/config/app_config.h"
+#include "base/config/app_config.h"
 #include "platform/platform.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ffmpeg/ffmpeg_configurator.h"
+#include "ffmpeg/ffmpeg_configurator.h"
 #include "services/startup/startup_service.h"
 #include "services/update/update_checker.h"
 

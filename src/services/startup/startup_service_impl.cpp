@@ -1,8 +1,8 @@
 #include "services/startup/startup_service_impl.h"
 
-#include "core/config/app_config.h"
-#include "core/errors.h"
-#include "core/task_utils.h"
+#include "base/config/app_config.h"
+#include "base/errors.h"
+#include "base/task_utils.h"
 
 #include <QCoroSignal>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "services/tag_manager/tag_manager_service_impl.h"
 
-#include "core/config/app_config.h"
-#include "core/errors.h"
-#include "core/ffmpeg/child_process.h"
-#include "core/logging/logger.h"
+#include "base/config/app_config.h"
+#include "base/errors.h"
+#include "ffmpeg/child_process.h"
+#include "base/logging/logger.h"
 #include "model/album_model.h"
 
 #include <QCoreApplication>

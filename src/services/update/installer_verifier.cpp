@@ -1,8 +1,8 @@
 #include "services/update/installer_verifier.h"
 
-#include "core/config/app_config.h"
-#include "core/errors.h"
-#include "core/http/network_access.h"
+#include "base/config/app_config.h"
+#include "base/errors.h"
+#include "base/http/network_access.h"
 #include "platform/platform.h"
 
 #include <QCoroNetworkReply>

@@ -1,10 +1,10 @@
 #include "services/update/update_checker.h"
 
-#include "core/config/app_config.h"
-#include "core/errors.h"
-#include "core/http/network_access.h"
-#include "core/logging/logger.h"
-#include "core/private_folder.h"
+#include "base/config/app_config.h"
+#include "base/errors.h"
+#include "base/http/network_access.h"
+#include "base/logging/logger.h"
+#include "base/private_folder.h"
 #include "services/update/installer_verifier.h"
 #include "services/update/update_manifest.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/logging/clock.h"
+#include "base/logging/clock.h"
 #include "services/update/semantic_version.h"
 #include "services/update/update_manifest.h"
 #include "services/update/update_prompt.h"

@@ -1,8 +1,8 @@
 #include "services/update/update_manifest.h"
 
-#include "core/bounded_json.h"
-#include "core/errors.h"
-#include "core/http/network_access.h"
+#include "base/bounded_json.h"
+#include "base/errors.h"
+#include "base/http/network_access.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "views/awaiting/awaiting_controller.h"
 
-#include "core/task_utils.h"
+#include "base/task_utils.h"
 #include "services/audio_convert/audio_format.h"
 #include "services/audio_convert/audio_format_categories.h"
 #include "views/common/album_sections.h"

@@ -1,7 +1,7 @@
 #include "views/common/cover_image_provider.h"
 
-#include "core/http/network_access.h"
-#include "core/logging/logger.h"
+#include "base/http/network_access.h"
+#include "base/logging/logger.h"
 #include "model/album_model.h"
 
 #include <QCoreApplication>

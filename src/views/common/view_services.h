@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ffmpeg/ffmpeg_configurator.h"
+#include "ffmpeg/ffmpeg_configurator.h"
 #include "services/analytics/analytics_service.h"
 #include "services/database/database_service.h"
 #include "services/download/download_service.h"

@@ -1,7 +1,7 @@
 #include "views/downloads/downloads_controller.h"
 
-#include "core/logging/logger.h"
-#include "core/task_utils.h"
+#include "base/logging/logger.h"
+#include "base/task_utils.h"
 #include "model/file_utils.h"
 #include "services/download/download_progress.h"
 #include "views/common/album_sections.h"

@@ -1,6 +1,6 @@
 #include "views/settings/settings_application_part_controller.h"
 
-#include "core/config/app_config.h"
+#include "base/config/app_config.h"
 #include "i18n/languages_locales.h"
 #include "model/local/settings.h"
 #include "services/database/settings_actions.h"

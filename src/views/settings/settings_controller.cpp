@@ -1,6 +1,6 @@
 #include "views/settings/settings_controller.h"
 
-#include "core/task_utils.h"
+#include "base/task_utils.h"
 #include "model/local/settings.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "views/splash/splash_controller.h"
 
-#include "core/task_utils.h"
+#include "base/task_utils.h"
 #include "views/common/dialog_service.h"
 
 #include <QCoreApplication>

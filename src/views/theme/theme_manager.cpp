@@ -2,7 +2,7 @@
 
 #include "views/theme/theme_colors.h"
 
-#include "core/logging/logger.h"
+#include "base/logging/logger.h"
 #include "platform/platform.h"
 
 #include <QFontDatabase>
