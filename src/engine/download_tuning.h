@@ -17,7 +17,7 @@ struct DownloadTuning
     int maxSizeRequeues = 3;
     // What a transfer may hold in memory before the network waits for the disk. Qt holds about
     // four times this per transfer (its network thread's share, the signals in flight, the
-    // reply's buffer): two transfers at 1 MiB took 24 MiB where 256 KiB took 16 MiB, at the same
-    // speed and CPU time.
+    // reply's buffer), and a larger buffer buys no speed (the figures are in the HTTP client's
+    // decision file).
     qint64 readBufferBytes = 256 * 1024;
 };
