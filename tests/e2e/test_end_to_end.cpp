@@ -859,7 +859,7 @@ void TestEndToEnd::albumLoudnessTakesTracksOfAnEarlierRun()
     const auto album = ffmpegLoudness(sources);
     QVERIFY(album);
     QStringList gains;
-    for (const QString& file : {"1/1-Song 1", "1/2-Song 2", "2/1-Song 3", "2/2-Song 4"})
+    for (const char* file : {"1/1-Song 1", "1/2-Song 2", "2/1-Song 3", "2/2-Song 4"})
         gains << loudnessTag(folder + file + ".flac", "REPLAYGAIN_ALBUM_GAIN");
     QCOMPARE(gains.count(gains[0]), 4);
     QVERIFY2(std::abs(gains[0].section(' ', 0, 0).toDouble() - (-18.0 - album->integrated)) <= 0.1, qPrintable(gains[0]));

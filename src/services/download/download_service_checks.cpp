@@ -61,25 +61,7 @@ QCoro::Task<> DownloadServiceImpl::onDamagedDownload(std::shared_ptr<AlbumModel>
     reportStep(*track, QStringLiteral("Downloading"), QStringLiteral("Retry"));
     // Nothing runs while the fresh address is asked for, yet the work is not over.
     ++m_pendingRetries;
-    try {
-        if (track->token && m_deps.store) {
-            const QStringList tokens(*track->token);
-            try {
-                const auto url = co_await m_deps.store->getTrackToken(tokens);
-                if (url)
-                    track->downloadUrl = *url;
-            } catch (const std::exception& e) {
-                // The old address may still serve a whole file: the damage may have been on the way.
-                log().severe(QStringLiteral("Retry download error"), e);
-            }
-            if (!self)
-                co_return;
-        }
-        co_await downloadFile(album, track, true);
-    } catch (const std::exception& e) {
-        log().severe(QStringLiteral("Retry download error"), e);
-        track->currentState = ProductState::error;
-    }
+    co_await downloadFromFreshAddress(album, track);
     if (!self)
         co_return;
     --m_pendingRetries;

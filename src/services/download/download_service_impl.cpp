@@ -619,7 +619,9 @@ QCoro::Task<> DownloadServiceImpl::onTaskState(std::shared_ptr<DownloadTask> tas
             reportStep(*t, QStringLiteral("Downloading"), QStringLiteral("Done"));
             t->currentState = ProductState::converting;
             if (m_deps.converter) {
-                ConvertJob convertJob{album, t, std::nullopt};
+                ConvertJob convertJob;
+                convertJob.album = album;
+                convertJob.track = t;
                 convertJob.measureLoudness = loudnessTagsWanted();
                 m_deps.converter->addToConversionQueue(convertJob);
             }
@@ -682,11 +684,19 @@ QCoro::Task<> DownloadServiceImpl::retryDownload(std::shared_ptr<AlbumModel> alb
     markChanged(album.get());
     track->currentState = ProductState::idle;
     track->retryCount += 1;
+    co_await downloadFromFreshAddress(album, track);
+}
+
+QCoro::Task<> DownloadServiceImpl::downloadFromFreshAddress(std::shared_ptr<AlbumModel> album,
+                                                            std::shared_ptr<TrackModel> track)
+{
+    QPointer<DownloadServiceImpl> self(this);
     try {
-        if (track->token) {
+        if (track->token && m_deps.store) {
             const QStringList tokens(*track->token);
-            // Without a fresh address the retry goes on with the old one: giving up here would
-            // leave the track idle with nothing left to move it on.
+            // Without a fresh address the download goes on with the old one: giving up here
+            // would leave the track idle with nothing left to move it on, and the fault may have
+            // been on the way rather than in the store's file.
             try {
                 auto url = co_await m_deps.store->getTrackToken(tokens);
                 if (url)

@@ -128,6 +128,9 @@ private:
     bool loudnessTagsWanted() const;
     // A downloaded file that did not decode cleanly is fetched once more from a fresh address;
     // damaged again, the track ends in error.
+    // Asks the store for a fresh address of the track (keeping the old one when none comes) and
+    // downloads it again; a failure ends the track in error.
+    QCoro::Task<> downloadFromFreshAddress(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track);
     QCoro::Task<> onDamagedDownload(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track,
                                     QString why);
     void rememberLoudness(const std::shared_ptr<TrackModel>& track, std::shared_ptr<const TrackLoudness> loudness);
