@@ -7,11 +7,11 @@
 #include "base/bounded_json.h"
 #include "base/errors.h"
 #include "base/json_text.h"
-#include "storage/local_store.h"
 #include "fuzz_check.h"
 #include "model/album_model.h"
 #include "model/local/history.h"
 #include "model/local/settings.h"
+#include "storage/local_store.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Times one write of the store holding a history of N albums of 12 tracks, to disk.
 // Usage: bench_history N [repeats] [out-sample-file]
 // Prints: albums, store bytes, mean milliseconds per flush.
-#include "storage/local_store.h"
 #include "model/local/history.h"
+#include "storage/local_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -47,11 +47,15 @@ QString albumText(int index)
         track["trackNumber"] = t;
         track["discNumber"] = 1;
         track["state"] = "ProductState.pending";
-        track["url"] = "https://files.example/" + id + "/" + std::to_string(t) + ".flac?token=0123456789abcdef";
-        track["filePath"] = "C:/Users/someone/Music/Some Artist/The Long Album/" + std::to_string(t) + " - Track.flac";
+        track["url"] =
+            "https://files.example/" + id + "/" + std::to_string(t) + ".flac?token=0123456789abcdef";
+        track["filePath"] =
+            "C:/Users/someone/Music/Some Artist/The Long Album/" + std::to_string(t) + " - Track.flac";
         track["isrc"] = "GBUM7" + std::to_string(1000000 + index * 12 + t);
         track["size"] = 31457280 + t;
-        track["track"] = json({{"id", index * 100 + t}, {"duration", 245}, {"composer", {{"name", "A Composer"}}},
+        track["track"] = json({{"id", index * 100 + t},
+                               {"duration", 245},
+                               {"composer", {{"name", "A Composer"}}},
                                {"performers", "Some Artist, MainArtist - A Composer, Composer"}})
                              .dump();
         tracks.push_back(track.dump());

@@ -3,8 +3,8 @@
 // size before and after, with the albums left.
 // Usage: soak_clear DATA_DIR
 #include "services/database/database_service_impl.h"
-#include "storage/local_store.h"
 #include "services/download/download_service_impl.h"
+#include "storage/local_store.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -9,9 +9,9 @@
 #include "app/services_bindings.h"
 #include "base/config/app_config.h"
 #include "base/service_registry.h"
-#include "storage/local_store.h"
 #include "services/download/download_progress.h"
 #include "services/download/download_service.h"
+#include "storage/local_store.h"
 #include "views/common/dialog_service.h"
 
 #include <QElapsedTimer>
@@ -129,7 +129,8 @@ int main(int argc, char* argv[])
     QObject::connect(&engine, &QTimer::timeout, [&] {
         done += 400 * 1024;
         for (int i = 0; i < 5 && i < albums; ++i)
-            progress->trackBytes(queue[size_t(i)], queue[size_t(i)]->tracks[0]->trackId, done, 40 * 1024 * 1024);
+            progress->trackBytes(queue[size_t(i)], queue[size_t(i)]->tracks[0]->trackId, done,
+                                 40 * 1024 * 1024);
     });
     // Settle, then measure.
     QEventLoop settle;
@@ -140,13 +141,17 @@ int main(int argc, char* argv[])
     // Drawing the frames is the platform's work (on the offscreen platform, software drawing
     // on this thread); it is measured apart, so what remains is the cost of the updates.
     double renderMs = 0, frameStart = 0;
-    QObject::connect(quick, &QQuickWindow::beforeSynchronizing, quick, [&] { frameStart = threadCpuMs(); },
-                     Qt::DirectConnection);
-    QObject::connect(quick, &QQuickWindow::frameSwapped, quick, [&] {
-        if (frameStart > 0 && QThread::currentThread() == qApp->thread())
-            renderMs += threadCpuMs() - frameStart;
-        frameStart = 0;
-    }, Qt::DirectConnection);
+    QObject::connect(
+        quick, &QQuickWindow::beforeSynchronizing, quick, [&] { frameStart = threadCpuMs(); },
+        Qt::DirectConnection);
+    QObject::connect(
+        quick, &QQuickWindow::frameSwapped, quick,
+        [&] {
+            if (frameStart > 0 && QThread::currentThread() == qApp->thread())
+                renderMs += threadCpuMs() - frameStart;
+            frameStart = 0;
+        },
+        Qt::DirectConnection);
     const double cpuStart = threadCpuMs();
     QElapsedTimer wall;
     wall.start();

@@ -27,6 +27,7 @@ int main(int argc, char* argv[])
             ++failed;
         }
     }
-    std::printf("check %.3f s, check with loudness %.3f s, %d file(s) failed\n", checkSeconds, loudnessSeconds, failed);
+    std::printf("check %.3f s, check with loudness %.3f s, %d file(s) failed\n", checkSeconds,
+                loudnessSeconds, failed);
     return failed ? 1 : 0;
 }

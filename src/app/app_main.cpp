@@ -10,13 +10,13 @@
 #include "base/config/app_config.h"
 #include "base/logging/log_setup.h"
 #include "base/logging/logger.h"
-#include "storage/local_store.h"
 #include "platform/platform.h"
 #include "services/crash_reporting/setup_crash_reporting.h"
 #include "services/database/database_service.h"
 #include "services/download/download_service.h"
 #include "services/startup/startup_service.h"
 #include "shop/purchase_link.h"
+#include "storage/local_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,7 +76,8 @@ constexpr int kExitInstanceBusy = 75;
 bool needsWindow(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i) {
-        for (const char* flag : {"--headless", "--help", "-h", "--version", "-v", "--help-all", "--man-page"}) {
+        for (const char* flag :
+             {"--headless", "--help", "-h", "--version", "-v", "--help-all", "--man-page"}) {
             if (std::strcmp(argv[i], flag) == 0)
                 return false;
         }

@@ -53,12 +53,13 @@ QString manPage(const std::vector<QCommandLineOption>& options, const QString& d
                 .arg(roff(QCoreApplication::applicationName()), roff(appVersionText()));
     page += QStringLiteral(".SH NAME\nzavro\\-downloader \\- %1\n").arg(roff(description));
     page += QStringLiteral(".SH SYNOPSIS\n.B zavro\\-downloader\n[\\fIoptions\\fR] [\\fILINK\\fR]\n");
-    page += QStringLiteral(".SH DESCRIPTION\n"
-                           "Takes in a zvrdl:// purchase link, asks the store what it holds, downloads every "
-                           "file with resume and retries, converts each track with ffmpeg, writes the tags and "
-                           "the cover, and files everything under the naming templates. Without \\fB\\-\\-headless"
-                           "\\fR it opens its window. One program runs per data folder: a second start hands "
-                           "its link to the running one and ends.\n");
+    page += QStringLiteral(
+        ".SH DESCRIPTION\n"
+        "Takes in a zvrdl:// purchase link, asks the store what it holds, downloads every "
+        "file with resume and retries, converts each track with ffmpeg, writes the tags and "
+        "the cover, and files everything under the naming templates. Without \\fB\\-\\-headless"
+        "\\fR it opens its window. One program runs per data folder: a second start hands "
+        "its link to the running one and ends.\n");
     page += QStringLiteral(".SH OPTIONS\n");
     for (const QCommandLineOption& option : options) {
         if (option.flags() & QCommandLineOption::HiddenFromHelp)
@@ -80,10 +81,12 @@ QString manPage(const std::vector<QCommandLineOption>& options, const QString& d
     }
     page += QStringLiteral(".SH EXIT STATUS\n");
     for (const ExitStatus& status : kExitStatuses)
-        page += QStringLiteral(".TP\n.B %1\n%2\n").arg(status.code).arg(roff(QString::fromUtf8(status.meaning)));
-    page += QStringLiteral(".SH FILES\n.TP\n.I downloader.gs\\fR, \\fIdownloader.bak\n"
-                           "The settings and the download queue, in the data folder, with the previous good copy.\n"
-                           ".TP\n.I logs.txt\nThe log, in the data folder.\n");
+        page +=
+            QStringLiteral(".TP\n.B %1\n%2\n").arg(status.code).arg(roff(QString::fromUtf8(status.meaning)));
+    page += QStringLiteral(
+        ".SH FILES\n.TP\n.I downloader.gs\\fR, \\fIdownloader.bak\n"
+        "The settings and the download queue, in the data folder, with the previous good copy.\n"
+        ".TP\n.I logs.txt\nThe log, in the data folder.\n");
     return page;
 }
 
@@ -135,7 +138,8 @@ CommandLine CommandLine::parse(const QStringList& arguments, std::optional<int>&
     all.push_back(crashDsn);
     const QCommandLineOption analyticsToken(
         QStringLiteral("analytics-token"),
-        QStringLiteral("Analytics project token (empty: send no usage statistics)."), QStringLiteral("TOKEN"));
+        QStringLiteral("Analytics project token (empty: send no usage statistics)."),
+        QStringLiteral("TOKEN"));
     parser.addOption(analyticsToken);
     all.push_back(analyticsToken);
     const QCommandLineOption headless(
@@ -190,8 +194,7 @@ CommandLine CommandLine::parse(const QStringList& arguments, std::optional<int>&
         return result;
     }
     if (parser.isSet(version)) {
-        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
-                    qPrintable(appVersionText()));
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(appVersionText()));
         exitCode = 0;
         return result;
     }
@@ -242,7 +245,8 @@ QString resolveDataFolder()
         folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (!QFileInfo::exists(folder) && QDir().mkpath(folder)) {
         // The store and the log hold tokens and signed addresses: the user's only.
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     return QDir(folder).absolutePath();
 }

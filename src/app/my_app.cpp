@@ -73,7 +73,8 @@ bool MyApp::start()
     services.downloads = registry.find<DownloadService>();
     services.analytics = registry.find<AnalyticsService>();
     services.startup = registry.find<StartupService>();
-    services.updates = std::make_shared<UpdateChecker>(std::shared_ptr<UpdatePrompt>(m_dialogs, m_dialogs.get()));
+    services.updates =
+        std::make_shared<UpdateChecker>(std::shared_ptr<UpdatePrompt>(m_dialogs, m_dialogs.get()));
     services.ffmpeg = FFMpegConfigurator::createDefault();
 
     // The stored language, else the system's; the catalog falls back to English for the rest.
@@ -84,9 +85,10 @@ bool MyApp::start()
                               stored && stored->country ? *stored->country : system.value(1));
 
     // Covers are kept beside the program's other caches, fetched once.
-    m_engine.addImageProvider(QStringLiteral("cover"),
-                              new CoverImageProvider(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                                                     QStringLiteral("/covers")));
+    m_engine.addImageProvider(
+        QStringLiteral("cover"),
+        new CoverImageProvider(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                               QStringLiteral("/covers")));
 
     // The screens draw their controls in the theme's colours over one style on every system:
     // Fusion, Linux's default. Windows' default, its native style, paints some controls its own
@@ -109,28 +111,29 @@ bool MyApp::start()
     // Centred on the primary screen's available area.
     if (auto* screen = window->screen()) {
         const QRect area = screen->availableGeometry();
-        window->setPosition(area.topLeft() +
-                            QPoint((area.width() - window->width()) / 2, (area.height() - window->height()) / 2));
+        window->setPosition(area.topLeft() + QPoint((area.width() - window->width()) / 2,
+                                                    (area.height() - window->height()) / 2));
     }
     // The user hears of a finished queue or a failed album only while looking elsewhere.
     if (auto* downloads = dynamic_cast<DownloadServiceImpl*>(services.downloads.get())) {
         QPointer<QQuickWindow> shown(window);
-        m_notifier = std::make_unique<CompletionNotifier>(
-            downloads, [shown] { return shown && shown->isActive(); });
+        m_notifier =
+            std::make_unique<CompletionNotifier>(downloads, [shown] { return shown && shown->isActive(); });
     }
     // The history is read after the window shows; nothing works without it, as nothing does
     // when the start itself fails: say so, then end.
     if (services.startup) {
-        connect(services.startup.get(), &StartupService::historyReadFinished, this, [dialogs = m_dialogs](bool ok) {
-            if (ok)
-                return;
-            startDetached(
-                [](std::shared_ptr<DialogService> dialogs) -> QCoro::Task<> {
-                    co_await dialogs->showConnectionError();
-                    QCoreApplication::exit(69);
-                }(dialogs),
-                QStringLiteral("MyApp"), QStringLiteral("Reporting the unreadable history failed"));
-        });
+        connect(services.startup.get(), &StartupService::historyReadFinished, this,
+                [dialogs = m_dialogs](bool ok) {
+                    if (ok)
+                        return;
+                    startDetached(
+                        [](std::shared_ptr<DialogService> dialogs) -> QCoro::Task<> {
+                            co_await dialogs->showConnectionError();
+                            QCoreApplication::exit(69);
+                        }(dialogs),
+                        QStringLiteral("MyApp"), QStringLiteral("Reporting the unreadable history failed"));
+                });
     }
     // What the user did in this run may not survive it: said at once, with the system's cause.
     if (services.database)

@@ -1,8 +1,8 @@
 #include "app/run_to_end.h"
 
 #include "base/logging/logger.h"
-#include "storage/local_store.h"
 #include "services/startup/startup_service.h"
+#include "storage/local_store.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -29,7 +29,8 @@ bool finishStore(LocalStore& store)
 {
     const bool written = store.flushNow();
     const Logger& log = getLogger(QStringLiteral("LocalStore"));
-    log.info(QStringLiteral("Longest store work on the UI thread: %1 us").arg(LocalStore::longestUiWorkMicros()));
+    log.info(
+        QStringLiteral("Longest store work on the UI thread: %1 us").arg(LocalStore::longestUiWorkMicros()));
     log.info(QStringLiteral("Store file written %1 times, %2 bytes")
                  .arg(store.flushCount())
                  .arg(store.bytesWritten()));

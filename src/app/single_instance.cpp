@@ -60,8 +60,7 @@ QString socketName(const QString& dataFolder)
         return path;
     // Qt creates the runtime folder with 0700 and refuses one that another user owns.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return QDir(runtime).filePath(
-        QStringLiteral("zavro-downloader-%1-%2").arg(userIdentity(), hash));
+    return QDir(runtime).filePath(QStringLiteral("zavro-downloader-%1-%2").arg(userIdentity(), hash));
 #endif
 }
 
@@ -105,7 +104,8 @@ bool SingleInstance::tryLock()
 
 std::optional<QString> SingleInstance::lockFailure() const
 {
-    if (m_lock.isLocked() || m_lock.error() == QLockFile::NoError || m_lock.error() == QLockFile::LockFailedError)
+    if (m_lock.isLocked() || m_lock.error() == QLockFile::NoError ||
+        m_lock.error() == QLockFile::LockFailedError)
         return std::nullopt;
     // QLockFile does not say why; a test write in the folder finds the system's reason.
     const QString probe = m_lock.fileName() + QStringLiteral(".probe");
@@ -117,7 +117,7 @@ std::optional<QString> SingleInstance::lockFailure() const
     QFile::remove(probe);
     if (cause.isEmpty())
         cause = m_lock.error() == QLockFile::PermissionError ? QStringLiteral("access is denied")
-                                                            : QStringLiteral("unknown error");
+                                                             : QStringLiteral("unknown error");
     return cause;
 }
 
@@ -205,8 +205,8 @@ void SingleInstance::onConnection()
                     return;
                 }
                 disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-                startDetached(takeAndConfirm(this, socket, m_keeper, **offered), QStringLiteral("SingleInstance"),
-                              QStringLiteral("Taking a link failed"));
+                startDetached(takeAndConfirm(this, socket, m_keeper, **offered),
+                              QStringLiteral("SingleInstance"), QStringLiteral("Taking a link failed"));
                 return;
             }
             if (socket->bytesAvailable() > kMaxLineLength)

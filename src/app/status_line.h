@@ -16,7 +16,8 @@ class StatusLine
 public:
     using Writer = std::function<void(const QByteArray&)>;
 
-    StatusLine(Writer write, bool terminal, const Clock& clock = Clock::system(), qint64 plainIntervalMs = 5000);
+    StatusLine(Writer write, bool terminal, const Clock& clock = Clock::system(),
+               qint64 plainIntervalMs = 5000);
 
     // "queue 42 % | 3.2 MB/s | 1 min 05 s left | 2/5 albums done"
     static QString format(const ProgressFigures& queue, int albumsDone, int albumsTotal);
@@ -36,8 +37,8 @@ private:
     bool m_terminal;
     const Clock& m_clock;
     qint64 m_plainIntervalMs;
-    QString m_text;         // the latest figures
-    QString m_printedText;  // what a pipe was last given
+    QString m_text;        // the latest figures
+    QString m_printedText; // what a pipe was last given
     qint64 m_printedAt = -1;
-    bool m_shown = false;   // a status line stands on the terminal
+    bool m_shown = false; // a status line stands on the terminal
 };

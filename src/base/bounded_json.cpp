@@ -1,6 +1,5 @@
 #include "base/bounded_json.h"
 
-
 bool jsonNestingWithin(const char* begin, const char* end, int limit)
 {
     int depth = 0;

@@ -27,9 +27,9 @@ private:
         QString typeName() const override { return QStringLiteral(#Name); }                                  \
     };
 
-ZAVRO_DECLARE_ERROR(FormatError)      // data of the wrong shape: JSON, records, settings
-ZAVRO_DECLARE_ERROR(FileError)        // files and folders
-ZAVRO_DECLARE_ERROR(StoreApiError)    // the store's downloader API
-ZAVRO_DECLARE_ERROR(NetworkError)     // other HTTP exchanges
-ZAVRO_DECLARE_ERROR(ProcessError)     // child processes
-ZAVRO_DECLARE_ERROR(ConfigError)      // configuration and command line
+ZAVRO_DECLARE_ERROR(FormatError)   // data of the wrong shape: JSON, records, settings
+ZAVRO_DECLARE_ERROR(FileError)     // files and folders
+ZAVRO_DECLARE_ERROR(StoreApiError) // the store's downloader API
+ZAVRO_DECLARE_ERROR(NetworkError)  // other HTTP exchanges
+ZAVRO_DECLARE_ERROR(ProcessError)  // child processes
+ZAVRO_DECLARE_ERROR(ConfigError)   // configuration and command line

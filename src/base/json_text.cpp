@@ -135,12 +135,23 @@ void appendJsonEscaped(std::string& out, std::string_view text)
         case 2:
             *p++ = '\\';
             switch (c) {
-            case '\b': *p++ = 'b'; break;
-            case '\f': *p++ = 'f'; break;
-            case '\n': *p++ = 'n'; break;
-            case '\r': *p++ = 'r'; break;
-            case '\t': *p++ = 't'; break;
-            default: *p++ = c; // a quote or a backslash
+            case '\b':
+                *p++ = 'b';
+                break;
+            case '\f':
+                *p++ = 'f';
+                break;
+            case '\n':
+                *p++ = 'n';
+                break;
+            case '\r':
+                *p++ = 'r';
+                break;
+            case '\t':
+                *p++ = 't';
+                break;
+            default:
+                *p++ = c; // a quote or a backslash
             }
             break;
         default:

@@ -46,7 +46,10 @@ public:
         entry.factory = nullptr;
     }
 
-    template <typename I> bool isRegistered() const { return m_entries.count(std::type_index(typeid(I))) > 0; }
+    template <typename I> bool isRegistered() const
+    {
+        return m_entries.count(std::type_index(typeid(I))) > 0;
+    }
 
     // The instance, built at the first lookup; null when nothing is registered.
     template <typename I> std::shared_ptr<I> find()

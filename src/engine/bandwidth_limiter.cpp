@@ -40,7 +40,8 @@ void BandwidthLimiter::refill()
 {
     const qint64 now = m_clock.elapsed();
     if (m_limit)
-        m_tokens = std::min<double>(double(m_capacity), m_tokens + double(*m_limit) * double(now - m_lastRefillMs) / 1000.0);
+        m_tokens = std::min<double>(double(m_capacity),
+                                    m_tokens + double(*m_limit) * double(now - m_lastRefillMs) / 1000.0);
     m_lastRefillMs = now;
 }
 
@@ -76,7 +77,8 @@ void BandwidthLimiter::onTick()
     // not take everything; one that still has bytes to read queues itself again.
     auto waiters = std::move(m_waiters);
     m_waiters.clear();
-    m_share = m_limit && !waiters.empty() ? std::max<qint64>(1, qint64(m_tokens) / qint64(waiters.size())) : 0;
+    m_share =
+        m_limit && !waiters.empty() ? std::max<qint64>(1, qint64(m_tokens) / qint64(waiters.size())) : 0;
     for (auto& [owner, wake] : waiters) {
         if (owner)
             wake();

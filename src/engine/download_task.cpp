@@ -1,11 +1,11 @@
 #include "engine/download_task.h"
 
-#include "engine/body_decoder.h"
-#include "engine/range_headers.h"
 #include "base/errors.h"
 #include "base/http/network_access.h"
 #include "base/http/redaction.h"
 #include "base/logging/logger.h"
+#include "engine/body_decoder.h"
+#include "engine/range_headers.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroSignal>

@@ -2,10 +2,10 @@
 
 #include "base/config/app_config.h"
 #include "base/errors.h"
-#include "ffmpeg/archive_extractor.h"
 #include "base/http/network_access.h"
 #include "base/logging/logger.h"
 #include "base/private_folder.h"
+#include "ffmpeg/archive_extractor.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>

@@ -25,7 +25,7 @@ QCoro::Task<std::optional<QString>> FFMpegHelper::run(FFMpegCommand command,
 }
 
 QCoro::Task<ChildProcessResult> FFMpegHelper::_startProcess(FFMpegCommand command,
-                                                           std::shared_ptr<ChildProcessStop> stop)
+                                                            std::shared_ptr<ChildProcessStop> stop)
 {
     if (!m_configurator->binFolder())
         co_await m_configurator->initialize();

@@ -18,12 +18,14 @@ public:
     // The output file when ffmpeg exited with 0, none for any other exit or when stop ended it.
     // Throws ProcessError at once when ffmpeg is missing or cannot be started. ffmpeg runs below
     // normal priority: several of them may keep every core busy.
-    QCoro::Task<std::optional<QString>> run(FFMpegCommand command, std::shared_ptr<ChildProcessStop> stop = {});
+    QCoro::Task<std::optional<QString>> run(FFMpegCommand command,
+                                            std::shared_ptr<ChildProcessStop> stop = {});
 
     const std::shared_ptr<FFMpegConfigurator>& configurator() const { return m_configurator; }
 
 private:
-    QCoro::Task<ChildProcessResult> _startProcess(FFMpegCommand command, std::shared_ptr<ChildProcessStop> stop);
+    QCoro::Task<ChildProcessResult> _startProcess(FFMpegCommand command,
+                                                  std::shared_ptr<ChildProcessStop> stop);
 
     std::shared_ptr<FFMpegConfigurator> m_configurator;
     QString m_loggerName;

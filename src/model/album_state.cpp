@@ -26,8 +26,8 @@ ProductState albumStateOf(const AlbumModel& album, bool countGoodies)
     for (const auto& t : album.tracks) {
         paused = paused || t->currentState == ProductState::paused;
         working = working || t->currentState == ProductState::downloading ||
-                  t->currentState == ProductState::downloaded || t->currentState == ProductState::converting ||
-                  t->currentState == ProductState::converted;
+                  t->currentState == ProductState::downloaded ||
+                  t->currentState == ProductState::converting || t->currentState == ProductState::converted;
     }
     if (paused && !working)
         return ProductState::paused;

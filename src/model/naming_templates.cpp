@@ -98,7 +98,8 @@ AlbumModel namingSampleAlbum()
     album.cdCount = 2;
     album.tracks = {
         sampleTrack(1, 1, QStringLiteral("Intro")),
-        sampleTrack(1, 2, QStringLiteral("Allegro"), QStringLiteral("Suite No. 2"), QStringLiteral("Remastered")),
+        sampleTrack(1, 2, QStringLiteral("Allegro"), QStringLiteral("Suite No. 2"),
+                    QStringLiteral("Remastered")),
         sampleTrack(2, 1, QStringLiteral("Intro")),
         sampleTrack(2, 2, QStringLiteral("Allegro"), QStringLiteral("Suite No. 2")),
     };

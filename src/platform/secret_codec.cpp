@@ -18,12 +18,13 @@ QString encode(const QString& clearText, const QByteArray& key)
     if (sodium_init() < 0 || key.size() != crypto_secretbox_KEYBYTES)
         return {};
     const QByteArray message = clearText.toUtf8();
-    QByteArray out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(), Qt::Uninitialized);
+    QByteArray out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(),
+                   Qt::Uninitialized);
     auto* nonce = reinterpret_cast<unsigned char*>(out.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char*>(message.constData()), size_t(message.size()), nonce,
-                          reinterpret_cast<const unsigned char*>(key.constData()));
+                          reinterpret_cast<const unsigned char*>(message.constData()), size_t(message.size()),
+                          nonce, reinterpret_cast<const unsigned char*>(key.constData()));
     return prefix + QString::fromLatin1(out.toBase64());
 }
 
@@ -39,8 +40,9 @@ std::optional<QString> decode(const QString& storedText, const QByteArray& key)
     const auto* nonce = reinterpret_cast<const unsigned char*>(blob.constData());
     const int boxSize = blob.size() - int(crypto_secretbox_NONCEBYTES);
     QByteArray message(boxSize - int(crypto_secretbox_MACBYTES), Qt::Uninitialized);
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.data()), nonce + crypto_secretbox_NONCEBYTES,
-                                   size_t(boxSize), nonce, reinterpret_cast<const unsigned char*>(key.constData())) != 0)
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.data()),
+                                   nonce + crypto_secretbox_NONCEBYTES, size_t(boxSize), nonce,
+                                   reinterpret_cast<const unsigned char*>(key.constData())) != 0)
         return std::nullopt;
     return QString::fromUtf8(message);
 }

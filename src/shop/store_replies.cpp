@@ -12,7 +12,8 @@ json parseBody(const QByteArray& body, const char* what)
 {
     json value = parseBoundedJson(body.constData(), body.constData() + body.size());
     if (value.is_discarded())
-        throw FormatError(QStringLiteral("The %1 reply is not JSON, or nests too deep").arg(QLatin1String(what)));
+        throw FormatError(
+            QStringLiteral("The %1 reply is not JSON, or nests too deep").arg(QLatin1String(what)));
     return value;
 }
 

@@ -131,7 +131,8 @@ std::optional<Entries> parseStore(std::string bytes)
             else
                 value = std::make_shared<RawValue>(std::string(item.text));
             const std::string key(item.key);
-            auto same = std::find_if(entries.begin(), entries.end(), [&key](const auto& e) { return e.first == key; });
+            auto same = std::find_if(entries.begin(), entries.end(),
+                                     [&key](const auto& e) { return e.first == key; });
             if (same != entries.end())
                 same->second = std::move(value);
             else
@@ -168,9 +169,12 @@ int writeNewFile(const QString& path, const std::vector<std::shared_ptr<const St
     FILE* file = _wfopen(reinterpret_cast<const wchar_t*>(path.utf16()), L"wb");
     if (!file)
         return errno ? errno : EIO;
-    auto put = [file](std::string_view data) { return std::fwrite(data.data(), 1, data.size(), file) == data.size(); };
+    auto put = [file](std::string_view data) {
+        return std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    };
 #else
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
     auto put = [fd](std::string_view data) {
@@ -320,7 +324,7 @@ void LocalStore::noteUiWork(qint64 micros)
 struct LocalStore::Loaded
 {
     Entries entries;
-    bool rewrite = false; // the files are to be written from what was read
+    bool rewrite = false;                      // the files are to be written from what was read
     std::vector<std::pair<bool, QString>> log; // severe or info, in order
     std::optional<QString> failure;
     qint64 micros = 0;
@@ -446,7 +450,8 @@ struct LocalStore::Writer
         if (!QFileInfo::exists(backupPath)) {
             qint64 more = 0;
             const QString copy = backupPath + QStringLiteral(".next");
-            if (writeNewFile(copy, current.values, current.keys, more) == 0 && renameOver(copy, backupPath) == 0) {
+            if (writeNewFile(copy, current.values, current.keys, more) == 0 &&
+                renameOver(copy, backupPath) == 0) {
                 bytes += more;
                 syncFolder(folder);
             }
@@ -542,7 +547,8 @@ void LocalStore::ensureLoaded() const
             self,
             [self] {
                 for (const auto& r : self->m_writer->takeResults())
-                    self->onAttempt(r.change, r.error == 0, r.bytes, r.micros, r.error ? causeOf(r.error) : QString());
+                    self->onAttempt(r.change, r.error == 0, r.bytes, r.micros,
+                                    r.error ? causeOf(r.error) : QString());
             },
             Qt::QueuedConnection);
     });
@@ -659,10 +665,12 @@ void LocalStore::onAttempt(quint64 change, bool ok, qint64 bytes, qint64 micros,
         m_failedChange = std::max(m_failedChange, change);
         m_failure = cause;
         if (m_reported.insert(cause).second) {
-            storeLog().severe(QStringLiteral("The store cannot be written, the last good file is kept: ") + cause);
+            storeLog().severe(QStringLiteral("The store cannot be written, the last good file is kept: ") +
+                              cause);
             Q_EMIT writeFailed(cause);
         }
-        m_retryPause = m_retryPause.count() == 0 ? m_firstRetry : std::min(m_retryPause * 2, kLongestRetryPause);
+        m_retryPause =
+            m_retryPause.count() == 0 ? m_firstRetry : std::min(m_retryPause * 2, kLongestRetryPause);
         m_timer.start(m_retryPause);
     }
     Q_EMIT attemptEnded();
@@ -719,7 +727,8 @@ std::shared_ptr<LocalStore::Loaded> loadFiles(QString folder, QString mainPath, 
     if (!QFileInfo::exists(folder)) {
         QDir().mkpath(folder);
         // Tokens and signed addresses live here: readable by the user only.
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     ReadFile main = readWhole(mainPath);
     const bool mainEmpty = main.exists && main.readable && main.bytes.empty();
@@ -746,9 +755,11 @@ std::shared_ptr<LocalStore::Loaded> loadFiles(QString folder, QString mainPath, 
         }
     }
     ReadFile backup = readWhole(backupPath);
-    const auto trimmed = QByteArray::fromRawData(backup.bytes.data(), qsizetype(backup.bytes.size())).trimmed();
+    const auto trimmed =
+        QByteArray::fromRawData(backup.bytes.data(), qsizetype(backup.bytes.size())).trimmed();
     if (!trimmed.isEmpty() && trimmed != "null") {
-        if (auto entries = parseStore(paddedCopy(std::string_view(trimmed.constData(), std::size_t(trimmed.size()))))) {
+        if (auto entries =
+                parseStore(paddedCopy(std::string_view(trimmed.constData(), std::size_t(trimmed.size()))))) {
             loaded->entries = std::move(*entries);
         } else {
             note(true, QStringLiteral("Can not recover Corrupted box"));
@@ -756,8 +767,8 @@ std::shared_ptr<LocalStore::Loaded> loadFiles(QString folder, QString mainPath, 
             if (const auto aside = moveAside(backupPath, error))
                 note(true, QStringLiteral("Unreadable store file moved aside to ") + *aside);
             else
-                loaded->failure = QStringLiteral("An unreadable store file can not be moved aside: ") + backupPath +
-                                  QStringLiteral(": ") + error;
+                loaded->failure = QStringLiteral("An unreadable store file can not be moved aside: ") +
+                                  backupPath + QStringLiteral(": ") + error;
         }
     }
     loaded->micros = clock.nsecsElapsed() / 1000;

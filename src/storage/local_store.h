@@ -109,7 +109,10 @@ public:
     // bytesPerInterval its last write wrote, so that a long history is not rewritten every second.
     void setWriteInterval(std::chrono::milliseconds interval) { m_interval = interval; }
     static constexpr qint64 bytesPerInterval = qint64(8) << 20;
-    std::chrono::milliseconds writeInterval() const { return m_interval * (1 + m_lastWriteBytes / bytesPerInterval); }
+    std::chrono::milliseconds writeInterval() const
+    {
+        return m_interval * (1 + m_lastWriteBytes / bytesPerInterval);
+    }
     // The first pause before a failed write is tried again; each failure doubles it up to a
     // limit.
     void setRetryPause(std::chrono::milliseconds first) { m_firstRetry = first; }

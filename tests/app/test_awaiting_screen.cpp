@@ -48,7 +48,9 @@ private:
     // Presses a button of the open dialog (the dialogs' items live outside the window's tree).
     void pressInDialog(const char* button) const
     {
-        QTRY_VERIFY(window->findChild<QObject*>(QStringLiteral("discardAwaitingDialog"))->property("opened").toBool());
+        QTRY_VERIFY(window->findChild<QObject*>(QStringLiteral("discardAwaitingDialog"))
+                        ->property("opened")
+                        .toBool());
         for (auto* item : window->findChildren<QQuickItem*>(QString::fromLatin1(button)))
             if (item->isVisible())
                 click(item);
@@ -71,22 +73,26 @@ private:
 
 void TestAwaitingScreen::init()
 {
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*qml.*"), QRegularExpression::CaseInsensitiveOption));
+    QTest::failOnWarning(
+        QRegularExpression(QStringLiteral(".*qml.*"), QRegularExpression::CaseInsensitiveOption));
     ThemeManager::instance().setTheme(ThemeMode::Light);
 }
 
 json TestAwaitingScreen::purchase()
 {
-    const json goodies = json::array({json{{"id", 55},
-                                           {"file_format_id", 21},
-                                           {"name", "Booklet"},
-                                           {"description", "Digital Booklet"},
-                                           {"url", server->url("/goodies/booklet.pdf").toString().toStdString()},
-                                           {"original_url", nullptr}}});
+    const json goodies =
+        json::array({json{{"id", 55},
+                          {"file_format_id", 21},
+                          {"name", "Booklet"},
+                          {"description", "Digital Booklet"},
+                          {"url", server->url("/goodies/booklet.pdf").toString().toStdString()},
+                          {"original_url", nullptr}}});
     PurchaseBuilder b(QStringLiteral("win"));
     b.album(1, QStringLiteral("Box Set"));
-    for (const auto& [id, disc, position] : {std::tuple{11, 1, 1}, {12, 1, 2}, {13, 2, 1}, {14, 3, 1}, {15, 3, 2}})
-        b.track(id, 1, position, disc).audio(id, server->url(QStringLiteral("/files/%1.flac").arg(id)).toString());
+    for (const auto& [id, disc, position] :
+         {std::tuple{11, 1, 1}, {12, 1, 2}, {13, 2, 1}, {14, 3, 1}, {15, 3, 2}})
+        b.track(id, 1, position, disc)
+            .audio(id, server->url(QStringLiteral("/files/%1.flac").arg(id)).toString());
     b.album(2, QStringLiteral("Single Album"), {}, goodies);
     b.track(21, 2, 1).audio(21, server->url("/files/21.flac").toString());
     b.track(22, 2, 2).audio(22, server->url("/files/22.flac").toString());
@@ -100,9 +106,12 @@ bool TestAwaitingScreen::openWithPurchase()
     const json bought = purchase();
     if (!start(QStringLiteral("win"), bought))
         return false;
-    return QTest::qWaitFor([&] { return find(QStringLiteral("awaitingOverlay"))->isVisible() &&
-                                        row(QStringLiteral("Box Set")) && row(QStringLiteral("Single Album")); },
-                           10000);
+    return QTest::qWaitFor(
+        [&] {
+            return find(QStringLiteral("awaitingOverlay"))->isVisible() && row(QStringLiteral("Box Set")) &&
+                   row(QStringLiteral("Single Album"));
+        },
+        10000);
 }
 
 QQuickItem* TestAwaitingScreen::row(const QString& albumTitle) const
@@ -170,8 +179,10 @@ void TestAwaitingScreen::firstFormatChoiceSetsEveryAlbum()
     QTRY_VERIFY(add->isEnabled());
     QVERIFY(!message->isVisible());
     for (auto* r : {box, single})
-        QTRY_COMPARE(find(QStringLiteral("formatChoice"), r)->property("displayText").toString(), QStringLiteral("WMA"));
-    QCOMPARE(viewServices().database->settings->defaultAudioFormat, std::optional<QString>(QStringLiteral("WMA")));
+        QTRY_COMPARE(find(QStringLiteral("formatChoice"), r)->property("displayText").toString(),
+                     QStringLiteral("WMA"));
+    QCOMPARE(viewServices().database->settings->defaultAudioFormat,
+             std::optional<QString>(QStringLiteral("WMA")));
 }
 
 void TestAwaitingScreen::removesDiscsTracksGoodiesAndAlbums()
@@ -235,7 +246,9 @@ void TestAwaitingScreen::addingMovesTheAlbumsToTheQueue()
     auto* toast = window->findChild<QObject*>(QStringLiteral("toast"));
     QTRY_VERIFY(toast->property("opened").toBool());
     auto* toastItem = toast->property("background").value<QQuickItem*>();
-    const auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    const auto sceneRect = [](QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
     for (const char* name : {"mainButton", "clearQueueButton", "removeFinishedButton"})
         QVERIFY2(!sceneRect(toastItem).intersects(sceneRect(find(QString::fromLatin1(name)))), name);
 }
@@ -248,7 +261,10 @@ void TestAwaitingScreen::overlayHoldsTheKeyboard()
     QVERIFY(openWithPurchase());
     window->requestActivate();
     QTRY_VERIFY2(inPanel(window->activeFocusItem()),
-                 window->activeFocusItem() ? qPrintable(window->activeFocusItem()->objectName() + QStringLiteral(" ") + window->activeFocusItem()->metaObject()->className()) : "none");
+                 window->activeFocusItem()
+                     ? qPrintable(window->activeFocusItem()->objectName() + QStringLiteral(" ") +
+                                  window->activeFocusItem()->metaObject()->className())
+                     : "none");
     // No format chosen yet: the add button cannot add, the first album's format is where to start.
     QCOMPARE(window->activeFocusItem(), find(QStringLiteral("formatChoice"), row(QStringLiteral("Box Set"))));
 
@@ -259,7 +275,8 @@ void TestAwaitingScreen::overlayHoldsTheKeyboard()
             auto* focused = window->activeFocusItem();
             if (!inPanel(focused))
                 return QList<QQuickItem*>{};
-            if (!focused->isVisible() || focused->opacity() == 0.0 || !focused->property("visualFocus").toBool())
+            if (!focused->isVisible() || focused->opacity() == 0.0 ||
+                !focused->property("visualFocus").toBool())
                 return QList<QQuickItem*>{};
             // Exactly one control is marked, the focused one.
             const auto rings = findAll(QStringLiteral("focusRing"));
@@ -338,10 +355,12 @@ void TestAwaitingScreen::firstAlbumsFormatAppliesToAll()
     QVERIFY(openWithPurchase());
     auto* first = row(QStringLiteral("Box Set"));
     QVERIFY(!find(QStringLiteral("applyFormatToAllButton"), first));
-    QMetaObject::invokeMethod(find(QStringLiteral("formatChoice"), first), "chosen", Q_ARG(QString, QStringLiteral("MP3")));
+    QMetaObject::invokeMethod(find(QStringLiteral("formatChoice"), first), "chosen",
+                              Q_ARG(QString, QStringLiteral("MP3")));
     QTRY_COMPARE(row(QStringLiteral("Single Album"))->property("format").toString(), QStringLiteral("MP3"));
     // Later choices change one album each...
-    QMetaObject::invokeMethod(find(QStringLiteral("formatChoice"), first), "chosen", Q_ARG(QString, QStringLiteral("AAC")));
+    QMetaObject::invokeMethod(find(QStringLiteral("formatChoice"), first), "chosen",
+                              Q_ARG(QString, QStringLiteral("AAC")));
     QTRY_COMPARE(first->property("format").toString(), QStringLiteral("AAC"));
     QCOMPARE(row(QStringLiteral("Single Album"))->property("format").toString(), QStringLiteral("MP3"));
     QVERIFY(!find(QStringLiteral("applyFormatToAllButton"), row(QStringLiteral("Single Album"))));

@@ -59,7 +59,8 @@ private:
 
 void TestDownloadsScreen::init()
 {
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*qml.*"), QRegularExpression::CaseInsensitiveOption));
+    QTest::failOnWarning(
+        QRegularExpression(QStringLiteral(".*qml.*"), QRegularExpression::CaseInsensitiveOption));
     ThemeManager::instance().setTheme(ThemeMode::Light);
 }
 
@@ -99,8 +100,8 @@ void TestDownloadsScreen::stageQueue()
     };
     using S = ProductState;
     auto box = album(QStringLiteral("box"), S::downloading,
-                     {track("b1", 1, S::finished), track("b2", 1, S::converting), track("b3", 2, S::downloading),
-                      track("b4", 3, S::pending)});
+                     {track("b1", 1, S::finished), track("b2", 1, S::converting),
+                      track("b3", 2, S::downloading), track("b4", 3, S::pending)});
     box->isExpanded = true;
     box->tracks[0]->audioVerified = true;
     auto done = album(QStringLiteral("done"), S::finished, {track("d1", 1, S::finished)});
@@ -256,7 +257,8 @@ void TestDownloadsScreen::barShowsEveryButtonWhole()
             auto* text = button->property("contentItem").value<QQuickItem*>();
             QVERIFY2(text && !text->property("text").toString().isEmpty(), qPrintable(what));
             QVERIFY2(!text->property("truncated").toBool(), qPrintable(what));
-            const qreal used = text->property("leftPadding").toReal() + text->property("contentWidth").toReal();
+            const qreal used =
+                text->property("leftPadding").toReal() + text->property("contentWidth").toReal();
             QVERIFY2(used <= text->width() + 0.5 && rect(button).contains(rect(text)), qPrintable(what));
             if (language == QLatin1String("en"))
                 QVERIFY2(text->property("lineCount").toInt() == 1, qPrintable(what));
@@ -326,7 +328,10 @@ void TestDownloadsScreen::rowsFollowTheirAlbums()
     const auto lines = findAll(QStringLiteral("trackLine"), box);
     QCOMPARE(find(QStringLiteral("stateText"), lines[1])->property("text").toString(),
              qtTrId("state_downloaded").toUpper());
-    QVERIFY(find(QStringLiteral("trackStepText"), lines[1])->property("text").toString().contains(QStringLiteral("MP3")));
+    QVERIFY(find(QStringLiteral("trackStepText"), lines[1])
+                ->property("text")
+                .toString()
+                .contains(QStringLiteral("MP3")));
     // A size the store did not give stays empty on a track and reads "-" on an album.
     QCOMPARE(find(QStringLiteral("sizeText"), lines[0])->property("text").toString(), QString());
     QCOMPARE(find(QStringLiteral("sizeText"), lines[1])->property("text").toString(), QStringLiteral("1 MB"));
@@ -376,7 +381,8 @@ void TestDownloadsScreen::verifiedAudioIsMarked()
     auto* failed = row(QStringLiteral("failed"));
     auto* controller = window->findChild<QObject*>(QStringLiteral("downloadsController"));
     QVERIFY(controller);
-    QVERIFY(QMetaObject::invokeMethod(controller, "setExpanded", Q_ARG(QString, QStringLiteral("failed")), Q_ARG(bool, true)));
+    QVERIFY(QMetaObject::invokeMethod(controller, "setExpanded", Q_ARG(QString, QStringLiteral("failed")),
+                                      Q_ARG(bool, true)));
     QTRY_COMPARE(count(QStringLiteral("trackLine"), failed), 1);
     auto* damaged = find(QStringLiteral("trackState"), findAll(QStringLiteral("trackLine"), failed)[0]);
     QCOMPARE(damaged->property("problem").toString(), qtTrId("track_file_damaged"));
@@ -425,26 +431,32 @@ void TestDownloadsScreen::limitSelectorActsAtOnceAndIsNotSaved()
     // Entering the page again shows the saved value; a saved value outside 1-5 fills none.
     openPage("settingsButton");
     openPage("downloadsButton");
-    QTRY_VERIFY(find(QStringLiteral("limit2")) && find(QStringLiteral("limit2"))->property("chosen").toBool());
+    QTRY_VERIFY(find(QStringLiteral("limit2")) &&
+                find(QStringLiteral("limit2"))->property("chosen").toBool());
     QCOMPARE(downloads().concurrentDownloads(), 4); // the engine keeps the last choice
     settings.simultaneousDownload = 7;
     openPage("settingsButton");
     openPage("downloadsButton");
     QTRY_VERIFY(find(QStringLiteral("limit1")));
     for (int n = 1; n <= 5; ++n)
-        QVERIFY2(!find(QStringLiteral("limit%1").arg(n))->property("chosen").toBool(), qPrintable(QString::number(n)));
+        QVERIFY2(!find(QStringLiteral("limit%1").arg(n))->property("chosen").toBool(),
+                 qPrintable(QString::number(n)));
 }
 
 void TestDownloadsScreen::secondPressWithinASecondIsIgnored()
 {
     // One album whose file answers its headers and then nothing: it downloads until paused.
     server = std::make_unique<TestServer>();
-    server->serveBytes(QStringLiteral("/files/11.flac"), QByteArray(4096, 'x')).stall = TestServer::Stall::AfterHeaders;
+    server->serveBytes(QStringLiteral("/files/11.flac"), QByteArray(4096, 'x')).stall =
+        TestServer::Stall::AfterHeaders;
     PurchaseBuilder b(QStringLiteral("win"));
-    b.album(1, QStringLiteral("Slow Album")).track(11, 1, 1).audio(11, server->url("/files/11.flac").toString());
+    b.album(1, QStringLiteral("Slow Album"))
+        .track(11, 1, 1)
+        .audio(11, server->url("/files/11.flac").toString());
     QVERIFY(start(QStringLiteral("win"), b.build()));
     QTRY_VERIFY(find(QStringLiteral("formatChoice")));
-    QMetaObject::invokeMethod(find(QStringLiteral("formatChoice")), "chosen", Q_ARG(QString, QStringLiteral("FLAC")));
+    QMetaObject::invokeMethod(find(QStringLiteral("formatChoice")), "chosen",
+                              Q_ARG(QString, QStringLiteral("FLAC")));
     QTRY_VERIFY(find(QStringLiteral("addToQueueButton"))->isEnabled());
     click(find(QStringLiteral("addToQueueButton")));
     QTRY_VERIFY(!find(QStringLiteral("awaitingOverlay"))->isVisible());
@@ -492,7 +504,8 @@ void TestDownloadsScreen::tabStopsOncePerListThenTheBar()
     downloads().refreshListCount();
     auto* list = find(QStringLiteral("downloadList"));
     QTRY_VERIFY(list && list->isVisible());
-    QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 10), Q_ARG(int, 0 /* ListView.Beginning */)));
+    QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 10),
+                                      Q_ARG(int, 0 /* ListView.Beginning */)));
     QQuickTest::qWaitForPolish(window);
     const int firstInView = [&] {
         int index = -1;
@@ -526,7 +539,8 @@ void TestDownloadsScreen::tabStopsOncePerListThenTheBar()
         ++stops;
         auto* focused = window->activeFocusItem();
         QVERIFY(focused && focused->isVisible() && focused->opacity() > 0);
-        QVERIFY(windowRect.contains(focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()))));
+        QVERIFY(
+            windowRect.contains(focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()))));
         QVERIFY2(focused->property("visualFocus").toBool(), focused->metaObject()->className());
         QCOMPARE(findAll(QStringLiteral("focusRing")).size(), 1);
     }
@@ -543,10 +557,13 @@ void TestDownloadsScreen::pausingIsShown()
     route.chunkSize = 16 * 1024;
     route.chunkDelayMs = 20;
     PurchaseBuilder b(QStringLiteral("win"));
-    b.album(1, QStringLiteral("Slow Album")).track(11, 1, 1).audio(11, server->url("/files/11.flac").toString());
+    b.album(1, QStringLiteral("Slow Album"))
+        .track(11, 1, 1)
+        .audio(11, server->url("/files/11.flac").toString());
     QVERIFY(start(QStringLiteral("win"), b.build()));
     QTRY_VERIFY(find(QStringLiteral("formatChoice")));
-    QMetaObject::invokeMethod(find(QStringLiteral("formatChoice")), "chosen", Q_ARG(QString, QStringLiteral("FLAC")));
+    QMetaObject::invokeMethod(find(QStringLiteral("formatChoice")), "chosen",
+                              Q_ARG(QString, QStringLiteral("FLAC")));
     QTRY_VERIFY(find(QStringLiteral("addToQueueButton"))->isEnabled());
     click(find(QStringLiteral("addToQueueButton")));
     QTRY_VERIFY(!find(QStringLiteral("awaitingOverlay"))->isVisible());
@@ -567,10 +584,12 @@ void TestDownloadsScreen::pausingIsShown()
     QTRY_VERIFY(line->isVisible());
     const QString text = line->property("text").toString();
     QVERIFY2(text.startsWith(qtTrId("state_paused")), qPrintable(text));
-    QVERIFY2(!text.contains(QStringLiteral("/s")) && !text.contains(qtTrId("progress_time_left").arg(QString())),
+    QVERIFY2(!text.contains(QStringLiteral("/s")) &&
+                 !text.contains(qtTrId("progress_time_left").arg(QString())),
              qPrintable(text));
     QVERIFY2(text.contains(qtTrId("progress_albums_done", 1).arg(0)), qPrintable(text));
-    const QString rowText = find(QStringLiteral("albumProgressText"), row(albumId))->property("text").toString();
+    const QString rowText =
+        find(QStringLiteral("albumProgressText"), row(albumId))->property("text").toString();
     QVERIFY2(!rowText.contains(QStringLiteral("/s")), qPrintable(rowText));
 
     QMetaObject::invokeMethod(controller, "resume");
@@ -593,8 +612,8 @@ void TestDownloadsScreen::folderThatNoFileManagerOpensIsShownAsPath()
     auto* dialog = window->findChild<QObject*>(QStringLiteral("folderNotOpenedDialog"));
     QVERIFY(dialog);
     // The opened box album would hold the finished one out of view.
-    QMetaObject::invokeMethod(window->findChild<QObject*>(QStringLiteral("downloadsController")), "setExpanded",
-                              Q_ARG(QString, QStringLiteral("box")), Q_ARG(bool, false));
+    QMetaObject::invokeMethod(window->findChild<QObject*>(QStringLiteral("downloadsController")),
+                              "setExpanded", Q_ARG(QString, QStringLiteral("box")), Q_ARG(bool, false));
     QTRY_VERIFY(row(QStringLiteral("done")));
     QQuickItem* button = nullptr;
     QTRY_VERIFY((button = find(QStringLiteral("openFolderButton"), row(QStringLiteral("done")))));

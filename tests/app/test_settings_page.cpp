@@ -484,7 +484,8 @@ void TestSettingsPage::namingPreviewRefusalAndReset()
     const auto preview = [&] { return naming->property("preview").toStringList(); };
 
     // The stored defaults, without their separators, and where the sample's tracks would go.
-    QCOMPARE(folder->property("text").toString(), QStringLiteral("#artist_name#/#album_title#/#track_disc#/"));
+    QCOMPARE(folder->property("text").toString(),
+             QStringLiteral("#artist_name#/#album_title#/#track_disc#/"));
     QCOMPARE(preview().size(), 4);
     QCOMPARE(preview().at(2), QStringLiteral("/music/store/Quartet X/Songs (Live)/2/1-Intro.flac"));
     QVERIFY(!problem->isVisible());
@@ -508,7 +509,8 @@ void TestSettingsPage::namingPreviewRefusalAndReset()
     click(find(QStringLiteral("namingChip_track_disc")));
     typeText(file->window(), QStringLiteral("-"));
     click(find(QStringLiteral("namingChip_track_number")));
-    QTRY_COMPARE(file->property("text").toString(), QStringLiteral("#track_disc#-#track_number# #track_title#"));
+    QTRY_COMPARE(file->property("text").toString(),
+                 QStringLiteral("#track_disc#-#track_number# #track_title#"));
     QTRY_VERIFY(!problem->isVisible());
     QCOMPARE(preview().at(2), QStringLiteral("/music/store/Quartet X/Songs (Live)/2-1 Intro.flac"));
     // Typing stores nothing; Enter stores the pair once it passes the check.
@@ -516,7 +518,8 @@ void TestSettingsPage::namingPreviewRefusalAndReset()
     QTest::keyClick(file->window(), Qt::Key_Return);
     const QString good = QStringLiteral("#track_disc#-#track_number# #track_title#");
     QTRY_COMPARE(stored().fileStructure, std::optional<QString>(good));
-    QCOMPARE(stored().directoryStructure, std::optional<QString>(QStringLiteral("#artist_name#/#album_title#/")));
+    QCOMPARE(stored().directoryStructure,
+             std::optional<QString>(QStringLiteral("#artist_name#/#album_title#/")));
 
     // A placeholder typed key by key passes the check while it is half typed ("#foo"): none of
     // it is stored when the field is left, and only the field at fault is marked.
@@ -538,7 +541,8 @@ void TestSettingsPage::namingPreviewRefusalAndReset()
     click(reset);
     QTRY_COMPARE(stored().fileStructure, std::optional<QString>(Settings::defaultFileStructure));
     QCOMPARE(stored().directoryStructure, std::optional<QString>(Settings::defaultDirectoryStructure));
-    QCOMPARE(folder->property("text").toString(), QStringLiteral("#artist_name#/#album_title#/#track_disc#/"));
+    QCOMPARE(folder->property("text").toString(),
+             QStringLiteral("#artist_name#/#album_title#/#track_disc#/"));
     QVERIFY(!reset->isEnabled());
 }
 

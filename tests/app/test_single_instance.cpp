@@ -2,11 +2,11 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QThread>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 class TestSingleInstance : public QObject
@@ -75,7 +75,8 @@ private Q_SLOTS:
         QSignalSpy links(&first, &SingleInstance::linkReceived);
         SingleInstance second(dir.path());
         for (int attempt = 0; attempt < 10; ++attempt)
-            QCOMPARE(second.handOver(QStringLiteral("zvrdl://refused/"), 100), SingleInstance::HandOver::Refused);
+            QCOMPARE(second.handOver(QStringLiteral("zvrdl://refused/"), 100),
+                     SingleInstance::HandOver::Refused);
 
         SingleInstance::HandOver outcome = SingleInstance::HandOver::Refused;
         std::unique_ptr<QThread> later(QThread::create([&] {

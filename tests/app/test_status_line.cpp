@@ -32,12 +32,14 @@ void TestStatusLine::format_data()
     QTest::addColumn<qint64>("secondsLeft");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("running") << 0.42 << 3.21e6 << qint64(65) << "queue 42 % | 3.2 MB/s | 1 min 05 s left | 2/5 albums done";
-    QTest::newRow("almost done is not done") << 0.999 << 999.0 << qint64(1)
-                                             << "queue 99 % | 999 B/s | 1 s left | 2/5 albums done";
+    QTest::newRow("running") << 0.42 << 3.21e6 << qint64(65)
+                             << "queue 42 % | 3.2 MB/s | 1 min 05 s left | 2/5 albums done";
+    QTest::newRow("almost done is not done")
+        << 0.999 << 999.0 << qint64(1) << "queue 99 % | 999 B/s | 1 s left | 2/5 albums done";
     QTest::newRow("slow and long") << 0.0 << 1500.0 << qint64(2 * 3600 + 5 * 60)
                                    << "queue 0 % | 1.5 kB/s | 2 h 05 min left | 2/5 albums done";
-    QTest::newRow("nothing known") << 0.0 << 0.0 << qint64(-1) << "queue 0 % | 0 B/s | ? left | 2/5 albums done";
+    QTest::newRow("nothing known") << 0.0 << 0.0 << qint64(-1)
+                                   << "queue 0 % | 0 B/s | ? left | 2/5 albums done";
 }
 
 void TestStatusLine::format()
@@ -60,11 +62,12 @@ void TestStatusLine::terminalRewritesOneLine()
     line.printLine("album A: finished");
     line.finish();
     line.printLine("summary");
-    QCOMPARE(out, QByteArray("\rqueue 10 % | 1.0 MB/s | 9 s left | 0/1 albums done\x1b[K"
-                             "\rqueue 50 % | 1.0 MB/s | 5 s left | 0/1 albums done\x1b[K"
-                             "\r\x1b[Kalbum A: finished\nqueue 50 % | 1.0 MB/s | 5 s left | 0/1 albums done\x1b[K"
-                             "\n"
-                             "summary\n"));
+    QCOMPARE(out,
+             QByteArray("\rqueue 10 % | 1.0 MB/s | 9 s left | 0/1 albums done\x1b[K"
+                        "\rqueue 50 % | 1.0 MB/s | 5 s left | 0/1 albums done\x1b[K"
+                        "\r\x1b[Kalbum A: finished\nqueue 50 % | 1.0 MB/s | 5 s left | 0/1 albums done\x1b[K"
+                        "\n"
+                        "summary\n"));
 }
 
 void TestStatusLine::pipeGetsAProgressLineEveryFewSeconds()

@@ -7,9 +7,9 @@
 #include "app/my_app.h"
 #include "app/run_to_end.h"
 #include "base/config/app_config.h"
-#include "storage/local_store.h"
 #include "model/local/settings.h"
 #include "services/database/database_service.h"
+#include "storage/local_store.h"
 #include "views/common/view_services.h"
 #include "views/theme/theme_manager.h"
 
@@ -70,7 +70,8 @@ void TestWindow::startsAndShowsAwaitingAlbums()
     QCOMPARE(overlay->size(), QSizeF(window->size()));
     QCOMPARE(server->requests(QStringLiteral("/v4/downloader/info")).size(), 1);
     QVERIFY(!server->requests(QStringLiteral("/updates.json")).isEmpty());
-    QVERIFY(appState().userAgentText && appState().userAgentText->startsWith(QStringLiteral("ZavroDownloader/")));
+    QVERIFY(appState().userAgentText &&
+            appState().userAgentText->startsWith(QStringLiteral("ZavroDownloader/")));
 
     auto* awaiting = overlay->findChild<QObject*>(QStringLiteral("awaitingController"));
     QVERIFY(awaiting);
@@ -126,7 +127,8 @@ void TestWindow::dialogsCloseByTheirRules_data()
     QTest::newRow("error: ok") << downloading << Action::Ok << true << QVariant(true);
     QTest::newRow("folder: outside") << int(DialogService::FolderNotWritable) << Action::ClickOutside << false
                                      << QVariant();
-    QTest::newRow("connection: ok") << int(DialogService::ConnectionError) << Action::Ok << true << QVariant(true);
+    QTest::newRow("connection: ok") << int(DialogService::ConnectionError) << Action::Ok << true
+                                    << QVariant(true);
     QTest::newRow("clear: outside") << clear << Action::ClickOutside << true << QVariant();
     QTest::newRow("clear: escape") << clear << Action::Escape << true << QVariant();
     QTest::newRow("clear: cancel") << clear << Action::Cancel << true << QVariant(false);
@@ -144,9 +146,15 @@ void TestWindow::dialogsCloseByTheirRules()
     std::optional<QVariant> result;
     auto ask = [](DialogService* d, int k, std::optional<QVariant>* out) -> QCoro::Task<> {
         switch (k) {
-        case DialogService::DownloadingError: *out = co_await d->showDownloadingError(); break;
-        case DialogService::FolderNotWritable: *out = co_await d->showFolderNotWritableError(); break;
-        case DialogService::ConnectionError: *out = co_await d->showConnectionError(); break;
+        case DialogService::DownloadingError:
+            *out = co_await d->showDownloadingError();
+            break;
+        case DialogService::FolderNotWritable:
+            *out = co_await d->showFolderNotWritableError();
+            break;
+        case DialogService::ConnectionError:
+            *out = co_await d->showConnectionError();
+            break;
         default: {
             const auto clear = co_await d->showClearQueueDialog();
             *out = clear ? QVariant(*clear) : QVariant();
@@ -170,11 +178,21 @@ void TestWindow::dialogsCloseByTheirRules()
         QTest::mouseClick(window, Qt::LeftButton, {}, button->mapToScene({10, 10}).toPoint());
     };
     switch (action) {
-    case Action::ClickOutside: QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(20, 780)); break;
-    case Action::Escape: QTest::keyClick(window, Qt::Key_Escape); break;
-    case Action::Ok: clickNamed("okButton"); break;
-    case Action::Cancel: clickNamed("cancelButton"); break;
-    case Action::Clear: clickNamed("clearButton"); break;
+    case Action::ClickOutside:
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(20, 780));
+        break;
+    case Action::Escape:
+        QTest::keyClick(window, Qt::Key_Escape);
+        break;
+    case Action::Ok:
+        clickNamed("okButton");
+        break;
+    case Action::Cancel:
+        clickNamed("cancelButton");
+        break;
+    case Action::Clear:
+        clickNamed("clearButton");
+        break;
     }
     if (closes) {
         QTRY_VERIFY(result.has_value());
@@ -216,7 +234,8 @@ void TestWindow::languageSwitchRetitlesAtOnce()
     const QString japanese = title->property("text").toString();
     QVERIFY2(japanese != english, qPrintable(japanese));
     QCOMPARE(japanese, qtTrId("home_dl_queue_title"));
-    QVERIFY(japanese.contains(QRegularExpression(QStringLiteral("[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]"))));
+    QVERIFY(
+        japanese.contains(QRegularExpression(QStringLiteral("[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]"))));
 
     appearanceListener()->localeChanged(QStringLiteral("en"), QStringLiteral("US"));
     QCOMPARE(title->property("text").toString(), english);
@@ -292,9 +311,10 @@ void TestWindow::japaneseBreaksOnlyBetweenPhrases_data()
     QTest::addColumn<QStringList>("phrases");
     QTest::newRow("katakana word after a particle") << QStringLiteral("完了したダウンロードをクリア")
                                                     << QStringList{"完了した", "ダウンロードを", "クリア"};
-    QTest::newRow("kanji and katakana compound") << QStringLiteral("同時ダウンロード数")
-                                                 << QStringList{"同時", "ダウンロード", "数"};
-    QTest::newRow("a verb and its ending") << QStringLiteral("選択してください") << QStringList{"選択してください"};
+    QTest::newRow("kanji and katakana compound")
+        << QStringLiteral("同時ダウンロード数") << QStringList{"同時", "ダウンロード", "数"};
+    QTest::newRow("a verb and its ending")
+        << QStringLiteral("選択してください") << QStringList{"選択してください"};
     QTest::newRow("after punctuation") << QStringLiteral("現在、準備しています。しばらく")
                                        << QStringList{"現在、", "準備しています。", "しばらく"};
     QTest::newRow("no Japanese") << QStringLiteral("Clear the queue") << QStringList{"Clear the queue"};
@@ -321,7 +341,9 @@ void TestWindow::japaneseBreaksOnlyBetweenPhrases()
     // Joined inside each phrase of Japanese text (between its characters), left alone otherwise.
     qsizetype joiners = 0;
     for (const QString& phrase : phrases)
-        joiners += text.contains(QRegularExpression(QStringLiteral("[\\x{3000}-\\x{9fff}]"))) ? phrase.size() - 1 : 0;
+        joiners += text.contains(QRegularExpression(QStringLiteral("[\\x{3000}-\\x{9fff}]")))
+                       ? phrase.size() - 1
+                       : 0;
     QCOMPARE(kept.count(QChar(0x2060)), joiners);
 }
 
@@ -364,7 +386,8 @@ void TestWindow::unreachableStoreAtStartOffersTryAgain()
         });
         // The start waits on the answer: the press comes from the running loop.
         connect(&presser, &QTimer::timeout, this, [&] {
-            auto* dialog = window ? window->findChild<QObject*>(QStringLiteral("downloadingErrorRetryDialog")) : nullptr;
+            auto* dialog =
+                window ? window->findChild<QObject*>(QStringLiteral("downloadingErrorRetryDialog")) : nullptr;
             if (!dialog || !dialog->property("opened").toBool())
                 return;
             for (auto* button : window->findChildren<QQuickItem*>(QStringLiteral("retryButton"))) {
@@ -404,9 +427,10 @@ void TestWindow::storeThatCannotBeWrittenIsToldOnce()
             text = item;
     }
     QVERIFY(text);
-    QCOMPARE(text->property("text").toString(),
-             QStringLiteral("The download queue cannot be saved: no space left on the device. The program keeps "
-                            "trying; free some space or check the folder."));
+    QCOMPARE(
+        text->property("text").toString(),
+        QStringLiteral("The download queue cannot be saved: no space left on the device. The program keeps "
+                       "trying; free some space or check the folder."));
     QTest::qWait(100); // retries that fail for the same cause
     QCOMPARE(readFileBytes(store->mainPath()), before);
     LocalStore::injectWriteFailure(0);

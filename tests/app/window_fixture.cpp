@@ -11,8 +11,12 @@
 nlohmann::ordered_json WindowFixture::defaultPurchase()
 {
     PurchaseBuilder b(QStringLiteral("win"));
-    b.album(1, QStringLiteral("Window Album")).track(11, 1, 1).audio(11, server->url("/files/11.flac").toString());
-    b.album(2, QStringLiteral("Second Album")).track(21, 2, 1).audio(21, server->url("/files/21.flac").toString());
+    b.album(1, QStringLiteral("Window Album"))
+        .track(11, 1, 1)
+        .audio(11, server->url("/files/11.flac").toString());
+    b.album(2, QStringLiteral("Second Album"))
+        .track(21, 2, 1)
+        .audio(21, server->url("/files/21.flac").toString());
     return b.build();
 }
 
@@ -21,8 +25,10 @@ bool WindowFixture::start(const QString& token, std::optional<nlohmann::ordered_
     dir = std::make_unique<QTemporaryDir>();
     if (!server)
         server = std::make_unique<TestServer>();
-    server->serveJson(QStringLiteral("/updates.json"), "{\"version\":\"1.0.0\",\"installer\":\"https://x/i.exe\"}");
-    server->serveJson(QStringLiteral("/v4/downloader/info"), replyOf({purchase ? *purchase : defaultPurchase()}));
+    server->serveJson(QStringLiteral("/updates.json"),
+                      "{\"version\":\"1.0.0\",\"installer\":\"https://x/i.exe\"}");
+    server->serveJson(QStringLiteral("/v4/downloader/info"),
+                      replyOf({purchase ? *purchase : defaultPurchase()}));
     appConfig().storeUrl = server->url(QStringLiteral("/v4"));
     appConfig().updateUrl = server->url(QStringLiteral("/updates.json"));
     appState().storeFolder = dir->path();
@@ -40,8 +46,8 @@ bool WindowFixture::start(const QString& token, std::optional<nlohmann::ordered_
     window = qobject_cast<QQuickWindow*>(app->engine().rootObjects().value(0));
     if (!window || !QTest::qWaitForWindowExposed(window))
         return false;
-    if (!QTest::qWaitFor([&] { return currentRoute() && currentRoute()->objectName() == QStringLiteral("home"); },
-                         30000))
+    if (!QTest::qWaitFor(
+            [&] { return currentRoute() && currentRoute()->objectName() == QStringLiteral("home"); }, 30000))
         return false;
     // A page in transition takes no input.
     return QTest::qWaitFor([&] { return !find(QStringLiteral("routes"))->property("busy").toBool(); });

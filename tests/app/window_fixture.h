@@ -3,8 +3,8 @@
 // The program's window as it runs, without a display: the real QML and services against a
 // loopback store that sells one purchase.
 #include "app/my_app.h"
-#include "storage/local_store.h"
 #include "services/service_fixture.h"
+#include "storage/local_store.h"
 #include "support/test_utils.h"
 #include "views/common/dialog_service.h"
 

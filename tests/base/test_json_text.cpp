@@ -40,9 +40,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("items"); // "key=value" or "key:json" for values that are not strings
         QTest::newRow("object of strings") << QByteArray("{\"a\":\"x\\\"y\",\"b\":\"\\u00e9\"}") << true
                                            << QStringList{"a=x\"y", "b=\xC3\xA9"};
-        QTest::newRow("other values kept as JSON") << QByteArray(" { \"n\" : 12.0 , \"o\" : {\"k\":[1, null]} } ")
-                                                   << true << QStringList{"n:12.0", "o:{\"k\":[1,null]}"};
-        QTest::newRow("array") << QByteArray("[\"a\",null,\"b\"]") << false << QStringList{"=a", ":null", "=b"};
+        QTest::newRow("other values kept as JSON")
+            << QByteArray(" { \"n\" : 12.0 , \"o\" : {\"k\":[1, null]} } ") << true
+            << QStringList{"n:12.0", "o:{\"k\":[1,null]}"};
+        QTest::newRow("array") << QByteArray("[\"a\",null,\"b\"]") << false
+                               << QStringList{"=a", ":null", "=b"};
         QTest::newRow("empty object") << QByteArray("{}") << true << QStringList{};
     }
     void readsObjectsAndArrays()
@@ -53,7 +55,8 @@ private Q_SLOTS:
         QStringList got;
         auto collect = [&got](std::vector<JsonItem>& read) {
             for (const JsonItem& item : read)
-                got << QString::fromUtf8(item.key.data(), qsizetype(item.key.size())) + (item.isString ? "=" : ":") +
+                got << QString::fromUtf8(item.key.data(), qsizetype(item.key.size())) +
+                           (item.isString ? "=" : ":") +
                            QString::fromUtf8(item.text.data(), qsizetype(item.text.size()));
         };
         const std::string padded = paddedCopy(text.toStdString());
@@ -81,14 +84,16 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, text);
         bool called = false;
-        QVERIFY(!readJsonObject(paddedCopy(text.toStdString()), [&called](std::vector<JsonItem>&) { called = true; }));
+        QVERIFY(!readJsonObject(paddedCopy(text.toStdString()),
+                                [&called](std::vector<JsonItem>&) { called = true; }));
         QVERIFY(!called);
     }
 
     // Deep nesting would overflow the stack when the parsed value is serialised or compared.
     void nestingIsBounded()
     {
-        const std::string deep = std::string(kMaxJsonNesting + 1, '[') + std::string(kMaxJsonNesting + 1, ']');
+        const std::string deep =
+            std::string(kMaxJsonNesting + 1, '[') + std::string(kMaxJsonNesting + 1, ']');
         QVERIFY(parseBoundedJson(deep).is_discarded());
         const std::string within = std::string(kMaxJsonNesting, '[') + std::string(kMaxJsonNesting, ']');
         QVERIFY(!parseBoundedJson(within).is_discarded());

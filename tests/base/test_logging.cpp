@@ -57,17 +57,21 @@ void TestLogging::lineFormat_data()
     QTest::addColumn<bool>("withError");
     QTest::addColumn<QString>("stack");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("micros, error") << 455 << true << QString()
-                                   << "2024-03-05 14:02:11.120455 SEVERE DownloadService - Get purchases data error\n"
-                                      "### String: Bad Request\n";
-    QTest::newRow("no micros") << 0 << false << QString()
-                               << "2024-03-05 14:02:11.120 SEVERE DownloadService - Get purchases data error\n";
-    QTest::newRow("micros with leading zeros") << 7 << false << QString()
-                                               << "2024-03-05 14:02:11.120007 SEVERE DownloadService - Get purchases "
-                                                  "data error\n";
-    QTest::newRow("stack trace") << 0 << true << QStringLiteral("#0 main")
-                                 << "2024-03-05 14:02:11.120 SEVERE DownloadService - Get purchases data error\n"
-                                    "### String: Bad Request\n#0 main\n";
+    QTest::newRow("micros, error")
+        << 455 << true << QString()
+        << "2024-03-05 14:02:11.120455 SEVERE DownloadService - Get purchases data error\n"
+           "### String: Bad Request\n";
+    QTest::newRow("no micros")
+        << 0 << false << QString()
+        << "2024-03-05 14:02:11.120 SEVERE DownloadService - Get purchases data error\n";
+    QTest::newRow("micros with leading zeros")
+        << 7 << false << QString()
+        << "2024-03-05 14:02:11.120007 SEVERE DownloadService - Get purchases "
+           "data error\n";
+    QTest::newRow("stack trace")
+        << 0 << true << QStringLiteral("#0 main")
+        << "2024-03-05 14:02:11.120 SEVERE DownloadService - Get purchases data error\n"
+           "### String: Bad Request\n#0 main\n";
 }
 
 void TestLogging::lineFormat()
@@ -89,11 +93,10 @@ void TestLogging::lineFormat()
 
 void TestLogging::levelsHaveTheirValues()
 {
-    const std::pair<LogLevel, int> expected[] = {{LogLevel::All, 0},       {LogLevel::Finest, 300},
-                                                 {LogLevel::Finer, 400},   {LogLevel::Fine, 500},
-                                                 {LogLevel::Config, 700},  {LogLevel::Info, 800},
-                                                 {LogLevel::Warning, 900}, {LogLevel::Severe, 1000},
-                                                 {LogLevel::Shout, 1200},  {LogLevel::Off, 2000}};
+    const std::pair<LogLevel, int> expected[] = {
+        {LogLevel::All, 0},      {LogLevel::Finest, 300}, {LogLevel::Finer, 400},   {LogLevel::Fine, 500},
+        {LogLevel::Config, 700}, {LogLevel::Info, 800},   {LogLevel::Warning, 900}, {LogLevel::Severe, 1000},
+        {LogLevel::Shout, 1200}, {LogLevel::Off, 2000}};
     for (auto [level, value] : expected)
         QCOMPARE(static_cast<int>(level), value);
     QCOMPARE(logLevelName(LogLevel::Finest), QStringLiteral("FINEST"));
@@ -221,11 +224,13 @@ void TestLogging::initLoggerNeedsExistingFolder()
         initLogger(missing);
         QFAIL("initLogger accepted a missing folder");
     } catch (const FileError& e) {
-        QCOMPARE(e.message(), QStringLiteral("When initializing file logger, ") + missing + QStringLiteral(" must exist."));
+        QCOMPARE(e.message(), QStringLiteral("When initializing file logger, ") + missing +
+                                  QStringLiteral(" must exist."));
     }
     auto file = initLogger(dir.path());
-    getLogger(QStringLiteral("DownloadService")).severe(QStringLiteral("Get purchases data error"),
-                                                        LogError::fromText(QStringLiteral("Bad Request")));
+    getLogger(QStringLiteral("DownloadService"))
+        .severe(QStringLiteral("Get purchases data error"),
+                LogError::fromText(QStringLiteral("Bad Request")));
     getLogger(QStringLiteral("Other")).finest(QStringLiteral("flow"));
     file->flush();
     const QList<QByteArray> lines = readFileBytes(dir.filePath("logs.txt")).split('\n');

@@ -45,7 +45,8 @@ private Q_SLOTS:
         server.serveBytes("/song.flac", "direct");
         qputenv("http_proxy", "http://127.0.0.1:9/");
         QCOMPARE(fetch(server.url("/song.flac")), QByteArray("direct"));
-        QCOMPARE(fetch(QUrl(QString("http://localhost:%1/song.flac").arg(server.port()))), QByteArray("direct"));
+        QCOMPARE(fetch(QUrl(QString("http://localhost:%1/song.flac").arg(server.port()))),
+                 QByteArray("direct"));
     }
 };
 

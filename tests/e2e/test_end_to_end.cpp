@@ -7,8 +7,8 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLockFile>
-#include <QRegularExpression>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
@@ -41,7 +41,8 @@ bool runFfmpeg(const QStringList& args)
 QByteArray pcmMd5(const QString& path)
 {
     QProcess p;
-    p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-map", "0:a:0", "-c:a", "pcm_s32le", "-f", "md5", "-"});
+    p.start(QStringLiteral("ffmpeg"),
+            {"-v", "error", "-i", path, "-map", "0:a:0", "-c:a", "pcm_s32le", "-f", "md5", "-"});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
     return p.readAllStandardOutput().trimmed();
@@ -64,7 +65,9 @@ std::optional<FfmpegLoudness> ffmpegLoudness(const QStringList& paths)
         inputs += QStringLiteral("[%1:a]").arg(i);
     }
     args << "-filter_complex"
-         << inputs + QStringLiteral("concat=n=%1:v=0:a=1,ebur128=peak=true").arg(paths.size()) << "-f" << "null" << "-";
+         << inputs + QStringLiteral("concat=n=%1:v=0:a=1,ebur128=peak=true").arg(paths.size()) << "-f"
+         << "null"
+         << "-";
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("ffmpeg"), args);
@@ -78,7 +81,8 @@ std::optional<FfmpegLoudness> ffmpegLoudness(const QStringList& paths)
         qWarning("no loudness summary from ffmpeg:\n%s", qPrintable(summary));
         return std::nullopt;
     }
-    return FfmpegLoudness{integrated.captured(1).toDouble(), std::pow(10.0, peak.captured(1).toDouble() / 20.0)};
+    return FfmpegLoudness{integrated.captured(1).toDouble(),
+                          std::pow(10.0, peak.captured(1).toDouble() / 20.0)};
 }
 
 QString toQString(const TagLib::String& s)
@@ -267,7 +271,8 @@ void TestEndToEnd::serveTwoAlbums(TestServer& server, int trackDelayMs)
     server.serveHandler(QStringLiteral("/v4/downloader/info"), [first, second](const TestServer::Request& r) {
         TestServer::Response response;
         response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
-        response.body = r.query.queryItemValue(QStringLiteral("token[]")) == QStringLiteral("second") ? second : first;
+        response.body =
+            r.query.queryItemValue(QStringLiteral("token[]")) == QStringLiteral("second") ? second : first;
         return response;
     });
 }
@@ -437,7 +442,10 @@ void TestEndToEnd::killedRunIsCompletedWithoutLink()
         while (at < got.size() && at < want.size() && got[at] == want[at])
             ++at;
         QVERIFY2(got == want, qPrintable(QStringLiteral("%1 differs from byte %2 (%3 and %4 bytes): %5 / %6")
-                                             .arg(rel).arg(at).arg(got.size()).arg(want.size())
+                                             .arg(rel)
+                                             .arg(at)
+                                             .arg(got.size())
+                                             .arg(want.size())
                                              .arg(QString::fromLatin1(got.mid(at, 40).toHex()),
                                                   QString::fromLatin1(want.mid(at, 40).toHex()))));
     }
@@ -558,7 +566,8 @@ void TestEndToEnd::startsWhenFFMpegCannotBeInstalled()
                              unreachable + "/updates.json"},
                             {{QStringLiteral("PATH"), root.filePath("empty-path")}});
         QCOMPARE(finish(p, 60000), 0);
-        QVERIFY((p->readAllStandardOutput() + p->readAllStandardError()).contains("FFMpeg could not be installed"));
+        QVERIFY((p->readAllStandardOutput() + p->readAllStandardError())
+                    .contains("FFMpeg could not be installed"));
     }
 }
 
@@ -593,8 +602,8 @@ void TestEndToEnd::killedAtAnyMomentLosesNothing()
 {
     QFETCH(QString, moment);
     QFETCH(int, afterMs);
-    const QStringList links = moment == "intake" ? QStringList{"zvrdl://abc/"}
-                                                 : QStringList{"zvrdl://abc/", "zvrdl://second/"};
+    const QStringList links =
+        moment == "intake" ? QStringList{"zvrdl://abc/"} : QStringList{"zvrdl://abc/", "zvrdl://second/"};
     const QStringList expected = referenceTree(links);
     QVERIFY(!expected.isEmpty());
     QTemporaryDir root;
@@ -622,8 +631,8 @@ void TestEndToEnd::killedAtAnyMomentLosesNothing()
     serveTwoAlbums(m_server);
     QCOMPARE(finish(start(root.path(), {"--dest", music})), 0);
     QCOMPARE(tree(music), expected);
-    QDirIterator left(root.path(), {QStringLiteral("*.partial"), QStringLiteral("*.partial.meta")}, QDir::Files,
-                      QDirIterator::Subdirectories);
+    QDirIterator left(root.path(), {QStringLiteral("*.partial"), QStringLiteral("*.partial.meta")},
+                      QDir::Files, QDirIterator::Subdirectories);
     QVERIFY2(!left.hasNext(), qPrintable(left.hasNext() ? left.next() : QString()));
 }
 
@@ -659,7 +668,8 @@ void TestEndToEnd::storeThatCannotBeWrittenEndsTheRunWithItsStatus()
     serveAlbum(m_server);
     QCOMPARE(finish(run({})), 0);
     const json store = json::parse(readFileBytes(data + "/downloader.gs").toStdString());
-    const json albums = json::parse(json::parse(store["history"].get<std::string>())["albums"].get<std::string>());
+    const json albums =
+        json::parse(json::parse(store["history"].get<std::string>())["albums"].get<std::string>());
     QCOMPARE(albums.size(), size_t(1));
     QCOMPARE(json::parse(albums[0].get<std::string>())["currentState"], json("ProductState.finished"));
 }
@@ -709,9 +719,10 @@ void TestEndToEnd::damagedFileIsFetchedAgainAndComesOutWhole()
 {
     serveAlbum(m_server);
     m_server.route(QStringLiteral("/files/2.flac")).damageFirst = 1;
-    m_server.serveJson(QStringLiteral("/v4/downloader/info/track"),
-                       QByteArray::fromStdString(
-                           json{{"url", m_server.url("/files/2.flac?sig=fresh").toString().toStdString()}}.dump()));
+    m_server.serveJson(
+        QStringLiteral("/v4/downloader/info/track"),
+        QByteArray::fromStdString(
+            json{{"url", m_server.url("/files/2.flac?sig=fresh").toString().toStdString()}}.dump()));
     QTemporaryDir root;
     const QString music = root.filePath(QStringLiteral("Music"));
     QProcess* p = start(root.path(), {"--dest", music, "--format", "WAV", "zvrdl://abc/"});
@@ -719,7 +730,8 @@ void TestEndToEnd::damagedFileIsFetchedAgainAndComesOutWhole()
     m_server.serveJson(QStringLiteral("/v4/downloader/info/track"), "{}", 404);
     QCOMPARE(exit, 0);
     const QByteArray out = p->readAllStandardOutput();
-    QVERIFY2(out.contains("summary: 1 finished, 0 failed, 0 not started; 4 tracks verified"), out.constData());
+    QVERIFY2(out.contains("summary: 1 finished, 0 failed, 0 not started; 4 tracks verified"),
+             out.constData());
 
     // Fetched twice, the second time from the fresh address the track token gave.
     QCOMPARE(getsOf(m_server, QStringLiteral("/files/2.flac")), 2);
@@ -767,13 +779,20 @@ void TestEndToEnd::loudnessTagsMatchFfmpeg_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("extension");
-    QTest::newRow("FLAC") << "FLAC" << "flac";
-    QTest::newRow("ALAC") << "ALAC" << "m4a";
-    QTest::newRow("AIFF") << "AIFF" << "aif";
-    QTest::newRow("WAV") << "WAV" << "wav";
-    QTest::newRow("WMA") << "WMA" << "wma";
-    QTest::newRow("MP3") << "MP3" << "mp3";
-    QTest::newRow("AAC") << "AAC" << "m4a";
+    QTest::newRow("FLAC") << "FLAC"
+                          << "flac";
+    QTest::newRow("ALAC") << "ALAC"
+                          << "m4a";
+    QTest::newRow("AIFF") << "AIFF"
+                          << "aif";
+    QTest::newRow("WAV") << "WAV"
+                         << "wav";
+    QTest::newRow("WMA") << "WMA"
+                         << "wma";
+    QTest::newRow("MP3") << "MP3"
+                         << "mp3";
+    QTest::newRow("AAC") << "AAC"
+                         << "m4a";
 }
 
 void TestEndToEnd::loudnessTagsMatchFfmpeg()
@@ -783,7 +802,9 @@ void TestEndToEnd::loudnessTagsMatchFfmpeg()
     serveAlbum(m_server);
     QTemporaryDir root;
     const QString music = root.filePath(QStringLiteral("Music"));
-    QCOMPARE(finish(start(root.path(), {"--dest", music, "--format", format, "--loudness-tags", "zvrdl://abc/"})), 0);
+    QCOMPARE(
+        finish(start(root.path(), {"--dest", music, "--format", format, "--loudness-tags", "zvrdl://abc/"})),
+        0);
 
     QStringList sources;
     for (int i = 1; i <= 4; ++i)
@@ -803,17 +824,24 @@ void TestEndToEnd::loudnessTagsMatchFfmpeg()
         QVERIFY(track);
         const auto trackGain = gainOf(loudnessTag(path, "REPLAYGAIN_TRACK_GAIN"));
         QVERIFY2(trackGain, qPrintable(path + ": " + loudnessTag(path, "REPLAYGAIN_TRACK_GAIN")));
-        QVERIFY2(std::abs(*trackGain - (-18.0 - track->integrated)) <= 0.1,
-                 qPrintable(QStringLiteral("%1: %2 against %3 LUFS").arg(path).arg(*trackGain).arg(track->integrated)));
+        QVERIFY2(
+            std::abs(*trackGain - (-18.0 - track->integrated)) <= 0.1,
+            qPrintable(
+                QStringLiteral("%1: %2 against %3 LUFS").arg(path).arg(*trackGain).arg(track->integrated)));
         const auto albumGain = gainOf(loudnessTag(path, "REPLAYGAIN_ALBUM_GAIN"));
         QVERIFY2(albumGain, qPrintable(path));
         QVERIFY2(std::abs(*albumGain - (-18.0 - album->integrated)) <= 0.1,
-                 qPrintable(QStringLiteral("%1: album %2 against %3 LUFS").arg(path).arg(*albumGain).arg(album->integrated)));
+                 qPrintable(QStringLiteral("%1: album %2 against %3 LUFS")
+                                .arg(path)
+                                .arg(*albumGain)
+                                .arg(album->integrated)));
         // ffmpeg gives the peak to a tenth of a dB, about 1.2 % of its value.
         const QString peakText = loudnessTag(path, "REPLAYGAIN_TRACK_PEAK");
-        QVERIFY2(QRegularExpression(QStringLiteral("^[01]\\.[0-9]{6}$")).match(peakText).hasMatch(), qPrintable(peakText));
-        QVERIFY2(std::abs(peakText.toDouble() / track->truePeak - 1.0) < 0.012,
-                 qPrintable(QStringLiteral("%1: peak %2 against %3").arg(path, peakText).arg(track->truePeak)));
+        QVERIFY2(QRegularExpression(QStringLiteral("^[01]\\.[0-9]{6}$")).match(peakText).hasMatch(),
+                 qPrintable(peakText));
+        QVERIFY2(
+            std::abs(peakText.toDouble() / track->truePeak - 1.0) < 0.012,
+            qPrintable(QStringLiteral("%1: peak %2 against %3").arg(path, peakText).arg(track->truePeak)));
         const double albumPeak = loudnessTag(path, "REPLAYGAIN_ALBUM_PEAK").toDouble();
         QVERIFY2(std::abs(albumPeak / album->truePeak - 1.0) < 0.012, qPrintable(path));
     }
@@ -862,7 +890,8 @@ void TestEndToEnd::albumLoudnessTakesTracksOfAnEarlierRun()
     for (const char* file : {"1/1-Song 1", "1/2-Song 2", "2/1-Song 3", "2/2-Song 4"})
         gains << loudnessTag(folder + file + ".flac", "REPLAYGAIN_ALBUM_GAIN");
     QCOMPARE(gains.count(gains[0]), 4);
-    QVERIFY2(std::abs(gains[0].section(' ', 0, 0).toDouble() - (-18.0 - album->integrated)) <= 0.1, qPrintable(gains[0]));
+    QVERIFY2(std::abs(gains[0].section(' ', 0, 0).toDouble() - (-18.0 - album->integrated)) <= 0.1,
+             qPrintable(gains[0]));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

@@ -1108,7 +1108,8 @@ void TestDownloadManager::bandwidthLimit()
         QVERIFY(readFileBytes(path(QString("limited%1.bin").arg(i))) == bodies[i]);
     }
     const qint64 burst = limit / 10;
-    QVERIFY2(ms >= (total - burst) * 1000 / limit, qPrintable(QString("%1 bytes in %2 ms").arg(total).arg(ms)));
+    QVERIFY2(ms >= (total - burst) * 1000 / limit,
+             qPrintable(QString("%1 bytes in %2 ms").arg(total).arg(ms)));
 }
 
 void TestDownloadManager::liftingTheLimitActsOnRunningTransfers()

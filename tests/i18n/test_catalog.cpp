@@ -16,8 +16,8 @@ struct Message
 {
     QString source;
     QString translation; // of a text with a count: its last (plural) form
-    QString type; // "unfinished", "vanished", ... for a message nobody finished
-    QStringList forms; // one per plural form of the language, for a text with a count
+    QString type;        // "unfinished", "vanished", ... for a message nobody finished
+    QStringList forms;   // one per plural form of the language, for a text with a count
 };
 
 struct Catalog
@@ -109,22 +109,27 @@ const QSet<QString> kReservedForLaterScreens = {
 };
 
 // Texts that are rightly the same as the English ones.
-const QSet<QString> kSameEverywhere = {"branding_title", "disc_label", "format_aac", "format_aif", "format_alac",
-                                       "format_mp3",     "format_wav", "format_wma", "copyright"};
+const QSet<QString> kSameEverywhere = {"branding_title", "disc_label",  "format_aac",
+                                       "format_aif",     "format_alac", "format_mp3",
+                                       "format_wav",     "format_wma",  "copyright"};
 // Unit abbreviations most languages share with English.
-const QSet<QString> kUnitWords = {"unit_b", "unit_kb", "unit_mb", "unit_gb", "unit_tb", "unit_pb", "unit_per_second"};
+const QSet<QString> kUnitWords = {"unit_b",  "unit_kb", "unit_mb",        "unit_gb",
+                                  "unit_tb", "unit_pb", "unit_per_second"};
 const QMap<QString, QSet<QString>> kSameAsEnglish = {
     {"de",
-     {"settings_bandwidth_unit", "home_grid_format", "home_grid_status", "home_grid_tracks", "ok", "settings_download",
-      "settings_download_link", "settings_network_proxy_host", "settings_network_proxy_port",
-      "settings_system", "toast_albums_added_info", "version_title"}},
-    {"es", {"settings_bandwidth_unit", "settings_network_proxy_host", "state_error", "duration_hours", "duration_minutes", "duration_seconds"}},
-    {"fr",
-     {"home_grid_format", "ok", "settings_application", "settings_network_proxy_port", "version_title", "duration_hours",
+     {"settings_bandwidth_unit", "home_grid_format", "home_grid_status", "home_grid_tracks", "ok",
+      "settings_download", "settings_download_link", "settings_network_proxy_host",
+      "settings_network_proxy_port", "settings_system", "toast_albums_added_info", "version_title"}},
+    {"es",
+     {"settings_bandwidth_unit", "settings_network_proxy_host", "state_error", "duration_hours",
       "duration_minutes", "duration_seconds"}},
+    {"fr",
+     {"home_grid_format", "ok", "settings_application", "settings_network_proxy_port", "version_title",
+      "duration_hours", "duration_minutes", "duration_seconds"}},
     {"it",
-     {"settings_bandwidth_unit", "copyright_title", "ok", "settings_download", "settings_download_link", "settings_network_proxy_host",
-      "settings_network_proxy_password", "duration_hours", "duration_minutes", "duration_seconds"}},
+     {"settings_bandwidth_unit", "copyright_title", "ok", "settings_download", "settings_download_link",
+      "settings_network_proxy_host", "settings_network_proxy_password", "duration_hours", "duration_minutes",
+      "duration_seconds"}},
     {"ja", {"settings_bandwidth_unit", "ok"}},
     {"pt",
      {"settings_bandwidth_unit", "home_grid_status", "ok", "settings_download", "settings_download_link",
@@ -196,8 +201,8 @@ void TestCatalog::compiledCatalogsAnswerEveryKey()
         QVERIFY2(translator.load(":/i18n/zavro_" + catalog.name + ".qm"), qPrintable(catalog.name));
         for (auto it = catalog.messages.begin(); it != catalog.messages.end(); ++it) {
             // A text with a count is asked for its plural form, which every language has.
-            const QString compiled =
-                translator.translate(nullptr, it.key().toUtf8().constData(), nullptr, it->forms.isEmpty() ? -1 : 5);
+            const QString compiled = translator.translate(nullptr, it.key().toUtf8().constData(), nullptr,
+                                                          it->forms.isEmpty() ? -1 : 5);
             const QString where = catalog.name + ": " + it.key();
             if (it->translation.contains("@ZAVRO_")) {
                 QVERIFY2(!compiled.isEmpty() && !compiled.contains('@'), qPrintable(where + ": " + compiled));

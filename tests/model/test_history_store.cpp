@@ -1,6 +1,6 @@
 #include "base/errors.h"
-#include "storage/local_store.h"
 #include "services/database/database_service_impl.h"
+#include "storage/local_store.h"
 #include "support/test_utils.h"
 
 #include <QtTest>
@@ -287,7 +287,8 @@ private Q_SLOTS:
         again.store->write(QStringLiteral("other"), QStringLiteral("x"));
         QVERIFY(awaitTask(again.store->whenFlushed()));
         const QByteArray unchanged = readFileBytes(again.store->mainPath());
-        QCOMPARE(unchanged.left(unchanged.size() - qsizetype(strlen(",\"other\":\"x\"}"))), before.chopped(1));
+        QCOMPARE(unchanged.left(unchanged.size() - qsizetype(strlen(",\"other\":\"x\"}"))),
+                 before.chopped(1));
         read.push_back(storedAlbum(QStringLiteral("alb-new")));
         awaitTask(again.db->saveHistory(read));
         json array = json::array();
@@ -333,7 +334,8 @@ private Q_SLOTS:
         // A slash of the file's own level escaped: the parts are still cut where they lie.
         QTest::newRow("escaped slash") << QByteArray(R"(C:/Music)") << QByteArray(R"(C:\/Music)");
         // Space between the history text's members.
-        QTest::newRow("space in the history text") << QByteArray(R"({\"albums\":)") << QByteArray(R"({\"albums\": )");
+        QTest::newRow("space in the history text")
+            << QByteArray(R"({\"albums\":)") << QByteArray(R"({\"albums\": )");
     }
 
     void historyOfAnotherFormIsReadWhole()
@@ -358,7 +360,6 @@ private Q_SLOTS:
         for (size_t i = 0; i < saved.size(); ++i)
             QCOMPARE(read[i]->toJson(), saved[i]->toJson());
     }
-
 };
 
 // Defined after the class: moc does not read raw string literals before it.

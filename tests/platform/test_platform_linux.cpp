@@ -26,13 +26,27 @@ void TestPlatformLinux::canonicalLocale_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("country");
-    QTest::newRow("posix form") << "fr_FR.UTF-8" << "fr" << "FR";
-    QTest::newRow("deprecated language") << "iw_IL.UTF-8" << "he" << "IL";
-    QTest::newRow("deprecated country") << "de_DD" << "de" << "DE";
-    QTest::newRow("bcp47 with script") << "zh-Hant-TW" << "zh" << "TW";
-    QTest::newRow("no country") << "ja" << "ja" << "";
-    QTest::newRow("C locale") << "C.UTF-8" << "en" << "";
-    QTest::newRow("modifier") << "sr_RS@latin" << "sr" << "RS";
+    QTest::newRow("posix form") << "fr_FR.UTF-8"
+                                << "fr"
+                                << "FR";
+    QTest::newRow("deprecated language") << "iw_IL.UTF-8"
+                                         << "he"
+                                         << "IL";
+    QTest::newRow("deprecated country") << "de_DD"
+                                        << "de"
+                                        << "DE";
+    QTest::newRow("bcp47 with script") << "zh-Hant-TW"
+                                       << "zh"
+                                       << "TW";
+    QTest::newRow("no country") << "ja"
+                                << "ja"
+                                << "";
+    QTest::newRow("C locale") << "C.UTF-8"
+                              << "en"
+                              << "";
+    QTest::newRow("modifier") << "sr_RS@latin"
+                              << "sr"
+                              << "RS";
 }
 
 void TestPlatformLinux::canonicalLocale()
@@ -118,7 +132,8 @@ void TestPlatformLinux::installedProgramReliesOnSystemEntry()
     QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("bin"))));
     QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("share/applications"))));
     const QString exe = prefix.filePath(QStringLiteral("bin/zavro-downloader"));
-    const QString systemEntry = prefix.filePath(QStringLiteral("share/applications/zavro-downloader.desktop"));
+    const QString systemEntry =
+        prefix.filePath(QStringLiteral("share/applications/zavro-downloader.desktop"));
     LinuxPlatform platform(home.path());
     const QString userEntry = home.filePath(QStringLiteral("applications/zavro-downloader.desktop"));
 
@@ -185,7 +200,8 @@ void TestPlatformLinux::startAtLogin()
 
     // An entry of that name that starts another program: on replaces it, off leaves it alone,
     // also when our path is only the start of its path.
-    const QByteArray foreign = "[Desktop Entry]\nType=Application\nExec=\"/opt/My Apps/zavro-downloader\"-old\n";
+    const QByteArray foreign =
+        "[Desktop Entry]\nType=Application\nExec=\"/opt/My Apps/zavro-downloader\"-old\n";
     QVERIFY(writeAll(entry, foreign));
     QVERIFY(platform.setStartAtLogin(false, exe));
     QCOMPARE(readAll(entry), foreign);

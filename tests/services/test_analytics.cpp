@@ -1,9 +1,9 @@
 #include "base/config/app_config.h"
 #include "base/http/network_access.h"
 #include "platform/platform.h"
-#include "storage/local_store.h"
 #include "services/analytics/analytics_service_impl.h"
 #include "services/database/database_service_impl.h"
+#include "storage/local_store.h"
 #include "support/test_server.h"
 #include "support/test_utils.h"
 
@@ -65,7 +65,10 @@ private Q_SLOTS:
         appConfig().analyticsToken = token;
         answer = "{\"error\": null, \"status\": 1}";
     }
-    void cleanup() { LogHub::instance().removeSink(logs); }
+    void cleanup()
+    {
+        LogHub::instance().removeSink(logs);
+    }
 
     void settingsEventBody()
     {
@@ -193,8 +196,9 @@ private Q_SLOTS:
         for (int i = tracked - int(AnalyticsServiceImpl::kMaxQueued); i < tracked; ++i)
             newest.append(QString::number(i));
         QTRY_COMPARE(receivedIds(), newest);
-        QCOMPARE(logs->count(QStringLiteral("Analytics queue was full: 700 event(s) dropped"), LogLevel::Warning),
-                 1);
+        QCOMPARE(
+            logs->count(QStringLiteral("Analytics queue was full: 700 event(s) dropped"), LogLevel::Warning),
+            1);
         QCOMPARE(server->requests(QStringLiteral("/track")).size(),
                  int(AnalyticsServiceImpl::kMaxQueued / AnalyticsServiceImpl::kMaxBatch));
     }
@@ -242,7 +246,8 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(server->requests(QStringLiteral("/track")).size(), sent);
         awaitTask(store->whenFlushed());
-        QVERIFY(store->read(QStringLiteral("settings"))->contains(QStringLiteral("\"shareUsageStatistics\":false")));
+        QVERIFY(store->read(QStringLiteral("settings"))
+                    ->contains(QStringLiteral("\"shareUsageStatistics\":false")));
     }
 
     void storageFolderWithoutTheHomeFolder_data()
@@ -250,15 +255,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("home");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("below home") << "/home/ann/Music" << "/home/ann" << "~/Music";
-        QTest::newRow("home itself") << "/home/ann/" << "/home/ann" << "~";
-        QTest::newRow("a longer name") << "/home/anna/Music" << "/home/ann" << "/home/anna/Music";
-        QTest::newRow("elsewhere") << "/srv/music" << "/home/ann" << "/srv/music";
+        QTest::newRow("below home") << "/home/ann/Music"
+                                    << "/home/ann"
+                                    << "~/Music";
+        QTest::newRow("home itself") << "/home/ann/"
+                                     << "/home/ann"
+                                     << "~";
+        QTest::newRow("a longer name") << "/home/anna/Music"
+                                       << "/home/ann"
+                                       << "/home/anna/Music";
+        QTest::newRow("elsewhere") << "/srv/music"
+                                   << "/home/ann"
+                                   << "/srv/music";
 #ifdef Q_OS_WIN
-        QTest::newRow("Windows separators") << "C:\\Users\\ann\\Music" << "C:/Users/ann" << "~/Music";
-        QTest::newRow("Windows letter case") << "c:/users/ANN/Music" << "C:/Users/ann" << "~/Music";
+        QTest::newRow("Windows separators") << "C:\\Users\\ann\\Music"
+                                            << "C:/Users/ann"
+                                            << "~/Music";
+        QTest::newRow("Windows letter case") << "c:/users/ANN/Music"
+                                             << "C:/Users/ann"
+                                             << "~/Music";
 #endif
-        QTest::newRow("root as home") << "/Music" << "/" << "/Music";
+        QTest::newRow("root as home") << "/Music"
+                                      << "/"
+                                      << "/Music";
     }
     void storageFolderWithoutTheHomeFolder()
     {

@@ -649,7 +649,8 @@ void TestAudioConvert::changedAudioIsAFailedConversion()
                                        "[ \"$last\" = - ] && exec '%2' \"$@\"\n"
                                        "wav='%1/altered.wav'\n"
                                        "'%2' -v error -y -i \"$2\" -c:a pcm_s16le \"$wav\" || exit 1\n"
-                                       "[ -e '%1/alter' ] && printf '\\022\\064' | dd of=\"$wav\" bs=1 seek=2000 conv=notrunc 2>/dev/null\n"
+                                       "[ -e '%1/alter' ] && printf '\\022\\064' | dd of=\"$wav\" bs=1 "
+                                       "seek=2000 conv=notrunc 2>/dev/null\n"
                                        "shift 2\n"
                                        "exec '%2' -i \"$wav\" \"$@\"\n")
                             .arg(m_dir->path(), real)

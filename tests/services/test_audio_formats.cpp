@@ -47,9 +47,9 @@ void TestAudioFormats::dropDowns_data()
 {
     QTest::addColumn<int>("rule");
     QTest::addColumn<QStringList>("lines"); // headers in brackets
-    QTest::newRow("download settings") << int(AudioFormatCategoryRule::Settings)
-                                       << QStringList{"[Lossless]", "FLAC", "ALAC", "AIFF", "WAV",
-                                                      "[Lossy]",    "WMA",  "MP3",  "AAC"};
+    QTest::newRow("download settings")
+        << int(AudioFormatCategoryRule::Settings)
+        << QStringList{"[Lossless]", "FLAC", "ALAC", "AIFF", "WAV", "[Lossy]", "WMA", "MP3", "AAC"};
     QTest::newRow("awaiting screen") << int(AudioFormatCategoryRule::Awaiting)
                                      << QStringList{"[Lossless]", "FLAC", "ALAC", "AIFF", "WAV",
                                                     "[Lossy]",    "WMA",  "MP3",  "AAC"};

@@ -198,7 +198,8 @@ void TestDownloadProgress::queueCountsEveryAlbumOfTheRun()
     }
     QVERIFY(progress.progress() < 1.0);
     for (int i = 1; i < shown.size(); ++i)
-        QVERIFY2(shown[i] >= shown[i - 1], qPrintable(QString("%1 after %2").arg(shown[i]).arg(shown[i - 1])));
+        QVERIFY2(shown[i] >= shown[i - 1],
+                 qPrintable(QString("%1 after %2").arg(shown[i]).arg(shown[i - 1])));
 
     // An album joins while b2 is still to come; finished albums cleared from the queue keep
     // their share while the run lasts.

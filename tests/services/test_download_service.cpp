@@ -525,8 +525,9 @@ void TestDownloadService::retryRunsSoonWithItsFreshAddress()
             // Each takes a while, so that the retry is queued long before the last has run.
             route.chunkSize = 2000;
             route.chunkDelayMs = 40;
-            b.track(id, album, position).audio(id, f.server.url(path + "?sig=old").toString(), "audio/flac",
-                                               QStringLiteral("tt-%1").arg(id));
+            b.track(id, album, position)
+                .audio(id, f.server.url(path + "?sig=old").toString(), "audio/flac",
+                       QStringLiteral("tt-%1").arg(id));
         }
         f.intake(replyOf({b.build()}), QStringLiteral("tok%1").arg(album));
     }
@@ -586,10 +587,13 @@ void TestDownloadService::failedStepMakesTheTracksErrors_data()
 {
     QTest::addColumn<QString>("failing");
     QTest::addColumn<QString>("step");
-    QTest::newRow("conversion") << "conversion" << "Converting/Failed";
+    QTest::newRow("conversion") << "conversion"
+                                << "Converting/Failed";
     // The converter said it was done, but its file is not there.
-    QTest::newRow("converted file missing") << "output" << "Converting/Failed";
-    QTest::newRow("tagging") << "tagging" << "Adding MetaData/Failed";
+    QTest::newRow("converted file missing") << "output"
+                                            << "Converting/Failed";
+    QTest::newRow("tagging") << "tagging"
+                             << "Adding MetaData/Failed";
 }
 
 void TestDownloadService::failedStepMakesTheTracksErrors()
@@ -913,8 +917,8 @@ void TestDownloadService::sortByTitleIsNumberAware_data()
                                       << QStringList{"Vol. 1", "vol. 2", "Vol. 10", "Vol. 11"};
     QTest::newRow("accents beside their letter")
         << "fr_FR" << QStringList{"Ezra", "Été", "Eagle"} << QStringList{"Eagle", "Été", "Ezra"};
-    QTest::newRow("umlauts in German") << "de_DE" << QStringList{"Zeit", "Äther", "Auf"}
-                                       << QStringList{"Äther", "Auf", "Zeit"};
+    QTest::newRow("umlauts in German")
+        << "de_DE" << QStringList{"Zeit", "Äther", "Auf"} << QStringList{"Äther", "Auf", "Zeit"};
 }
 
 void TestDownloadService::sortByTitleIsNumberAware()
@@ -958,7 +962,8 @@ void TestDownloadService::sortByTitleIsNumberAware()
     f.service->sortByTitle();
     QStringList descending = ascending;
     std::reverse(descending.begin(), descending.end());
-    descending << "twin-1" << "twin-2";
+    descending << "twin-1"
+               << "twin-2";
     QCOMPARE(ids(), descending);
     QCOMPARE(f.service->titleSort(), -1);
 

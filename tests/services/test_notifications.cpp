@@ -108,7 +108,8 @@ void TestNotifications::queueFinished()
     f.intake(replyOf({b.build()}));
     f.addToQueue();
     RecordingNotifications shown;
-    CompletionNotifier notifier(f.service.get(), [&] { return windowActive; }, shown);
+    CompletionNotifier notifier(
+        f.service.get(), [&] { return windowActive; }, shown);
     awaitTask(f.service->downloadProducts());
     QVERIFY(f.waitForAlbums({ProductState::finished}));
     QTRY_COMPARE(shown.shown, expected);
@@ -131,7 +132,8 @@ void TestNotifications::albumErrorOnceAfterRetries()
     f.intake(replyOf({b.build()}));
     f.addToQueue();
     RecordingNotifications shown;
-    CompletionNotifier notifier(f.service.get(), [] { return false; }, shown);
+    CompletionNotifier notifier(
+        f.service.get(), [] { return false; }, shown);
     awaitTask(f.service->downloadProducts());
     // The broken track fails, is retried with a pause between attempts, and fails for good.
     QTRY_VERIFY_WITH_TIMEOUT(shown.shown.size() >= 2, 20000);

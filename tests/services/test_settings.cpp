@@ -1,7 +1,7 @@
 #include "base/config/app_config.h"
 #include "base/errors.h"
-#include "recording_analytics.h"
 #include "platform/linux/platform_linux.h"
+#include "recording_analytics.h"
 #include "services/database/database_service_impl.h"
 #include "support/test_utils.h"
 
@@ -12,17 +12,29 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-const char* const kKeys[] = {"settingsVersion", "openWithOS",
-                             "thememode",       "language",
-                             "country",         "defaultAudioFormat",
-                             "storageLocation", "directoryStructure",
-                             "fileStructure",   "simultaneousDownload",
-                             "bandwidthLimit",  "useProxy",
-                             "proxyAddress",    "proxyPort",
-                             "proxyType",       "proxyUsername",
-                             "proxyPassword",   "coverDownload",
-                             "goodiesDownload", "isFirstLaunch",
-                             "lastToken",       "simultaneousConversion", "shareUsageStatistics",
+const char* const kKeys[] = {"settingsVersion",
+                             "openWithOS",
+                             "thememode",
+                             "language",
+                             "country",
+                             "defaultAudioFormat",
+                             "storageLocation",
+                             "directoryStructure",
+                             "fileStructure",
+                             "simultaneousDownload",
+                             "bandwidthLimit",
+                             "useProxy",
+                             "proxyAddress",
+                             "proxyPort",
+                             "proxyType",
+                             "proxyUsername",
+                             "proxyPassword",
+                             "coverDownload",
+                             "goodiesDownload",
+                             "isFirstLaunch",
+                             "lastToken",
+                             "simultaneousConversion",
+                             "shareUsageStatistics",
                              "loudnessTags"};
 
 // One data folder with its store, the real platform layer and a recording analytics service.

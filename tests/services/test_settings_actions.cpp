@@ -1,6 +1,6 @@
 #include "model/local/bandwidth_limit.h"
-#include "recording_analytics.h"
 #include "platform/linux/platform_linux.h"
+#include "recording_analytics.h"
 #include "services/database/database_service_impl.h"
 #include "services/database/settings_actions.h"
 #include "support/test_utils.h"

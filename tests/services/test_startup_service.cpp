@@ -1,9 +1,9 @@
 #include "base/config/app_config.h"
 #include "base/errors.h"
-#include "storage/local_store.h"
 #include "services/database/database_service_impl.h"
 #include "services/service_fixture.h"
 #include "services/startup/startup_service_impl.h"
+#include "storage/local_store.h"
 #include "support/test_utils.h"
 
 #include <QDir>
@@ -139,7 +139,9 @@ void TestStartupService::linksArrivingDuringAnIntakeAreEachTakenInOnceInOrder()
             }
         }
         PurchaseBuilder b(token);
-        b.album(asked.size(), token).track(asked.size() * 10, asked.size(), 1).audio(asked.size() * 10, "http://x/1");
+        b.album(asked.size(), token)
+            .track(asked.size() * 10, asked.size(), 1)
+            .audio(asked.size() * 10, "http://x/1");
         return TestServer::Response{200, {{"Content-Type", "application/json"}}, replyOf({b.build()})};
     });
     appState().pendingToken = QStringLiteral("first");

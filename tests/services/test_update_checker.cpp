@@ -44,8 +44,9 @@ struct KeyPair
     // What the publisher signs for an installer of `version`.
     QByteArray signInstaller(const QByteArray& installer, const QString& version) const
     {
-        return sign(installerStatement(*SemanticVersion::parse(version),
-                                       QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex()));
+        return sign(
+            installerStatement(*SemanticVersion::parse(version),
+                               QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex()));
     }
     QByteArray sign(const QByteArray& message) const
     {
@@ -264,9 +265,11 @@ private Q_SLOTS:
         server->serveBytes(QStringLiteral("/files/setup.exe"), script).failFirst = status == 200 ? 0 : 100;
         server->route(QStringLiteral("/files/setup.exe")).failStatus = status;
         if (signature == QLatin1String("publisher"))
-            server->serveBytes(QStringLiteral("/files/setup.exe.sig"), publisher.signInstaller(script, "1.3.0"));
+            server->serveBytes(QStringLiteral("/files/setup.exe.sig"),
+                               publisher.signInstaller(script, "1.3.0"));
         else if (signature == QLatin1String("older version"))
-            server->serveBytes(QStringLiteral("/files/setup.exe.sig"), publisher.signInstaller(script, "1.2.0"));
+            server->serveBytes(QStringLiteral("/files/setup.exe.sig"),
+                               publisher.signInstaller(script, "1.2.0"));
         else if (signature == QLatin1String("bare file"))
             server->serveBytes(QStringLiteral("/files/setup.exe.sig"), publisher.sign(script));
         else if (signature == QLatin1String("other key"))
@@ -322,7 +325,8 @@ private Q_SLOTS:
         const QByteArray notAProgram = "MZ\x90\x00 not an executable here";
         serveManifest("1.3.0");
         server->serveBytes(QStringLiteral("/files/setup.exe"), notAProgram);
-        server->serveBytes(QStringLiteral("/files/setup.exe.sig"), publisher.signInstaller(notAProgram, "1.3.0"));
+        server->serveBytes(QStringLiteral("/files/setup.exe.sig"),
+                           publisher.signInstaller(notAProgram, "1.3.0"));
         prompt->answers = {true, false};
         awaitTask(checker->checkUpdates(), 10000);
         QCOMPARE(logs->count(QStringLiteral("Starting update package"), LogLevel::Finest), 1);
@@ -371,8 +375,8 @@ private Q_SLOTS:
         if (runs) {
             QCOMPARE(exitCodes, QList<int>{0});
             QCOMPARE(readFileBytes(checker->installerPath()), script);
-            QCOMPARE(QFileInfo(folder).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser |
-                                                          QFileDevice::ExeUser),
+            QCOMPARE(QFileInfo(folder).permissions() &
+                         ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         } else {
             QVERIFY(exitCodes.isEmpty());

@@ -202,8 +202,10 @@ private Q_SLOTS:
         // A reply that is fine but for a deep value the reader ignores: kept, it would overflow
         // the stack wherever it is serialised or compared.
         QByteArray deep = fixtureReply();
-        deep.insert(deep.indexOf('{') + 1, "\"extra\":" + QByteArray(5000, '[') + QByteArray(5000, ']') + ",");
-        QTest::newRow("nested too deep") << 200 << deep << "FormatError:The purchase reply is not JSON, or nests too deep";
+        deep.insert(deep.indexOf('{') + 1,
+                    "\"extra\":" + QByteArray(5000, '[') + QByteArray(5000, ']') + ",");
+        QTest::newRow("nested too deep")
+            << 200 << deep << "FormatError:The purchase reply is not JSON, or nests too deep";
         QTest::newRow("record of the wrong shape") << 200 << QByteArray("[{\"purchase\":[],\"audios\":[]}]")
                                                    << "FormatError:[0].metadata is missing";
     }

@@ -59,7 +59,8 @@ private Q_SLOTS:
         QTest::newRow("main holds null") << QByteArray("null") << valid << "fr" << true;
         QTest::newRow("main cut in a multi-byte character")
             << QByteArray("{\"settings\":\"\xC3") << valid << "fr" << true;
-        QTest::newRow("no main: stopped between two renames") << QByteArray("<none>") << valid << "fr" << false;
+        QTest::newRow("no main: stopped between two renames")
+            << QByteArray("<none>") << valid << "fr" << false;
         QTest::newRow("empty main") << QByteArray() << valid << "fr" << false;
         QTest::newRow("both broken") << QByteArray("[1]") << QByteArray("[2]") << "" << true;
     }
@@ -93,7 +94,8 @@ private Q_SLOTS:
     void fileIsTheSerialisersCompactJson()
     {
         QTemporaryDir dir;
-        QVERIFY(writeFileBytes(dir.filePath("downloader.gs"), "{ \"n\" : 12.0, \"settings\" : \"x\", \"o\":{\"a\":[1]} }"));
+        QVERIFY(writeFileBytes(dir.filePath("downloader.gs"),
+                               "{ \"n\" : 12.0, \"settings\" : \"x\", \"o\":{\"a\":[1]} }"));
         LocalStore store(dir.path());
         store.initialize();
         const QString text = QString::fromUtf8("{\"t\":\"Caf\xC3\xA9 \\\"q\\\" \\\\ \xF0\x9F\x8E\xB5\\n\"}");
@@ -176,7 +178,8 @@ private Q_SLOTS:
             QCOMPARE(store.flushCount(), attempts);
             QCOMPARE(failed.count(), 1);
             QCOMPARE(failed.first().first().toString(), cause);
-            QCOMPARE(logs->count(QStringLiteral("The store cannot be written, the last good file is kept: ") + cause),
+            QCOMPARE(logs->count(QStringLiteral("The store cannot be written, the last good file is kept: ") +
+                                 cause),
                      1);
             QCOMPARE(readFileBytes(store.mainPath()), main);
             QCOMPARE(readFileBytes(store.backupPath()), backup);
@@ -198,14 +201,17 @@ private Q_SLOTS:
         LocalStore store(disk.path());
         store.setRetryPause(std::chrono::milliseconds(5));
         store.initialize();
-        store.write(QStringLiteral("history"), QString(100 * 1024, QLatin1Char('a')), LocalStore::Write::Durable);
+        store.write(QStringLiteral("history"), QString(100 * 1024, QLatin1Char('a')),
+                    LocalStore::Write::Durable);
         QVERIFY(awaitTask(store.whenFlushed()));
-        store.write(QStringLiteral("history"), QString(100 * 1024, QLatin1Char('b')), LocalStore::Write::Durable);
+        store.write(QStringLiteral("history"), QString(100 * 1024, QLatin1Char('b')),
+                    LocalStore::Write::Durable);
         QVERIFY(awaitTask(store.whenFlushed()));
         const QByteArray main = readFileBytes(store.mainPath());
         const QByteArray backup = readFileBytes(store.backupPath());
         QVERIFY(disk.fill());
-        store.write(QStringLiteral("history"), QString(100 * 1024, QLatin1Char('c')), LocalStore::Write::Durable);
+        store.write(QStringLiteral("history"), QString(100 * 1024, QLatin1Char('c')),
+                    LocalStore::Write::Durable);
         QVERIFY(!awaitTask(store.whenFlushed()));
         QCOMPARE(store.failure(), std::optional(QStringLiteral("no space left on the device")));
         QCOMPARE(readFileBytes(store.mainPath()), main);
@@ -228,9 +234,11 @@ private Q_SLOTS:
         QVERIFY(writeFileBytes(dir.filePath("downloader.gs"), good));
         QProcess changer;
         changer.setWorkingDirectory(dir.path());
-        changer.start(QStringLiteral("sh"),
-                      {QStringLiteral("-c"),
-                       QStringLiteral("while :; do truncate -s 100 downloader.gs; cat good > downloader.gs; sleep 0.01; done")});
+        changer.start(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral(
+                 "while :; do truncate -s 100 downloader.gs; cat good > downloader.gs; sleep 0.01; done")});
         QVERIFY(changer.waitForStarted());
         int whole = 0, recovered = 0;
         for (int i = 0; i < 30; ++i) {

@@ -73,8 +73,8 @@ public:
         bool chunked = false;           // Transfer-Encoding: chunked, one chunk per write
         qint64 announcedLength = -1;    // announce this Content-Length instead of the true one
         qint64 closeAfterBytes = -1;    // drop the connection after this many body bytes
-        int damageFirst = 0;            // the first damageFirst GETs of body get one byte in its middle changed
-        int failFirst = 0;              // answer failStatus to the first failFirst requests...
+        int damageFirst = 0; // the first damageFirst GETs of body get one byte in its middle changed
+        int failFirst = 0;   // answer failStatus to the first failFirst requests...
         int failStatus = 500;
         QByteArray failMethod; // ...counting only this method (empty: any method)
         Stall stall = Stall::None;

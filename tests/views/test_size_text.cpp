@@ -23,12 +23,42 @@ void TestSizeText::followsTheInterfaceLanguage_data()
     QTest::addColumn<QString>("small");    // of 500 bytes
     QTest::addColumn<QString>("speed");    // of 987955 bytes a second
     QTest::addColumn<QString>("progress"); // 5 MiB of 48 MiB
-    QTest::newRow("en") << "en" << "US" << "110.02 KB" << "500 B" << "964.8 KB/s" << "5.0 / 48.0 MB";
-    QTest::newRow("fr") << "fr" << "FR" << "110,02 Ko" << "500 o" << "964,8 Ko/s" << "5,0 / 48,0 Mo";
-    QTest::newRow("fr_CA") << "fr" << "CA" << "110,02 Ko" << "500 o" << "964,8 Ko/s" << "5,0 / 48,0 Mo";
-    QTest::newRow("de") << "de" << "DE" << "110,02 KB" << "500 B" << "964,8 KB/s" << "5,0 / 48,0 MB";
-    QTest::newRow("ja") << "ja" << "JP" << "110.02 KB" << "500 B" << "964.8 KB/s" << "5.0 / 48.0 MB";
-    QTest::newRow("pt") << "pt" << "BR" << "110,02 KB" << "500 B" << "964,8 KB/s" << "5,0 / 48,0 MB";
+    QTest::newRow("en") << "en"
+                        << "US"
+                        << "110.02 KB"
+                        << "500 B"
+                        << "964.8 KB/s"
+                        << "5.0 / 48.0 MB";
+    QTest::newRow("fr") << "fr"
+                        << "FR"
+                        << "110,02 Ko"
+                        << "500 o"
+                        << "964,8 Ko/s"
+                        << "5,0 / 48,0 Mo";
+    QTest::newRow("fr_CA") << "fr"
+                           << "CA"
+                           << "110,02 Ko"
+                           << "500 o"
+                           << "964,8 Ko/s"
+                           << "5,0 / 48,0 Mo";
+    QTest::newRow("de") << "de"
+                        << "DE"
+                        << "110,02 KB"
+                        << "500 B"
+                        << "964,8 KB/s"
+                        << "5,0 / 48,0 MB";
+    QTest::newRow("ja") << "ja"
+                        << "JP"
+                        << "110.02 KB"
+                        << "500 B"
+                        << "964.8 KB/s"
+                        << "5.0 / 48.0 MB";
+    QTest::newRow("pt") << "pt"
+                        << "BR"
+                        << "110,02 KB"
+                        << "500 B"
+                        << "964,8 KB/s"
+                        << "5,0 / 48,0 MB";
 }
 
 void TestSizeText::followsTheInterfaceLanguage()

@@ -70,7 +70,12 @@ void TestTheme::stylesFollowTheTableAndKeepTheirColourOnceFetched()
     QCOMPARE(tables.count(), 1);
     // What QML reads changes with the tables.
     QCOMPARE(theme.colors().value(QStringLiteral("pageBackground")).value<QColor>().rgba(), 0xFFF5F5F5u);
-    QCOMPARE(theme.styles().value(QStringLiteral("settingText")).toMap().value(QStringLiteral("color")).value<QColor>().rgba(),
+    QCOMPARE(theme.styles()
+                 .value(QStringLiteral("settingText"))
+                 .toMap()
+                 .value(QStringLiteral("color"))
+                 .value<QColor>()
+                 .rgba(),
              0xFF121212u);
     // The toolkit's own controls follow the table in use.
     QCOMPARE(QGuiApplication::palette().color(QPalette::Window).rgba(), 0xFFFFFFFFu);

@@ -87,7 +87,8 @@ std::vector<DemoAlbum> makeCatalog()
         for (int i = 0; i < hiresTracks; ++i) {
             const qint64 id = 100401 + i;
             hires.tracks.push_back(DemoTrack{id, 1, i + 1, QStringLiteral("Movement %1").arg(i + 1),
-                                             pitches[i % 7] << (i / 7), QStringLiteral("trk-%1-hires").arg(id), 40});
+                                             pitches[i % 7] << (i / 7),
+                                             QStringLiteral("trk-%1-hires").arg(id), 40});
         }
         catalog.push_back(std::move(hires));
     }

@@ -13,13 +13,13 @@
 #include "app/my_app.h"
 #include "app/services_bindings.h"
 #include "base/config/app_config.h"
-#include "storage/local_store.h"
 #include "base/task_utils.h"
-#include "services/download/download_progress.h"
-#include "services/download/download_service.h"
 #include "model/local/settings.h"
 #include "services/database/database_service.h"
+#include "services/download/download_progress.h"
+#include "services/download/download_service.h"
 #include "services/startup/startup_service.h"
+#include "storage/local_store.h"
 #include "theme_tiles.h"
 #include "views/theme/theme_manager.h"
 
@@ -96,7 +96,18 @@ QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& prefix)
     return found;
 }
 
-enum class Screen { Splash, Home, HomeLoading, Awaiting, Downloads, Settings, DownloadsPaused, FolderNotOpened, RetryError, DownloadsEnd };
+enum class Screen {
+    Splash,
+    Home,
+    HomeLoading,
+    Awaiting,
+    Downloads,
+    Settings,
+    DownloadsPaused,
+    FolderNotOpened,
+    RetryError,
+    DownloadsEnd
+};
 
 QUrl g_storeBase; // the demo store's address, for its cover pictures
 
@@ -148,28 +159,32 @@ void stageDownloads(DownloadService& downloads)
 {
     constexpr qint64 MB = 1024 * 1024;
     using S = ProductState;
-    auto box = album(QStringLiteral("box"), QStringLiteral("Demo Box Set"), QStringLiteral("Zavro Demo Orchestra"),
-                     QStringLiteral("demo-alb-1003"), QStringLiteral("MP3"), S::downloading,
-                     {track(QStringLiteral("b1"), 1, 1, QStringLiteral("Overture in F"), 61 * MB, S::finished),
-                      track(QStringLiteral("b2"), 1, 2, QStringLiteral("Interlude in A"), 48 * MB, S::converting),
-                      track(QStringLiteral("b3"), 2, 1, QStringLiteral("Nocturne in D"), 75 * MB, S::downloading),
-                      track(QStringLiteral("b4"), 2, 2, QStringLiteral("Scherzo in E"), 52 * MB, S::downloading),
-                      track(QStringLiteral("b5"), 3, 1, QStringLiteral("Finale in G"), 66 * MB, S::pending),
-                      track(QStringLiteral("b6"), 3, 2, QStringLiteral("Coda in C"), 39 * MB, S::pending)});
+    auto box =
+        album(QStringLiteral("box"), QStringLiteral("Demo Box Set"), QStringLiteral("Zavro Demo Orchestra"),
+              QStringLiteral("demo-alb-1003"), QStringLiteral("MP3"), S::downloading,
+              {track(QStringLiteral("b1"), 1, 1, QStringLiteral("Overture in F"), 61 * MB, S::finished),
+               track(QStringLiteral("b2"), 1, 2, QStringLiteral("Interlude in A"), 48 * MB, S::converting),
+               track(QStringLiteral("b3"), 2, 1, QStringLiteral("Nocturne in D"), 75 * MB, S::downloading),
+               track(QStringLiteral("b4"), 2, 2, QStringLiteral("Scherzo in E"), 52 * MB, S::downloading),
+               track(QStringLiteral("b5"), 3, 1, QStringLiteral("Finale in G"), 66 * MB, S::pending),
+               track(QStringLiteral("b6"), 3, 2, QStringLiteral("Coda in C"), 39 * MB, S::pending)});
     box->isExpanded = true;
-    auto done = album(QStringLiteral("done"), QStringLiteral("Demo Album"), QStringLiteral("Zavro Demo Ensemble"),
-                      QStringLiteral("demo-alb-1001"), QStringLiteral("FLAC"), S::finished,
-                      {track(QStringLiteral("d1"), 1, 1, QStringLiteral("Tone in C"), 31 * MB, S::finished),
-                       track(QStringLiteral("d2"), 1, 2, QStringLiteral("Tone in E"), 29 * MB, S::finished)});
+    auto done =
+        album(QStringLiteral("done"), QStringLiteral("Demo Album"), QStringLiteral("Zavro Demo Ensemble"),
+              QStringLiteral("demo-alb-1001"), QStringLiteral("FLAC"), S::finished,
+              {track(QStringLiteral("d1"), 1, 1, QStringLiteral("Tone in C"), 31 * MB, S::finished),
+               track(QStringLiteral("d2"), 1, 2, QStringLiteral("Tone in E"), 29 * MB, S::finished)});
     done->outputFolder = QDir::tempPath();
-    auto failed = album(QStringLiteral("failed"), QStringLiteral("Demo Double Album (Deluxe Edition)"),
-                        QStringLiteral("Zavro Demo Ensemble"), QStringLiteral("demo-alb-1002"), QStringLiteral("ALAC"),
-                        S::error,
-                        {track(QStringLiteral("f1"), 1, 1, QStringLiteral("Tone in A"), 40 * MB, S::error),
-                         track(QStringLiteral("f2"), 2, 1, QStringLiteral("Tone in High C"), 44 * MB, S::finished)});
-    auto waiting = album(QStringLiteral("waiting"), QStringLiteral("Demo Album"), QStringLiteral("Zavro Demo Ensemble"),
-                         QStringLiteral("demo-alb-1001"), QStringLiteral("WAV"), S::pending,
-                         {track(QStringLiteral("w1"), 1, 1, QStringLiteral("Tone in C"), 31 * MB, S::pending)});
+    auto failed =
+        album(QStringLiteral("failed"), QStringLiteral("Demo Double Album (Deluxe Edition)"),
+              QStringLiteral("Zavro Demo Ensemble"), QStringLiteral("demo-alb-1002"), QStringLiteral("ALAC"),
+              S::error,
+              {track(QStringLiteral("f1"), 1, 1, QStringLiteral("Tone in A"), 40 * MB, S::error),
+               track(QStringLiteral("f2"), 2, 1, QStringLiteral("Tone in High C"), 44 * MB, S::finished)});
+    auto waiting =
+        album(QStringLiteral("waiting"), QStringLiteral("Demo Album"), QStringLiteral("Zavro Demo Ensemble"),
+              QStringLiteral("demo-alb-1001"), QStringLiteral("WAV"), S::pending,
+              {track(QStringLiteral("w1"), 1, 1, QStringLiteral("Tone in C"), 31 * MB, S::pending)});
     // Finished tracks were checked; the failed one's file came damaged from the store.
     for (const auto& a : {box, done, failed}) {
         for (const auto& t : a->tracks)
@@ -267,7 +282,8 @@ bool shoot(Screen screen, ThemeMode mode, const QString& language, const QString
                 return overlay && overlay->isVisible();
             };
             bool ready = true;
-            if (screen == Screen::Downloads || screen == Screen::DownloadsPaused || screen == Screen::DownloadsEnd) {
+            if (screen == Screen::Downloads || screen == Screen::DownloadsPaused ||
+                screen == Screen::DownloadsEnd) {
                 ready = waitUntil([&] { return route() == QStringLiteral("home"); });
                 if (ready)
                     stageDownloads(*registry.find<DownloadService>());
@@ -281,14 +297,17 @@ bool shoot(Screen screen, ThemeMode mode, const QString& language, const QString
                 }
             } else if (screen == Screen::FolderNotOpened || screen == Screen::RetryError) {
                 ready = waitUntil([&] { return route() == QStringLiteral("home"); });
-                const QString folder = QDir::home().filePath(QStringLiteral("Music/Zavro/Zavro Demo Ensemble/Demo Album"));
+                const QString folder =
+                    QDir::home().filePath(QStringLiteral("Music/Zavro/Zavro Demo Ensemble/Demo Album"));
                 if (ready && screen == Screen::FolderNotOpened)
                     startDetached(dialogs->showFolderNotOpened(folder), QStringLiteral("screenshots"),
                                   QStringLiteral("dialog"));
                 else if (ready)
-                    startDetached([](std::shared_ptr<DialogService> d) -> QCoro::Task<> {
-                        co_await d->showDownloadingErrorOrRetry();
-                    }(dialogs), QStringLiteral("screenshots"), QStringLiteral("dialog"));
+                    startDetached(
+                        [](std::shared_ptr<DialogService> d) -> QCoro::Task<> {
+                            co_await d->showDownloadingErrorOrRetry();
+                        }(dialogs),
+                        QStringLiteral("screenshots"), QStringLiteral("dialog"));
             } else if (screen == Screen::Home || screen == Screen::HomeLoading)
                 ready = waitUntil([&] { return route() == QStringLiteral("home"); });
             else if (screen == Screen::Settings) {
@@ -354,9 +373,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption windowsSet(QStringLiteral("windows-set"),
                                         QStringLiteral("Only the Windows build's set of pictures."));
     parser.addOption(windowsSet);
-    const QCommandLineOption only(QStringLiteral("only"),
-                                  QStringLiteral("With --windows-set: only the picture of this name (without .png)."),
-                                  QStringLiteral("NAME"));
+    const QCommandLineOption only(
+        QStringLiteral("only"),
+        QStringLiteral("With --windows-set: only the picture of this name (without .png)."),
+        QStringLiteral("NAME"));
     parser.addOption(only);
     parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("Folder for the PNG files."));
     parser.addHelpOption();
@@ -367,8 +387,8 @@ int main(int argc, char* argv[])
     QDir().mkpath(out.path());
     appConfig().storeUrl = QUrl(parser.value(storeUrl));
     g_storeBase = QUrl(parser.value(storeUrl));
-    appConfig().updateUrl = QUrl(parser.value(storeUrl).section(QStringLiteral("/v4"), 0, 0) +
-                                 QStringLiteral("/updates.json"));
+    appConfig().updateUrl =
+        QUrl(parser.value(storeUrl).section(QStringLiteral("/v4"), 0, 0) + QStringLiteral("/updates.json"));
 
     if (parser.isSet(windowsSet)) {
         const struct

@@ -35,7 +35,8 @@ bool RotatingFileAppender::openFile()
     if (m_file.isOpen())
         return true;
     // The log carries signed addresses: readable by the user only.
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Append,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void RotatingFileAppender::write(const QString& text)

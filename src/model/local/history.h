@@ -71,7 +71,9 @@ private:
 class HistoryValue : public StoreValue
 {
 public:
-    explicit HistoryValue(std::vector<std::shared_ptr<const AlbumText>> albums) : m_albums(std::move(albums)) {}
+    explicit HistoryValue(std::vector<std::shared_ptr<const AlbumText>> albums) : m_albums(std::move(albums))
+    {
+    }
     void appendLiteral(StoreSink& out) const override;
     const std::vector<std::shared_ptr<const AlbumText>>& albums() const { return m_albums; }
 

@@ -7,7 +7,8 @@
 
 using json = nlohmann::ordered_json;
 
-const QString Settings::defaultDirectoryStructure = QStringLiteral("#artist_name#|/|#album_title#|/|#track_disc#|/|");
+const QString Settings::defaultDirectoryStructure =
+    QStringLiteral("#artist_name#|/|#album_title#|/|#track_disc#|/|");
 const QString Settings::defaultFileStructure =
     QStringLiteral("#track_number#|-|#track_work#|:|#track_title#| |(|#track_version#|)|");
 
@@ -25,7 +26,8 @@ template <typename T> json toJsonValue(const std::optional<T>& value)
 
 [[noreturn]] void wrongType(const char* key, const char* expected)
 {
-    throw FormatError(QStringLiteral("settings.%1 must be %2").arg(QLatin1String(key), QLatin1String(expected)));
+    throw FormatError(
+        QStringLiteral("settings.%1 must be %2").arg(QLatin1String(key), QLatin1String(expected)));
 }
 
 void read(const json& map, const char* key, std::optional<QString>& out)
@@ -86,7 +88,8 @@ json Settings::toMap() const
     if (proxyPassword && !proxyPassword->isEmpty()) {
         const QString protectedText = Platform::current().protectSecret(*proxyPassword);
         if (protectedText.isEmpty())
-            getLogger(QStringLiteral("DatabaseService")).warning(QStringLiteral("Proxy password could not be protected; not stored"));
+            getLogger(QStringLiteral("DatabaseService"))
+                .warning(QStringLiteral("Proxy password could not be protected; not stored"));
         map["proxyPassword"] = protectedText.toStdString();
     } else {
         map["proxyPassword"] = toJsonValue(proxyPassword);

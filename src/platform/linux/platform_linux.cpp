@@ -7,9 +7,9 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QFile>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>

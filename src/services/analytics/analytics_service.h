@@ -17,8 +17,9 @@ public:
                                int simultaneousDownload, const QString& bandwidthLimit, bool proxy,
                                bool coverDownload, bool goodiesDownload) = 0;
 
-    virtual void trackDownloadStep(const QString& itemFormat, const QString& itemQuality, const QString& itemID,
-                                   const QString& itemISRC, const QString& step, const QString& stepStatus) = 0;
+    virtual void trackDownloadStep(const QString& itemFormat, const QString& itemQuality,
+                                   const QString& itemID, const QString& itemISRC, const QString& step,
+                                   const QString& stepStatus) = 0;
 
     // The user's choice to share usage statistics. Until it is told, events wait; off drops
     // what waits and everything after.

@@ -6,8 +6,8 @@
 #include "platform/platform.h"
 
 #include <QCoroNetworkReply>
-#include <QNetworkReply>
 #include <QDir>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QUrlQuery>
 
@@ -223,7 +223,8 @@ QCoro::Task<> AnalyticsServiceImpl::drain()
     QPointer<AnalyticsServiceImpl> self(this);
     while (self && m_sharing && *m_sharing && !m_queue.empty()) {
         if (m_droppedSinceLog > 0) {
-            sendLog().warning(QStringLiteral("Analytics queue was full: %1 event(s) dropped").arg(m_droppedSinceLog));
+            sendLog().warning(
+                QStringLiteral("Analytics queue was full: %1 event(s) dropped").arg(m_droppedSinceLog));
             m_droppedSinceLog = 0;
         }
         if (!isTrustedTransportUrl(m_endpoint)) { // the body carries the project token

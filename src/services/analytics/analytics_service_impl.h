@@ -5,8 +5,8 @@
 
 #include <QUrl>
 #include <deque>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 // Sends usage events through one bounded queue, one request at a time, each carrying up to
 // kMaxBatch events; a failed request is not retried. A full queue drops its oldest events and

@@ -69,9 +69,9 @@ QCoro::Task<> AudioConvertServiceImpl::onInit()
 
 void AudioConvertServiceImpl::addToConversionQueue(ConvertJob job)
 {
-    const int limit = conversionLimit(QThread::idealThreadCount(),
-                                      m_settingsLimit ? m_settingsLimit() : std::nullopt,
-                                      appConfig().maxConversions);
+    const int limit =
+        conversionLimit(QThread::idealThreadCount(), m_settingsLimit ? m_settingsLimit() : std::nullopt,
+                        appConfig().maxConversions);
     m_queue.setLimit(limit);
     // The checks share the conversions' cores: no more of them at once than conversions.
     m_verifier->setLimit(limit);
@@ -122,8 +122,8 @@ QCoro::Task<std::shared_ptr<const TrackLoudness>> AudioConvertServiceImpl::measu
 
 bool AudioConvertServiceImpl::isLossless(const AudioFormat& format)
 {
-    static const QStringList lossless = {QStringLiteral("FLAC"), QStringLiteral("ALAC"), QStringLiteral("AIFF"),
-                                         QStringLiteral("WAV")};
+    static const QStringList lossless = {QStringLiteral("FLAC"), QStringLiteral("ALAC"),
+                                         QStringLiteral("AIFF"), QStringLiteral("WAV")};
     return lossless.contains(format.name);
 }
 
@@ -234,10 +234,11 @@ QCoro::Task<ConvertJob> AudioConvertServiceImpl::convertOrStop(ConvertJob job,
             if (!self)
                 co_return job;
             if (!converted.sameAudioAs(original))
-                throw ProcessError(
-                    QStringLiteral("the %1 made of %2 does not hold the original's audio%3")
-                        .arg(format->name, input,
-                             converted.ok ? QString() : QStringLiteral(" (") + converted.error + QLatin1Char(')')));
+                throw ProcessError(QStringLiteral("the %1 made of %2 does not hold the original's audio%3")
+                                       .arg(format->name, input,
+                                            converted.ok
+                                                ? QString()
+                                                : QStringLiteral(" (") + converted.error + QLatin1Char(')')));
         }
         job.track = track;
         job.outputPath = *output;

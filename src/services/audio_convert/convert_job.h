@@ -12,7 +12,7 @@ class TrackLoudness;
 // What decoding the downloaded file found.
 enum class AudioCheck {
     notChecked,
-    verified,      // the original decoded cleanly (and matched its MD5); a lossless output held the same audio
+    verified, // the original decoded cleanly (and matched its MD5); a lossless output held the same audio
     sourceDamaged, // the downloaded file did not decode cleanly: the conversion was dropped
 };
 
@@ -25,7 +25,7 @@ struct ConvertJob
     std::optional<QString> outputPath; // set only by a conversion that succeeded
     bool measureLoudness = false;      // asked for by whoever queues the job
     AudioCheck audioCheck = AudioCheck::notChecked;
-    QString checkError; // why the check failed, for the log
+    QString checkError;                            // why the check failed, for the log
     std::shared_ptr<const TrackLoudness> loudness; // when asked for and measured
 };
 

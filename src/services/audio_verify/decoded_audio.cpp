@@ -43,7 +43,9 @@ private:
 class PcmSink
 {
 public:
-    PcmSink(bool measureLoudness, bool hashSamples) : m_measure(measureLoudness), m_hashSamples(hashSamples) {}
+    PcmSink(bool measureLoudness, bool hashSamples) : m_measure(measureLoudness), m_hashSamples(hashSamples)
+    {
+    }
 
     void start(unsigned channels, unsigned sampleRate)
     {
@@ -192,7 +194,8 @@ DecodedAudio decodeFlac(const QString& path, DecodeOptions options)
     if (error.isEmpty() && !sink.started())
         error = QStringLiteral("no audio in the stream");
     if (error.isEmpty() && run.totalFrames != 0 && sink.result().frames != run.totalFrames)
-        error = QStringLiteral("%1 frames decoded, %2 recorded").arg(sink.result().frames).arg(run.totalFrames);
+        error =
+            QStringLiteral("%1 frames decoded, %2 recorded").arg(sink.result().frames).arg(run.totalFrames);
     if (error.isEmpty() && options.checkMd5 && sink.result().md5Recorded && !md5Matches)
         error = QStringLiteral("the audio does not match the MD5 the file records");
     return sink.finish(error);

@@ -20,12 +20,13 @@ struct DecodedAudio
     // their containers and codecs. Not MD5: the files compared are the program's own, and a
     // change of a single sample always changes it.
     quint64 pcmHash = 0;
-    bool md5Recorded = false; // FLAC: the file carries the MD5 of its audio (not all zeros)
+    bool md5Recorded = false;                // FLAC: the file carries the MD5 of its audio (not all zeros)
     std::shared_ptr<TrackLoudness> loudness; // when asked for and the audio allows it
 
     bool sameAudioAs(const DecodedAudio& other) const
     {
-        const bool depthsAgree = bitsPerSample == 0 || other.bitsPerSample == 0 || bitsPerSample == other.bitsPerSample;
+        const bool depthsAgree =
+            bitsPerSample == 0 || other.bitsPerSample == 0 || bitsPerSample == other.bitsPerSample;
         return ok && other.ok && sampleRate == other.sampleRate && channels == other.channels &&
                frames == other.frames && depthsAgree && pcmHash == other.pcmHash;
     }

@@ -28,7 +28,8 @@ public:
     double truePeak() const;
 
     // The tracks' loudness taken together; none when empty or silent.
-    static std::optional<double> albumIntegrated(const std::vector<std::shared_ptr<const TrackLoudness>>& tracks);
+    static std::optional<double>
+    albumIntegrated(const std::vector<std::shared_ptr<const TrackLoudness>>& tracks);
 
 private:
     TrackLoudness() = default;

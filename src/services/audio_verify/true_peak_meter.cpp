@@ -10,11 +10,10 @@ constexpr unsigned kTaps = 49;
 } // namespace
 
 TruePeakMeter::TruePeakMeter(unsigned channels, unsigned long sampleRate)
-    : m_channels(channels),
-      m_factor(sampleRate < 96000 ? 4 : sampleRate < 192000 ? 2 : 1),
-      m_history((kTaps + m_factor - 1) / m_factor),
-      m_phases(m_factor),
-      m_input(channels),
+    : m_channels(channels), m_factor(sampleRate < 96000    ? 4
+                                     : sampleRate < 192000 ? 2
+                                                           : 1),
+      m_history((kTaps + m_factor - 1) / m_factor), m_phases(m_factor), m_input(channels),
       m_peaks(channels, 0.0)
 {
     // Tap j feeds phase j % factor and looks back j / factor input samples.

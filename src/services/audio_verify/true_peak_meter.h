@@ -19,7 +19,7 @@ public:
 private:
     unsigned m_channels;
     unsigned m_factor;
-    std::size_t m_history; // samples each phase looks back
+    std::size_t m_history;                    // samples each phase looks back
     std::vector<std::vector<float>> m_phases; // coefficients of each output phase, newest sample first
     std::vector<std::vector<float>> m_input;  // per channel: the history, then the block
     std::vector<float> m_output;

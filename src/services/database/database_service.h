@@ -44,7 +44,11 @@ public:
     // A link handed over by another start, kept as the settings' lastToken until its intake has
     // ended: true once the store file holds it, so that a crash before the intake leaves it for
     // the next start.
-    virtual QCoro::Task<bool> keepLink(QString token) { Q_UNUSED(token) co_return false; }
+    virtual QCoro::Task<bool> keepLink(QString token)
+    {
+        Q_UNUSED(token)
+        co_return false;
+    }
     // The intake of `token` has ended: a later start does not take it in again.
     virtual void forgetLink(QString token) { Q_UNUSED(token) }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "storage/local_store.h"
 #include "services/analytics/analytics_service.h"
 #include "services/database/database_service.h"
+#include "storage/local_store.h"
 
 #include "model/local/history.h"
 

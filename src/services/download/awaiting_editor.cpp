@@ -6,9 +6,10 @@
 #include <QPointer>
 #include <QStandardPaths>
 
-AwaitingEditor::AwaitingEditor(std::shared_ptr<DownloadService> downloads, std::shared_ptr<DatabaseService> database,
-                               std::shared_ptr<AnalyticsService> analytics, std::shared_ptr<UserInteraction> user,
-                               QObject* parent)
+AwaitingEditor::AwaitingEditor(std::shared_ptr<DownloadService> downloads,
+                               std::shared_ptr<DatabaseService> database,
+                               std::shared_ptr<AnalyticsService> analytics,
+                               std::shared_ptr<UserInteraction> user, QObject* parent)
     : QObject(parent), m_downloads(std::move(downloads)), m_database(std::move(database)),
       m_analytics(std::move(analytics)), m_user(std::move(user))
 {
@@ -28,7 +29,7 @@ void AwaitingEditor::setSelectedFolder(const QString& folder)
 }
 
 QCoro::Task<> AwaitingEditor::removeTrack(std::shared_ptr<AlbumModel> album,
-                                              std::shared_ptr<TrackModel> track)
+                                          std::shared_ptr<TrackModel> track)
 {
     auto* queue = m_downloads->awaitingQueue();
     const auto queued = queue->findById(album->id);

@@ -55,14 +55,15 @@ public:
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(service))
             return false;
-        QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
-                                                           service, QStringLiteral("Notify"));
-        call << QStringLiteral("Zavro Downloader") << 0u << QStringLiteral("zavro-downloader") << title << body
-             << QStringList() << QVariantMap() << -1;
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            service, QStringLiteral("/org/freedesktop/Notifications"), service, QStringLiteral("Notify"));
+        call << QStringLiteral("Zavro Downloader") << 0u << QStringLiteral("zavro-downloader") << title
+             << body << QStringList() << QVariantMap() << -1;
         // Nobody waits for the answer: a slow service must not hold up the program.
         if (!bus.send(call)) {
             getLogger(QStringLiteral("Notifications"))
-                .warning(QStringLiteral("Could not send a desktop notification: ") + bus.lastError().message());
+                .warning(QStringLiteral("Could not send a desktop notification: ") +
+                         bus.lastError().message());
             return false;
         }
         return true;

@@ -257,8 +257,8 @@ ProgressFigures DownloadProgress::track(const AlbumModel& album, const QString& 
     return f;
 }
 
-ProgressFigures DownloadProgress::albumFigures(const AlbumModel& album, const AlbumEntry& entry,
-                                               qint64 now, bool* settled) const
+ProgressFigures DownloadProgress::albumFigures(const AlbumModel& album, const AlbumEntry& entry, qint64 now,
+                                               bool* settled) const
 {
     // Tracks that have not reported a length yet count with the average length of those that
     // have, so that the album's bar does not leap when each new track starts; an album none of
@@ -306,7 +306,9 @@ ProgressFigures DownloadProgress::albumFigures(const AlbumModel& album, const Al
     else if (!album.tracks.empty())
         f.progress = complete ? 1.0 : std::min(double(completeCount) / double(album.tracks.size()), 0.999);
     f.bytesPerSecond = entry.rate.bytesPerSecond(now);
-    f.secondsLeft = complete ? 0 : estimate > 0 ? ::secondsLeft(f.bytesTotal - f.bytesDone, f.bytesPerSecond) : -1;
+    f.secondsLeft = complete       ? 0
+                    : estimate > 0 ? ::secondsLeft(f.bytesTotal - f.bytesDone, f.bytesPerSecond)
+                                   : -1;
     return f;
 }
 
@@ -343,7 +345,9 @@ ProgressFigures DownloadProgress::queue() const
         return q;
     q.progress = std::max(m_floor, fractionOf(q.bytesDone, q.bytesTotal, complete));
     q.bytesPerSecond = m_rate.bytesPerSecond(now);
-    q.secondsLeft = complete ? 0 : unknownLength ? -1 : ::secondsLeft(q.bytesTotal - q.bytesDone, q.bytesPerSecond);
+    q.secondsLeft = complete        ? 0
+                    : unknownLength ? -1
+                                    : ::secondsLeft(q.bytesTotal - q.bytesDone, q.bytesPerSecond);
     return q;
 }
 

@@ -47,15 +47,16 @@ QCoro::Task<> DownloadServiceImpl::onDamagedDownload(std::shared_ptr<AlbumModel>
         QFile::remove(*downloaded);
     markChanged(album.get());
     if (track->damageRefetched) {
-        log().severe(QStringLiteral("The store's file for this track is damaged: %1 (%2)")
-                         .arg(track->trackId, why));
+        log().severe(
+            QStringLiteral("The store's file for this track is damaged: %1 (%2)").arg(track->trackId, why));
         track->storeFileDamaged = true;
         track->currentState = ProductState::error;
         reportStep(*track, QStringLiteral("Downloading"), QStringLiteral("Failed"));
         co_await _refreshAlbumState(album);
         co_return;
     }
-    log().warning(QStringLiteral("Track %1 arrived damaged (%2); fetching it again").arg(track->trackId, why));
+    log().warning(
+        QStringLiteral("Track %1 arrived damaged (%2); fetching it again").arg(track->trackId, why));
     track->damageRefetched = true;
     track->currentState = ProductState::idle;
     reportStep(*track, QStringLiteral("Downloading"), QStringLiteral("Retry"));
@@ -75,7 +76,8 @@ void DownloadServiceImpl::rememberLoudness(const std::shared_ptr<TrackModel>& tr
     m_trackLoudness[track] = std::move(loudness);
 }
 
-void DownloadServiceImpl::addLoudnessTags(TrackTags& tags, const AlbumModel& album, const TrackModel& track) const
+void DownloadServiceImpl::addLoudnessTags(TrackTags& tags, const AlbumModel& album,
+                                          const TrackModel& track) const
 {
     for (const auto& [weak, loudness] : m_trackLoudness) {
         const auto owner = weak.lock();
@@ -116,7 +118,8 @@ QCoro::Task<> DownloadServiceImpl::writeAlbumLoudness(std::shared_ptr<AlbumModel
                 rememberLoudness(t, loudness);
         }
         if (!loudness) {
-            log().warning(QStringLiteral("No album loudness for %1: track %2 is not measured").arg(album->id, t->trackId));
+            log().warning(QStringLiteral("No album loudness for %1: track %2 is not measured")
+                              .arg(album->id, t->trackId));
             co_return;
         }
         measured.push_back(loudness);

@@ -13,12 +13,12 @@
 #include "services/tag_manager/tag_manager_service.h"
 #include "services/tag_manager/track_tags.h"
 
+#include <QCollator>
 #include <QCoroSignal>
 #include <QCoroTimer>
-#include <QElapsedTimer>
 #include <QDateTime>
-#include <QCollator>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>

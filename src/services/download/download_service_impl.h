@@ -130,10 +130,12 @@ private:
     // damaged again, the track ends in error.
     // Asks the store for a fresh address of the track (keeping the old one when none comes) and
     // downloads it again; a failure ends the track in error.
-    QCoro::Task<> downloadFromFreshAddress(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track);
+    QCoro::Task<> downloadFromFreshAddress(std::shared_ptr<AlbumModel> album,
+                                           std::shared_ptr<TrackModel> track);
     QCoro::Task<> onDamagedDownload(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track,
                                     QString why);
-    void rememberLoudness(const std::shared_ptr<TrackModel>& track, std::shared_ptr<const TrackLoudness> loudness);
+    void rememberLoudness(const std::shared_ptr<TrackModel>& track,
+                          std::shared_ptr<const TrackLoudness> loudness);
     void addLoudnessTags(TrackTags& tags, const AlbumModel& album, const TrackModel& track) const;
     // Once every track of the album is finished: its loudness from all tracks together, written
     // into every track's tags.
@@ -143,7 +145,8 @@ private:
         QString gain;
         QString peak;
     };
-    std::map<std::weak_ptr<TrackModel>, std::shared_ptr<const TrackLoudness>, std::owner_less<>> m_trackLoudness;
+    std::map<std::weak_ptr<TrackModel>, std::shared_ptr<const TrackLoudness>, std::owner_less<>>
+        m_trackLoudness;
     std::map<std::weak_ptr<AlbumModel>, AlbumLoudness, std::owner_less<>> m_albumLoudness;
     // The folder of downloaded originals may be deleted only when the program built it for
     // this album: named "original" and inside the album's base folder.

@@ -12,9 +12,11 @@ const Logger& log()
 }
 } // namespace
 
-StartupSequence::StartupSequence(std::shared_ptr<StartupService> startup, std::shared_ptr<UpdateChecker> updates,
+StartupSequence::StartupSequence(std::shared_ptr<StartupService> startup,
+                                 std::shared_ptr<UpdateChecker> updates,
                                  std::shared_ptr<FFMpegConfigurator> ffmpeg, QObject* parent)
-    : QObject(parent), m_startup(std::move(startup)), m_updates(std::move(updates)), m_ffmpeg(std::move(ffmpeg))
+    : QObject(parent), m_startup(std::move(startup)), m_updates(std::move(updates)),
+      m_ffmpeg(std::move(ffmpeg))
 {
 }
 

@@ -56,7 +56,8 @@ QCoro::Task<bool> StartupServiceImpl::startupCheck()
     // The stored link stays stored until its intake has ended, so a run stopped before that takes
     // it in again at its next start. It is this run's latest link, already queued, or one an
     // earlier run never took in, which comes first.
-    if (auto settings = m_database->settings; settings && settings->lastToken && !queued(*settings->lastToken))
+    if (auto settings = m_database->settings;
+        settings && settings->lastToken && !queued(*settings->lastToken))
         queue.push_front(*settings->lastToken);
     // What an intake queues is saved with the history, so the history is in the queue first.
     if (!queue.empty())

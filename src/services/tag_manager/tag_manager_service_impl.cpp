@@ -2,8 +2,8 @@
 
 #include "base/config/app_config.h"
 #include "base/errors.h"
-#include "ffmpeg/child_process.h"
 #include "base/logging/logger.h"
+#include "ffmpeg/child_process.h"
 #include "model/album_model.h"
 
 #include <QCoreApplication>

@@ -35,9 +35,9 @@ struct TrackTags
     // The values the download flow hands over for a track of an album.
     static TrackTags fromModels(const AlbumModel& album, const TrackModel& track);
 
-    // The tag file's 20 lines (and after them a line per loudness tag that is set), each `key="value"` and a line feed, UTF-8 without a byte-order
-    // mark. Quotes stay as they are (the reader takes the last quote of the line as the end);
-    // a line break in a value becomes a space, so no value can add a line of its own.
+    // The tag file's 20 lines (and after them a line per loudness tag that is set), each `key="value"` and a
+    // line feed, UTF-8 without a byte-order mark. Quotes stay as they are (the reader takes the last quote of
+    // the line as the end); a line break in a value becomes a space, so no value can add a line of its own.
     QByteArray configFileContent() const;
 
     // "<track number><extension of the audio file with its dot>.tag": 3.flac.tag

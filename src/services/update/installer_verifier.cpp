@@ -32,8 +32,8 @@ QByteArray publisherKey(const QByteArray& publicKeyHex)
     return key;
 }
 
-void verifySignatureOf(const unsigned char* data, qint64 size, const QByteArray& signature, const QByteArray& key,
-                       const QString& what)
+void verifySignatureOf(const unsigned char* data, qint64 size, const QByteArray& signature,
+                       const QByteArray& key, const QString& what)
 {
     if (signature.size() != crypto_sign_BYTES)
         throw FormatError(QStringLiteral("the installer's signature is not a detached Ed25519 signature"));

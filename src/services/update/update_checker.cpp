@@ -124,8 +124,7 @@ QCoro::Task<> downloadTo(QUrl url, QString path)
 
 UpdateChecker::UpdateChecker(std::shared_ptr<UpdatePrompt> prompt, QObject* parent)
     : QObject(parent), m_prompt(std::move(prompt)), m_versionSource(appVersion),
-      m_exitHook([](int code) { QCoreApplication::exit(code); }),
-      m_clock(&Clock::system())
+      m_exitHook([](int code) { QCoreApplication::exit(code); }), m_clock(&Clock::system())
 {
 }
 

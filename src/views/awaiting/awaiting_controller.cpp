@@ -16,12 +16,13 @@ void run(QCoro::Task<> task, const char* what)
 } // namespace
 
 AwaitingController::AwaitingController(QObject* parent)
-    : BaseController(parent),
-      m_editor(new AwaitingEditor(services().downloads, services().database, services().analytics,
-                                  services().dialogs, this))
+    : BaseController(parent), m_editor(new AwaitingEditor(services().downloads, services().database,
+                                                          services().analytics, services().dialogs, this))
 {
-    connect(m_editor, &AwaitingEditor::selectedFolderChanged, this, &AwaitingController::selectedFolderChanged);
-    connect(m_editor, &AwaitingEditor::selectedFormatChanged, this, &AwaitingController::selectedFormatChanged);
+    connect(m_editor, &AwaitingEditor::selectedFolderChanged, this,
+            &AwaitingController::selectedFolderChanged);
+    connect(m_editor, &AwaitingEditor::selectedFormatChanged, this,
+            &AwaitingController::selectedFormatChanged);
     connect(m_editor, &AwaitingEditor::isFirstLaunchChanged, this, &AwaitingController::isFirstLaunchChanged);
     if (auto* queue = services().downloads ? services().downloads->awaitingQueue() : nullptr) {
         const auto bump = [this] {

@@ -41,7 +41,8 @@ QVariantList albumSections(const AlbumModel& album, AlbumSectionRules rules)
         QVariantList goodies;
         for (size_t i = 0; i < album.goodies.size(); ++i) {
             const GoodieModel& g = *album.goodies[i];
-            const QString label = g.description && !g.description->isEmpty() ? *g.description : g.name.value_or(QString());
+            const QString label =
+                g.description && !g.description->isEmpty() ? *g.description : g.name.value_or(QString());
             goodies.append(QVariantMap{{QStringLiteral("index"), int(i)},
                                        {QStringLiteral("label"), label},
                                        {QStringLiteral("size"), shownSize(g.size)},

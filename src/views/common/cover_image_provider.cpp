@@ -8,10 +8,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QRecursiveMutex>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRecursiveMutex>
 #include <QSaveFile>
 #include <memory>
 
@@ -111,33 +111,34 @@ QQuickImageResponse* CoverImageProvider::requestImageResponse(const QString& id,
             return;
         }
         QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setTransferTimeout(30000);
         QNetworkReply* reply = networkAccessManager().get(request);
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
             if (received > kMaxCoverBytes)
                 reply->abort();
         });
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, shared, cached, folder, requestedSize,
-                                                                  radius] {
-            reply->deleteLater();
-            const QByteArray bytes = reply->readAll();
-            QImage image;
-            if (reply->error() == QNetworkReply::NoError)
-                image = QImage::fromData(bytes);
-            if (image.isNull()) {
-                getLogger(QStringLiteral("CoverImageProvider"))
-                    .warning(QStringLiteral("Cover not loaded: ") + redactedUrl(reply->url()));
-                deliver(shared, {});
-                return;
-            }
-            // Only a picture that decodes is kept, so a broken answer is asked for again.
-            QDir().mkpath(folder);
-            QSaveFile out(cached);
-            if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size())
-                out.commit();
-            deliver(shared, rounded(image, requestedSize, radius));
-        });
+        QObject::connect(
+            reply, &QNetworkReply::finished, reply, [reply, shared, cached, folder, requestedSize, radius] {
+                reply->deleteLater();
+                const QByteArray bytes = reply->readAll();
+                QImage image;
+                if (reply->error() == QNetworkReply::NoError)
+                    image = QImage::fromData(bytes);
+                if (image.isNull()) {
+                    getLogger(QStringLiteral("CoverImageProvider"))
+                        .warning(QStringLiteral("Cover not loaded: ") + redactedUrl(reply->url()));
+                    deliver(shared, {});
+                    return;
+                }
+                // Only a picture that decodes is kept, so a broken answer is asked for again.
+                QDir().mkpath(folder);
+                QSaveFile out(cached);
+                if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size())
+                    out.commit();
+                deliver(shared, rounded(image, requestedSize, radius));
+            });
     });
     return response;
 }

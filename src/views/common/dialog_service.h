@@ -26,8 +26,18 @@ class DialogService : public QObject, public UserInteraction, public UpdatePromp
     // the store's failure).
     Q_PROPERTY(QString detail READ detail NOTIFY currentChanged)
 public:
-    enum Kind { None, DownloadingError, FolderNotWritable, ConnectionError, ClearQueue, NewUpdate, FolderNotOpened,
-                DownloadingErrorRetry, StoreWriteError, DiscardAwaiting };
+    enum Kind {
+        None,
+        DownloadingError,
+        FolderNotWritable,
+        ConnectionError,
+        ClearQueue,
+        NewUpdate,
+        FolderNotOpened,
+        DownloadingErrorRetry,
+        StoreWriteError,
+        DiscardAwaiting
+    };
     Q_ENUM(Kind)
 
     // No default constructor: QML would make its own instance instead of calling create().

@@ -19,10 +19,15 @@ InputModality* InputModality::create(QQmlEngine* qml, QJSEngine*)
 bool InputModality::eventFilter(QObject*, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::KeyPress: setKeyboard(true); break;
+    case QEvent::KeyPress:
+        setKeyboard(true);
+        break;
     case QEvent::MouseButtonPress:
-    case QEvent::TouchBegin: setKeyboard(false); break;
-    default: break;
+    case QEvent::TouchBegin:
+        setKeyboard(false);
+        break;
+    default:
+        break;
     }
     return false;
 }

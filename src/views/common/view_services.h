@@ -19,8 +19,8 @@ struct ViewServices
     std::shared_ptr<DatabaseService> database;
     std::shared_ptr<AnalyticsService> analytics;
     std::shared_ptr<StartupService> startup;
-    std::shared_ptr<UpdateChecker> updates;          // none: no update offer
-    std::shared_ptr<FFMpegConfigurator> ffmpeg;      // none: no ffmpeg check
+    std::shared_ptr<UpdateChecker> updates;     // none: no update offer
+    std::shared_ptr<FFMpegConfigurator> ffmpeg; // none: no ffmpeg check
     std::shared_ptr<DialogService> dialogs;
 };
 

@@ -42,8 +42,9 @@ DownloadsController::DownloadsController(QObject* parent) : BaseController(paren
         connect(queue, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
                     static const QList<int> progressRoles = {
-                        AlbumListModel::BytesDoneRole, AlbumListModel::BytesTotalRole, AlbumListModel::ProgressRole,
-                        AlbumListModel::SpeedRole, AlbumListModel::TimeLeftRole};
+                        AlbumListModel::BytesDoneRole, AlbumListModel::BytesTotalRole,
+                        AlbumListModel::ProgressRole, AlbumListModel::SpeedRole,
+                        AlbumListModel::TimeLeftRole};
                     if (!roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) {
                             return progressRoles.contains(role);
                         }))
@@ -221,7 +222,8 @@ void DownloadsController::updateSimultaneousDownloads(int n)
 
 void DownloadsController::openFolder(const QString& albumId)
 {
-    const auto album = services().downloads ? services().downloads->downloadQueue()->findById(albumId) : nullptr;
+    const auto album =
+        services().downloads ? services().downloads->downloadQueue()->findById(albumId) : nullptr;
     const QString folder = album ? album->outputFolder.value_or(QString()) : QString();
     // The answer may come after the page was left: the dialogs, which outlive it, take it.
     std::weak_ptr<DialogService> dialogs = services().dialogs;
@@ -238,7 +240,8 @@ void DownloadsController::openFolder(const QString& albumId)
 
 void DownloadsController::setExpanded(const QString& albumId, bool expanded)
 {
-    const auto album = services().downloads ? services().downloads->downloadQueue()->findById(albumId) : nullptr;
+    const auto album =
+        services().downloads ? services().downloads->downloadQueue()->findById(albumId) : nullptr;
     if (album && album->isExpanded != expanded) {
         album->isExpanded = expanded;
         services().downloads->downloadQueue()->refreshAlbum(album);
@@ -247,7 +250,8 @@ void DownloadsController::setExpanded(const QString& albumId, bool expanded)
 
 QVariantList DownloadsController::itemsOf(const QString& albumId) const
 {
-    const auto album = services().downloads ? services().downloads->downloadQueue()->findById(albumId) : nullptr;
+    const auto album =
+        services().downloads ? services().downloads->downloadQueue()->findById(albumId) : nullptr;
     return album ? albumSections(*album) : QVariantList();
 }
 

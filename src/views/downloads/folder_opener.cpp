@@ -54,16 +54,18 @@ void openInFileManager(const QString& folder, QObject* context, std::function<vo
         if (!opened)
             fail();
     };
-    QObject::connect(process, &QProcess::finished, process, [process, decide](int code, QProcess::ExitStatus status) {
-        decide(status == QProcess::NormalExit && code == 0);
-        process->deleteLater();
-    });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, decide](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        decide(false);
-        process->deleteLater();
-    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, decide](int code, QProcess::ExitStatus status) {
+                         decide(status == QProcess::NormalExit && code == 0);
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, decide](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         decide(false);
+                         process->deleteLater();
+                     });
     QTimer::singleShot(kAnswerMs, process, [decide] { decide(true); });
     process->start();
 #endif

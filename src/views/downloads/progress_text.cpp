@@ -11,8 +11,8 @@ QString ProgressText::doneOfTotal(qint64 done, qint64 total)
     const SizeText::Unit unit = SizeText::unitOf(double(total));
     const int decimals = unit.factor == 1 ? 0 : 1;
     return SizeText::number(double(qBound<qint64>(0, done, total)) / unit.factor, decimals) +
-           QStringLiteral(" / ") + SizeText::number(double(total) / unit.factor, decimals) + QLatin1Char(' ') +
-           unit.word;
+           QStringLiteral(" / ") + SizeText::number(double(total) / unit.factor, decimals) +
+           QLatin1Char(' ') + unit.word;
 }
 
 QString ProgressText::speed(double bytesPerSecond)

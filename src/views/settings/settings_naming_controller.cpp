@@ -20,8 +20,8 @@ SettingsNamingController::SettingsNamingController(QObject* parent) : SettingsCo
     const Settings* s = settings();
     m_folder = shown(s ? s->directoryStructure.value_or(Settings::defaultDirectoryStructure)
                        : Settings::defaultDirectoryStructure);
-    m_file = shown(s ? s->fileStructure.value_or(Settings::defaultFileStructure)
-                     : Settings::defaultFileStructure);
+    m_file =
+        shown(s ? s->fileStructure.value_or(Settings::defaultFileStructure) : Settings::defaultFileStructure);
     m_storedFolder = m_folder;
     m_storedFile = m_file;
     refresh();
@@ -46,8 +46,8 @@ void SettingsNamingController::setBaseFolder(const QString& folder)
 
 bool SettingsNamingController::isDefault() const
 {
-    return m_folder == shown(Settings::defaultDirectoryStructure)
-           && m_file == shown(Settings::defaultFileStructure);
+    return m_folder == shown(Settings::defaultDirectoryStructure) &&
+           m_file == shown(Settings::defaultFileStructure);
 }
 
 void SettingsNamingController::edit(const QString& folderTemplate, const QString& fileTemplate)
@@ -70,9 +70,10 @@ void SettingsNamingController::commit()
         return;
     m_storedFolder = m_folder;
     m_storedFile = m_file;
-    run([](std::shared_ptr<DatabaseService> db, QString folder, QString file) -> QCoro::Task<> {
-        co_await saveNamingTemplates(std::move(db), std::move(folder), std::move(file));
-    }(services().database, m_folder, m_file),
+    run(
+        [](std::shared_ptr<DatabaseService> db, QString folder, QString file) -> QCoro::Task<> {
+            co_await saveNamingTemplates(std::move(db), std::move(folder), std::move(file));
+        }(services().database, m_folder, m_file),
         "Saving the naming templates failed");
 }
 

@@ -62,7 +62,10 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor txtBoxBg READ txtBoxBg NOTIFY changed)
     Q_PROPERTY(QColor txtBoxFg READ txtBoxFg NOTIFY changed)
 public:
-    explicit ThemeColors(const ThemeManager& theme, QObject* parent = nullptr) : QObject(parent), m_theme(theme) {}
+    explicit ThemeColors(const ThemeManager& theme, QObject* parent = nullptr)
+        : QObject(parent), m_theme(theme)
+    {
+    }
 
     QColor primary() const { return get(ThemeManager::AppColor::primary); }
     QColor primaryText() const { return get(ThemeManager::AppColor::primaryText); }
@@ -96,7 +99,10 @@ public:
     QColor settingTrackTitle() const { return get(ThemeManager::AppColor::settingTrackTitle); }
     QColor settingTrackTitleBtnTxt() const { return get(ThemeManager::AppColor::settingTrackTitleBtnTxt); }
     QColor settingBackground() const { return get(ThemeManager::AppColor::settingBackground); }
-    QColor settingTrackTitlePrimaryText() const { return get(ThemeManager::AppColor::settingTrackTitlePrimaryText); }
+    QColor settingTrackTitlePrimaryText() const
+    {
+        return get(ThemeManager::AppColor::settingTrackTitlePrimaryText);
+    }
     QColor downloadQueueBtn() const { return get(ThemeManager::AppColor::downloadQueueBtn); }
     QColor downloadQueueBtnSelected() const { return get(ThemeManager::AppColor::downloadQueueBtnSelected); }
     QColor canvas() const { return get(ThemeManager::AppColor::canvas); }

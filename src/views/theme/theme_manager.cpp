@@ -135,8 +135,7 @@ QHash<QString, QString>& families()
 } // namespace
 
 ThemeManager::ThemeManager(QObject* parent)
-    : QObject(parent),
-      m_colorsObject(new ThemeColors(*this, this)),
+    : QObject(parent), m_colorsObject(new ThemeColors(*this, this)),
       // Read before the first refresh installs the program's palette: where no desktop service
       // answers, the platform falls back on the application palette, which from then on would
       // be the program's own, and "System" would copy whichever theme came before it.
@@ -179,14 +178,16 @@ void ThemeManager::loadFonts()
                 family = QFontDatabase::applicationFontFamilies(id).value(0);
         }
         if (family.isEmpty()) {
-            log().warning(QStringLiteral("Font of ") + QLatin1String(font.role) + QStringLiteral(" not found"));
+            log().warning(QStringLiteral("Font of ") + QLatin1String(font.role) +
+                          QStringLiteral(" not found"));
             continue;
         }
         families().insert(QLatin1String(font.role), family);
         // Japanese and other scripts the bundled Latin fonts lack come from the system's CJK
         // fonts; naming them keeps glyphs from turning into boxes where no fallback is set up.
-        QFont::insertSubstitutions(family, {QStringLiteral("Noto Sans CJK JP"), QStringLiteral("WenQuanYi Micro Hei"),
-                                            QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo")});
+        QFont::insertSubstitutions(family,
+                                   {QStringLiteral("Noto Sans CJK JP"), QStringLiteral("WenQuanYi Micro Hei"),
+                                    QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo")});
     }
 }
 
@@ -271,9 +272,12 @@ void ThemeManager::setMode(Mode mode)
 ThemeManager::Mode ThemeManager::mode() const
 {
     switch (m_mode) {
-    case ThemeMode::Light: return Light;
-    case ThemeMode::Dark: return Dark;
-    case ThemeMode::System: break;
+    case ThemeMode::Light:
+        return Light;
+    case ThemeMode::Dark:
+        return Dark;
+    case ThemeMode::System:
+        break;
     }
     return System;
 }

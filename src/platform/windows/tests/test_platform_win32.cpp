@@ -728,9 +728,10 @@ TEST_CASE(system, dark_apps_are_read_from_the_personalize_key)
     CHECK(!appsUseDarkTheme(root.key())); // no value: Windows before 10 has only light apps
     auto setValue = [&](DWORD type, DWORD number) {
         HKEY k = nullptr;
-        REQUIRE(RegCreateKeyExW(root.key(), key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr) ==
-                ERROR_SUCCESS);
-        RegSetValueExW(k, L"AppsUseLightTheme", 0, type, reinterpret_cast<const BYTE*>(&number), sizeof(number));
+        REQUIRE(RegCreateKeyExW(root.key(), key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k,
+                                nullptr) == ERROR_SUCCESS);
+        RegSetValueExW(k, L"AppsUseLightTheme", 0, type, reinterpret_cast<const BYTE*>(&number),
+                       sizeof(number));
         RegCloseKey(k);
     };
     setValue(REG_DWORD, 0);
