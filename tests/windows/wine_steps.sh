@@ -281,6 +281,9 @@ wine_windows_integration() {
     else
         ok=1
     fi
+    # The prefix is kept between test runs, and wineboot starts whatever this entry names: left
+    # in place, the next run's boot would start the window beside the headless step.
+    wine_run 60 reg delete "$run_key" /v "Zavro Downloader" /f >/dev/null 2>&1 || true
     return $ok
 }
 

@@ -7,6 +7,9 @@
 #include <QtEndian>
 #include <cstdio>
 #include <vector>
+#if defined(Q_OS_WIN)
+#include <qt_windows.h>
+#endif
 
 namespace {
 

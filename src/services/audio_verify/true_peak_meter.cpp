@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
 constexpr unsigned kTaps = 49;
+// M_PI is not standard: mingw's <cmath> leaves it out under -std=c++20.
+constexpr double kPi = std::numbers::pi;
 
 } // namespace
 
@@ -21,8 +24,8 @@ TruePeakMeter::TruePeakMeter(unsigned channels, unsigned long sampleRate)
         phase.assign(m_history, 0.0f);
     for (unsigned j = 0; j < kTaps; ++j) {
         const double m = double(j) - (kTaps - 1) / 2.0;
-        double c = std::abs(m) > 1e-6 ? std::sin(m * M_PI / m_factor) / (m * M_PI / m_factor) : 1.0;
-        c *= 0.5 * (1.0 - std::cos(2.0 * M_PI * j / (kTaps - 1)));
+        double c = std::abs(m) > 1e-6 ? std::sin(m * kPi / m_factor) / (m * kPi / m_factor) : 1.0;
+        c *= 0.5 * (1.0 - std::cos(2.0 * kPi * j / (kTaps - 1)));
         m_phases[j % m_factor][j / m_factor] = float(c);
     }
     for (auto& input : m_input)
