@@ -15,6 +15,7 @@
 
 #include <wincrypt.h>
 
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -567,27 +568,52 @@ int tryLockInChild(const std::wstring& path)
     return int(locked ? childAcquired : childRefused);
 }
 
-std::optional<DWORD> runChild(const std::wstring& path)
+std::optional<DWORD> runChildOnce(std::wstring commandLine, bool& mayRetry)
 {
-    std::wstring commandLine = L"\"" + currentExecutablePath() + L"\" --try-lock \"" + path + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
+    mayRetry = false;
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+                        &process)) {
+        std::fprintf(stderr, "    the lock child could not start (error %lu)\n",
+                     static_cast<unsigned long>(GetLastError()));
+        mayRetry = true;
         return std::nullopt;
+    }
     CloseHandle(process.hThread);
     // A lock that waited for the holder would never return while this process holds it; the
     // limit only keeps such a fault from hanging the run.
     const DWORD waited = WaitForSingleObject(process.hProcess, 60000);
+    const DWORD waitError = waited == WAIT_FAILED ? GetLastError() : 0;
     DWORD code = STILL_ACTIVE;
     if (waited == WAIT_OBJECT_0)
         GetExitCodeProcess(process.hProcess, &code);
     else
         TerminateProcess(process.hProcess, 99);
     CloseHandle(process.hProcess);
-    if (waited != WAIT_OBJECT_0)
+    if (waited != WAIT_OBJECT_0) {
+        std::fprintf(stderr, "    the lock child did not end (wait result %lu, error %lu)\n",
+                     static_cast<unsigned long>(waited), static_cast<unsigned long>(waitError));
+        mayRetry = waited == WAIT_FAILED;
         return std::nullopt;
+    }
+    return code;
+}
+
+// Under wine in CI, one child of the many these tests start failed to run at all, well before any
+// time limit, and the next ones ran; the lock is what is under test, so a child that could not
+// start or be waited for is tried again. A child that waited for the lock is never retried.
+std::optional<DWORD> runChild(const std::wstring& path)
+{
+    const std::wstring commandLine = L"\"" + currentExecutablePath() + L"\" --try-lock \"" + path + L"\"";
+    bool mayRetry = true;
+    std::optional<DWORD> code;
+    for (int attempt = 1; attempt <= 3 && mayRetry && !code; ++attempt) {
+        if (attempt > 1)
+            Sleep(250 * attempt);
+        code = runChildOnce(commandLine, mayRetry);
+    }
     return code;
 }
 
