@@ -191,7 +191,7 @@ TestAudioConvert::makeService(std::shared_ptr<FFMpegConfigurator> configurator)
 
 ConvertJob TestAudioConvert::makeJob(const QString& format, int bitDepth, int number)
 {
-    return ConvertJob{m_album, makeTrack(m_download, m_output, format, bitDepth, number), std::nullopt};
+    return ConvertJob{.album = m_album, .track = makeTrack(m_download, m_output, format, bitDepth, number)};
 }
 
 void TestAudioConvert::installGatedFFMpeg()
@@ -524,7 +524,7 @@ void TestAudioConvert::droppedAlbumStopsOnlyItsOwnConversions()
     auto other = std::make_shared<AlbumModel>();
     service->addToConversionQueue(makeJob("WAV", 16, 1));
     service->addToConversionQueue(
-        ConvertJob{other, makeTrack(m_download, m_output, "WAV", 16, 2), std::nullopt});
+        ConvertJob{.album = other, .track = makeTrack(m_download, m_output, "WAV", 16, 2)});
     service->addToConversionQueue(makeJob("WAV", 16, 3));
     QTRY_VERIFY_WITH_TIMEOUT(pidOf(1) > 0 && pidOf(2) > 0, 30000);
     const qint64 dropped = pidOf(1), kept = pidOf(2);

@@ -22,11 +22,11 @@ struct ConvertJob
 {
     std::shared_ptr<AlbumModel> album;
     std::shared_ptr<TrackModel> track;
-    std::optional<QString> outputPath; // set only by a conversion that succeeded
-    bool measureLoudness = false;      // asked for by whoever queues the job
+    std::optional<QString> outputPath{}; // set only by a conversion that succeeded
+    bool measureLoudness = false;        // asked for by whoever queues the job
     AudioCheck audioCheck = AudioCheck::notChecked;
-    QString checkError;                            // why the check failed, for the log
-    std::shared_ptr<const TrackLoudness> loudness; // when asked for and measured
+    QString checkError{};                            // why the check failed, for the log
+    std::shared_ptr<const TrackLoudness> loudness{}; // when asked for and measured
 };
 
 Q_DECLARE_METATYPE(ConvertJob)
