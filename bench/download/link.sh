@@ -15,6 +15,8 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=bench/download/nginx_conf.sh
+. "$ROOT/bench/download/nginx_conf.sh"
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
 BENCH=${BENCH:-$BUILD_DIR/bench/download/bench_download}
@@ -95,30 +97,8 @@ wirefilter --daemon --pidfile "$WORK/vde/wirefilter.pid" -v "$WORK/vde/srv.sock:
 for _ in $(seq 50); do [ -s "$WORK/vde/wirefilter.pid" ] && break; sleep 0.1; done
 DAEMONS+=("$(cat "$WORK/vde/wirefilter.pid")")
 
-cat >"$WORK/nginx/nginx.conf" <<CONF
-worker_processes 2;
-daemon off;
-pid $WORK/nginx/nginx.pid;
-error_log $WORK/nginx/error.log warn;
-events { worker_connections 256; }
-http {
-    access_log off;
-    sendfile on;
-    tcp_nopush on;
-    default_type application/octet-stream;
-    client_body_temp_path $WORK/nginx/body;
-    proxy_temp_path $WORK/nginx/proxy;
-    fastcgi_temp_path $WORK/nginx/fastcgi;
-    uwsgi_temp_path $WORK/nginx/uwsgi;
-    scgi_temp_path $WORK/nginx/scgi;
-    server {
-        listen $SRV_IP:443 ssl http2;
-        ssl_certificate $WORK/nginx/cert.pem;
-        ssl_certificate_key $WORK/nginx/key.pem;
-        root $WORK/www;
-    }
-}
-CONF
+write_nginx_conf "$WORK" "listen $SRV_IP:443 ssl http2;" \
+    "ssl_certificate $WORK/nginx/cert.pem;" "ssl_certificate_key $WORK/nginx/key.pem;"
 ip netns exec "$SRV" timeout 3600 "$NGINX" -c "$WORK/nginx/nginx.conf" -p "$WORK/nginx" &
 PIDS+=($!)
 for _ in $(seq 50); do
