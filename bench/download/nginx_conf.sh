@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the download benchmarks: one nginx configuration for both, so that the loopback and
 # the link runs measure against the same server settings.
 write_nginx_conf() { # work-folder listen-and-tls-lines...: writes $1/nginx/nginx.conf serving $1/www
