@@ -440,7 +440,7 @@ int main(int argc, char* argv[])
     int failures = 0;
     // Every screen in both themes, in English, Japanese (the glyphs render, words stay whole) and
     // German (the longest labels fit).
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("ja"), QStringLiteral("de")}) {
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ja"), QStringLiteral("de")}) {
         for (const auto& s : screens) {
             for (const auto& [mode, theme] :
                  {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
@@ -465,7 +465,7 @@ int main(int argc, char* argv[])
     }
 
     const char* const sections[] = {"application", "download", "network", "about", "naming"};
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja")}) {
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja")}) {
         for (int section = 1; section <= 5; ++section) {
             for (const auto& [mode, theme] :
                  {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
