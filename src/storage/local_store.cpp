@@ -599,6 +599,13 @@ void LocalStore::writeValue(const std::string& key, std::shared_ptr<const StoreV
     changed(how);
 }
 
+void LocalStore::remove(const std::string& key, Write how)
+{
+    ensureLoaded();
+    if (std::erase_if(m_entries, [&key](const auto& entry) { return entry.first == key; }) > 0)
+        changed(how);
+}
+
 void LocalStore::replaceValue(const std::string& key, std::shared_ptr<const StoreValue> value)
 {
     ensureLoaded();

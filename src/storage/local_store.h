@@ -95,6 +95,8 @@ public:
     void write(const QString& key, const QString& value, Write how = Write::Coalesced);
     void writeValue(const std::string& key, std::shared_ptr<const StoreValue> value,
                     Write how = Write::Coalesced);
+    // Takes the key out of the file; nothing happens when it is not there.
+    void remove(const std::string& key, Write how = Write::Coalesced);
     // Puts `value` in place of the one under `key` without writing: it holds the same JSON.
     void replaceValue(const std::string& key, std::shared_ptr<const StoreValue> value);
 

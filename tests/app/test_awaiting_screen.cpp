@@ -4,6 +4,7 @@
 // hands everything to the download queue with a toast.
 #include "window_fixture.h"
 
+#include "model/local/history.h"
 #include "services/download/download_service.h"
 #include "views/common/dialog_service.h"
 #include "views/common/view_services.h"
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void overlayHoldsTheKeyboard();
     void closingAsksWhenMoreThanOneWaits();
     void firstAlbumsFormatAppliesToAll();
+    void waitingAlbumsSurviveACrash();
 
 private:
     // Whether the item lies inside the awaiting panel.
@@ -375,4 +377,54 @@ void TestAwaitingScreen::firstAlbumsFormatAppliesToAll()
 }
 
 QTEST_MAIN(TestAwaitingScreen)
+// A purchase shown for the user's choices is on disk before its intake ends, since the store's
+// answer used its link up: a run that crashes then shows the albums again at its next start,
+// without what the user had removed. Adding them takes them out of the stored awaiting queue in
+// the write that queues them; a store without waiting albums keeps no such key, as before.
+void TestAwaitingScreen::waitingAlbumsSurviveACrash()
+{
+    const auto onDisk = [this] { return json::parse(readFileBytes(store->mainPath()).toStdString()); };
+    const auto titles = [](const json& file, const char* key) {
+        QStringList found;
+        if (!file.contains(key))
+            return found;
+        const auto texts = History{QString::fromStdString(file.at(key).get<std::string>())}.toAlbumTexts();
+        for (const QString& text : texts)
+            found << QString::fromStdString(json::parse(text.toStdString()).at("title").get<std::string>());
+        return found;
+    };
+    QVERIFY(openWithPurchase());
+    // The intake has ended once its link is forgotten; by then the file holds the purchase.
+    QTRY_VERIFY(!viewServices().database->settings->lastToken);
+    QCOMPARE(titles(onDisk(), "awaiting"),
+             (QStringList{QStringLiteral("Box Set"), QStringLiteral("Single Album")}));
+
+    click(find(QStringLiteral("removeAlbumButton"), row(QStringLiteral("Single Album"))));
+    QTRY_COMPARE_WITH_TIMEOUT(titles(onDisk(), "awaiting"), QStringList{QStringLiteral("Box Set")}, 5000);
+
+    // The crash: the next start has only what the files hold now.
+    auto crashed = std::make_unique<QTemporaryDir>();
+    for (const QString& path : {store->mainPath(), store->backupPath()}) {
+        if (QFile::exists(path))
+            QVERIFY(QFile::copy(path, crashed->filePath(QFileInfo(path).fileName())));
+    }
+    stop();
+    nextDir = std::move(crashed);
+    server = std::make_unique<TestServer>();
+    QVERIFY(start());
+    QTRY_VERIFY(find(QStringLiteral("awaitingOverlay"))->isVisible() && row(QStringLiteral("Box Set")));
+    QVERIFY(!row(QStringLiteral("Single Album")));
+    QCOMPARE(viewServices().downloads->awaitingCount(), 1);
+
+    QMetaObject::invokeMethod(find(QStringLiteral("formatChoice"), row(QStringLiteral("Box Set"))), "chosen",
+                              Q_ARG(QString, QStringLiteral("FLAC")));
+    auto* add = find(QStringLiteral("addToQueueButton"));
+    QTRY_VERIFY(add->isEnabled());
+    click(add);
+    QTRY_VERIFY(!find(QStringLiteral("awaitingOverlay"))->isVisible());
+    json file;
+    QTRY_VERIFY((file = onDisk(), titles(file, "history").contains(QStringLiteral("Box Set"))));
+    QVERIFY(!file.contains("awaiting"));
+}
+
 #include "test_awaiting_screen.moc"

@@ -22,7 +22,7 @@ nlohmann::ordered_json WindowFixture::defaultPurchase()
 
 bool WindowFixture::start(const QString& token, std::optional<nlohmann::ordered_json> purchase)
 {
-    dir = std::make_unique<QTemporaryDir>();
+    dir = nextDir ? std::move(nextDir) : std::make_unique<QTemporaryDir>();
     if (!server)
         server = std::make_unique<TestServer>();
     server->serveJson(QStringLiteral("/updates.json"),
@@ -56,6 +56,7 @@ bool WindowFixture::start(const QString& token, std::optional<nlohmann::ordered_
 void WindowFixture::stop()
 {
     beforeStart = nullptr;
+    nextDir.reset();
     app.reset();
     window = nullptr;
     ServiceRegistry::instance().clear();

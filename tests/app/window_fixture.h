@@ -17,6 +17,9 @@
 struct WindowFixture
 {
     std::unique_ptr<QTemporaryDir> dir;
+    // The data folder of the next start, instead of a new empty one (a test's copy of a folder
+    // as a crash left it).
+    std::unique_ptr<QTemporaryDir> nextDir;
     std::unique_ptr<TestServer> server;
     std::shared_ptr<LocalStore> store;
     std::shared_ptr<DialogService> dialogs;

@@ -182,6 +182,36 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(again.db->getHistoryAlbumTexts()), (QStringList{read[1]->toJson(), badText}));
     }
 
+    // The waiting albums follow the same rule: a damaged one is left out and kept, and the
+    // key goes from the file only once nothing is left to keep. Before they are read, a save
+    // cannot drop them.
+    void unreadableWaitingAlbumIsKept()
+    {
+        QTemporaryDir dir;
+        json bad = storedAlbum(QStringLiteral("alb-8"))->toMap();
+        bad["tracks"][0]["currentState"] = "ProductState.done";
+        const QString badText = QString::fromStdString(bad.dump());
+        const QString good = storedAlbum(QStringLiteral("alb-7"))->toJson();
+        {
+            OpenStore s(dir.path());
+            awaitTask(s.store->whenLoaded());
+            s.store->write(QStringLiteral("awaiting"), History::fromAlbumTexts({good, badText}).toJson());
+            QVERIFY(awaitTask(s.store->whenFlushed()));
+        }
+        OpenStore s(dir.path());
+        QVERIFY(!awaitTask(s.db->saveAwaiting({}, true)));
+        auto capture = LogCapture::attach();
+        const auto read = awaitTask(s.db->getAwaiting());
+        LogHub::instance().removeSink(capture);
+        QCOMPARE(read.size(), size_t(1));
+        QCOMPARE(read[0]->zavroId, QStringLiteral("alb-7"));
+        QVERIFY(capture->contains(QStringLiteral("awaiting.albums[1]")));
+        QVERIFY(awaitTask(s.db->saveAwaiting({}, true)));
+        const json file = json::parse(readFileBytes(s.store->mainPath()).toStdString());
+        QCOMPARE(History{QString::fromStdString(file.at("awaiting").get<std::string>())}.toAlbumTexts(),
+                 QStringList{badText});
+    }
+
     // A save after one album changed serialises that album only; the others' texts are joined
     // as they were, and the file reads back as the albums are now.
     void saveSerialisesOnlyChangedAlbums()

@@ -41,6 +41,20 @@ public:
     // An album's fields or items changed: the next saveHistory serialises it again.
     virtual void markAlbumChanged(const AlbumModel* album) { Q_UNUSED(album) }
 
+    // The awaiting queue: albums taken in from a purchase and waiting for the user's choices,
+    // kept under a key of their own only while there are any, so that a purchase shown but not
+    // yet added survives a crash (its link is used up). Read once at start, before any intake;
+    // until then saveAwaiting() writes nothing, so the stored albums cannot be dropped.
+    virtual QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> getAwaiting() { co_return {}; }
+    // Stores the queue as it is now, before the first suspension. Durable: done once the store
+    // file holds it (false when its write failed, which the store reports).
+    virtual QCoro::Task<bool> saveAwaiting(std::vector<std::shared_ptr<AlbumModel>> albums, bool durable)
+    {
+        Q_UNUSED(albums)
+        Q_UNUSED(durable)
+        co_return true;
+    }
+
     // A link handed over by another start, kept as the settings' lastToken until its intake has
     // ended: true once the store file holds it, so that a crash before the intake leaves it for
     // the next start.

@@ -401,6 +401,73 @@ void DatabaseServiceImpl::markAlbumChanged(const AlbumModel* album)
         it->second.changed = true;
 }
 
+QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> DatabaseServiceImpl::getAwaiting()
+{
+    std::vector<std::shared_ptr<AlbumModel>> albums;
+    QPointer<DatabaseServiceImpl> self(this);
+    co_await m_store->whenLoaded();
+    if (!self)
+        co_return albums;
+    m_awaitingRead = true;
+    m_storedAwaiting.clear();
+    m_awaitingSetAside.clear();
+    const auto stored = m_store->readText("awaiting");
+    if (!stored)
+        co_return albums;
+    QStringList texts;
+    try {
+        texts = History{QString::fromStdString(*stored)}.toAlbumTexts();
+    } catch (const FormatError& e) {
+        // Kept as it is: a later save would otherwise put the queue of this run in its place.
+        log().severe(QStringLiteral("The waiting albums cannot be read; they stay in the store as they are"),
+                     e);
+        m_awaitingRead = false;
+        co_return albums;
+    }
+    m_storedAwaiting = texts;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const std::string text = texts[i].toStdString();
+        try {
+            const json map = parseBoundedJson(text.data(), text.data() + text.size());
+            if (map.is_discarded())
+                throw FormatError(QStringLiteral("album text is not JSON"));
+            albums.push_back(std::make_shared<AlbumModel>(AlbumModel::fromMap(map)));
+        } catch (const FormatError& e) {
+            log().severe(
+                QStringLiteral("Waiting album set aside, it stays in the store: awaiting.albums[%1]: %2")
+                    .arg(i)
+                    .arg(e.message()));
+            m_awaitingSetAside.push_back(texts[i]);
+        }
+    }
+    co_return albums;
+}
+
+QCoro::Task<bool> DatabaseServiceImpl::saveAwaiting(std::vector<std::shared_ptr<AlbumModel>> albums,
+                                                    bool durable)
+{
+    if (!m_awaitingRead)
+        co_return false;
+    QStringList texts;
+    for (const auto& album : albums) {
+        if (album)
+            texts.push_back(QString::fromStdString(m_serialize(*album)));
+    }
+    texts += m_awaitingSetAside;
+    const auto how = durable ? LocalStore::Write::Durable : LocalStore::Write::Coalesced;
+    // A durable save of what a coalesced one just wrote to memory still goes now.
+    if (texts != m_storedAwaiting || (durable && m_store->hasPendingFlush())) {
+        m_storedAwaiting = texts;
+        if (texts.isEmpty())
+            m_store->remove("awaiting", how);
+        else
+            m_store->write(QStringLiteral("awaiting"), History::fromAlbumTexts(texts).toJson(), how);
+    }
+    if (!durable)
+        co_return true;
+    co_return co_await m_store->whenFlushed();
+}
+
 QCoro::Task<bool> DatabaseServiceImpl::keepLink(QString token)
 {
     QPointer<DatabaseServiceImpl> self(this);

@@ -30,6 +30,8 @@ public:
     QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> getHistory() override;
     QCoro::Task<> saveHistory(std::vector<std::shared_ptr<AlbumModel>> albums) override;
     void markAlbumChanged(const AlbumModel* album) override;
+    QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> getAwaiting() override;
+    QCoro::Task<bool> saveAwaiting(std::vector<std::shared_ptr<AlbumModel>> albums, bool durable) override;
     QCoro::Task<bool> keepLink(QString token) override;
     void forgetLink(QString token) override;
     bool holdsSettingsBack() const override { return m_settingsHeld; }
@@ -65,6 +67,9 @@ private:
     std::optional<std::vector<std::shared_ptr<const AlbumText>>> m_storedTexts;
     // The albums of the last save, in its order: a save that changes them is the user's.
     std::vector<const AlbumModel*> m_storedAlbums;
+    bool m_awaitingRead = false;
+    QStringList m_storedAwaiting;   // the album texts under "awaiting", as last read or written
+    QStringList m_awaitingSetAside; // stored waiting albums that cannot be read, kept as they are
     bool m_settingsHeld = false;
     bool m_readingHistory = false; // the stored history is not in the queue yet
     QThreadPool m_historyReaders;

@@ -128,6 +128,17 @@ DownloadServiceImpl::DownloadServiceImpl(Dependencies deps, QObject* parent)
                 for (int row = top.row(); row <= bottom.row() && row < m_downloadQueue.count(); ++row)
                     markChanged(m_downloadQueue.at(row).get());
             });
+    // Every edit of the waiting albums is stored within the store's interval; an intake is
+    // stored at once (updateOrderProducts). The save is in memory before the edit returns, so
+    // adding to the queue empties the stored awaiting queue in the same write as the history.
+    const auto storeAwaiting = [this] {
+        if (m_deps.database)
+            m_deps.database->saveAwaiting(m_awaitingQueue.albums(), false);
+    };
+    connect(&m_awaitingQueue, &QAbstractItemModel::rowsInserted, this, storeAwaiting);
+    connect(&m_awaitingQueue, &QAbstractItemModel::rowsRemoved, this, storeAwaiting);
+    connect(&m_awaitingQueue, &QAbstractItemModel::modelReset, this, storeAwaiting);
+    connect(&m_awaitingQueue, &QAbstractItemModel::dataChanged, this, storeAwaiting);
 }
 
 void DownloadServiceImpl::markChanged(const AlbumModel* album)
@@ -210,6 +221,14 @@ QCoro::Task<> DownloadServiceImpl::updateOrderProducts(QString token)
     }
     m_awaitingQueue.append(std::move(fresh));
     refreshListCount();
+    // The store's answer used the link up: the purchase is on disk before its intake ends and
+    // the link is forgotten.
+    if (m_deps.database) {
+        const auto waiting = m_awaitingQueue.albums();
+        co_await m_deps.database->saveAwaiting(waiting, true);
+        if (!self)
+            co_return;
+    }
     try {
         m_deps.user->showDownloadsPage();
     } catch (...) {

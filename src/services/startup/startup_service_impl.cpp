@@ -47,6 +47,20 @@ QCoro::Task<bool> StartupServiceImpl::startupCheck()
         co_return false;
     if (!m_database->settings)
         co_await m_database->getSettings();
+    if (!self)
+        co_return false;
+    // Albums an earlier run showed for the user's choices and never added: their links are used
+    // up, so they come back as they were, before any link of this start is taken in.
+    auto waiting = co_await m_database->getAwaiting();
+    if (!self)
+        co_return false;
+    if (!waiting.empty()) {
+        auto* awaiting = m_downloads->awaitingQueue();
+        std::erase_if(waiting, [awaiting](const auto& album) { return awaiting->indexOfId(album->id) >= 0; });
+        log().info(QStringLiteral("%1 waiting album(s) of an earlier run restored").arg(waiting.size()));
+        awaiting->append(std::move(waiting));
+        m_downloads->refreshListCount();
+    }
     auto& queue = appState().linkQueue;
     const auto queued = [&queue](const QString& token) {
         return std::find(queue.begin(), queue.end(), token) != queue.end();
