@@ -64,6 +64,12 @@ void TestStartupService::restoresHistoryAndResetsStates()
         t->currentState = s;
         withFolder->tracks.push_back(t);
     }
+    // An original whose name was taken has a folder of its own, cleaned by the same rule.
+    const QString own = orig + QStringLiteral("/own");
+    withFolder->tracks[0]->downloadFolder = own;
+    QVERIFY(writeFileBytes(own + "/n.flac.partial", "x"));
+    QVERIFY(writeFileBytes(own + "/n.flac.partial.meta", "\"v1\"\n5000\n"));
+    QVERIFY(writeFileBytes(own + "/m.flac.partial", "x"));
     auto withoutFolder = std::make_shared<AlbumModel>();
     withoutFolder->id = QStringLiteral("a2");
     withoutFolder->title = QStringLiteral("Without folder");
@@ -76,6 +82,14 @@ void TestStartupService::restoresHistoryAndResetsStates()
     finished->downloadFolder = f.dir.filePath(QStringLiteral("done-orig"));
     QVERIFY(writeFileBytes(*finished->downloadFolder + "/u.flac.partial", "x"));
     QVERIFY(writeFileBytes(*finished->downloadFolder + "/u.flac.partial.meta", "\"v1\"\n5000\n"));
+    const QString finishedOwn = *finished->downloadFolder + QStringLiteral("/own");
+    auto finishedTrack = std::make_shared<TrackModel>();
+    finishedTrack->trackId = QStringLiteral("77");
+    finishedTrack->currentState = ProductState::finished;
+    finishedTrack->downloadFolder = finishedOwn;
+    finished->tracks.push_back(finishedTrack);
+    QVERIFY(writeFileBytes(finishedOwn + "/v.flac.partial", "x"));
+    QVERIFY(writeFileBytes(finishedOwn + "/v.flac.partial.meta", "\"v1\"\n5000\n"));
     awaitTask(f.database->saveHistory({withFolder, finished, withoutFolder}));
 
     StartupServiceImpl startup(f.database, f.service);
@@ -88,6 +102,8 @@ void TestStartupService::restoresHistoryAndResetsStates()
     // A finished album downloads nothing more.
     QVERIFY(!QFileInfo::exists(*finished->downloadFolder + "/u.flac.partial"));
     QVERIFY(!QFileInfo::exists(*finished->downloadFolder + "/u.flac.partial.meta"));
+    QVERIFY(!QFileInfo::exists(finishedOwn + "/v.flac.partial"));
+    QVERIFY(!QFileInfo::exists(finishedOwn + "/v.flac.partial.meta"));
     QCOMPARE(queue->count(), 2);
     QCOMPARE(queue->at(0)->title, QStringLiteral("With folder"));
     QCOMPARE(queue->at(0)->currentState, ProductState::idle);
@@ -99,6 +115,9 @@ void TestStartupService::restoresHistoryAndResetsStates()
     QVERIFY(QFileInfo::exists(orig + "/t.flac.partial.meta"));
     QVERIFY(!QFileInfo::exists(orig + "/s.flac.partial"));
     QVERIFY(!QFileInfo::exists(orig + "/o.flac.partial.meta"));
+    QVERIFY(QFileInfo::exists(own + "/n.flac.partial"));
+    QVERIFY(QFileInfo::exists(own + "/n.flac.partial.meta"));
+    QVERIFY(!QFileInfo::exists(own + "/m.flac.partial"));
     QCOMPARE(f.service->queuedCount(), 2);
     QVERIFY(f.server.requests().isEmpty()); // no token, no purchase request
 }

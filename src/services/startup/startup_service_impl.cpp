@@ -139,12 +139,23 @@ QCoro::Task<> StartupServiceImpl::takeInHistory()
     // What was queued while the history was read: whether it was started (an album of it has
     // left idle, and may even have finished by now), and the folders it may be downloading into,
     // whose partial files are not leftovers.
+    // An original whose name was taken downloads into a folder of its own below the album's.
+    const auto downloadFolders = [](const AlbumModel& album) {
+        QStringList found;
+        if (album.downloadFolder)
+            found.append(*album.downloadFolder);
+        for (const auto& t : album.tracks) {
+            if (t->downloadFolder && !found.contains(*t->downloadFolder))
+                found.append(*t->downloadFolder);
+        }
+        return found;
+    };
     bool started = false;
     QSet<QString> cleaned;
     for (const auto& album : m_downloads->downloadQueue()->albums()) {
         started = started || album->currentState != ProductState::idle;
-        if (album->downloadFolder)
-            cleaned.insert(*album->downloadFolder);
+        for (const QString& folder : downloadFolders(*album))
+            cleaned.insert(folder);
     }
     // Many albums share a download folder; listing it once per album made a long history cost
     // start-up one listing per album.
@@ -153,10 +164,10 @@ QCoro::Task<> StartupServiceImpl::takeInHistory()
     // that a resume takes up again.
     QSet<QString> resumable;
     for (const auto& album : history) {
-        if (album->downloadFolder) {
-            folders.append(*album->downloadFolder);
+        for (const QString& folder : downloadFolders(*album)) {
+            folders.append(folder);
             if (album->currentState != ProductState::finished)
-                resumable.insert(*album->downloadFolder);
+                resumable.insert(folder);
         }
         for (const auto& t : album->tracks) {
             if (t->currentState == ProductState::downloading)
