@@ -2,12 +2,15 @@
 #include "base/errors.h"
 
 #include "base/config/app_config.h"
+#include "services/audio_verify/track_loudness.h"
 #include "support/test_utils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <cmath>
+#include <vector>
 
 using json = nlohmann::ordered_json;
 
@@ -29,6 +32,17 @@ void FakeConverter::addToConversionQueue(ConvertJob job)
             QFile::remove(out);
             if (QFile::copy(*t.downloadFullPath(), out))
                 job.outputPath = out;
+            // What a real conversion measures: two seconds of a 1 kHz tone at half scale.
+            if (job.outputPath && job.measureLoudness) {
+                if (auto loudness = TrackLoudness::create(2, 44100)) {
+                    std::vector<int> frames(2 * 88200);
+                    for (std::size_t i = 0; i < frames.size() / 2; ++i)
+                        frames[2 * i] = frames[2 * i + 1] =
+                            int(std::sin(2 * M_PI * 1000.0 * double(i) / 44100.0) * 1073741823.0);
+                    loudness->addFrames(frames.data(), frames.size() / 2);
+                    job.loudness = loudness;
+                }
+            }
         }
         Q_EMIT this->converted(job);
     });

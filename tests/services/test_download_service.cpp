@@ -81,6 +81,7 @@ private Q_SLOTS:
     void onlyStoredRolesMarkAnAlbumChanged_data();
     void onlyStoredRolesMarkAnAlbumChanged();
     void albumCompletes();
+    void albumLoudnessIsTaggedOnceEveryTrackIsDone();
     void trackFailsThreeTimesThenRetryAlbumOnce();
     void retryGoesOnWithoutFreshAddress();
     void goodieAndCoverAreRetried_data();
@@ -395,6 +396,30 @@ void TestDownloadService::albumCompletes()
     QCOMPARE(stored["size"], json(QString::number(expectedSize).toStdString()));
     QCOMPARE(f.service->finishedCount(), 1);
     QCOMPARE(f.service->inProgressCount(), 0);
+}
+
+// With loudness tags on, the last track to finish writes the album's loudness into every track's
+// file: the tagger runs once more for each, with the album's gain, and analytics hears of each
+// track's tagging once.
+void TestDownloadService::albumLoudnessIsTaggedOnceEveryTrackIsDone()
+{
+    ServiceFixture f;
+    f.settings().loudnessTags = true;
+    f.intake(serveOneAlbum(f.server));
+    f.addToQueue();
+    awaitTask(f.service->downloadProducts());
+    QVERIFY(f.waitForAlbums({ProductState::finished}));
+    QTRY_COMPARE(f.tagger->calls.size(), size_t(4));
+    for (std::size_t i = 0; i < 4; ++i) {
+        const TrackTags& tags = f.tagger->calls[i].tags;
+        QVERIFY(tags.replayGainTrackGain);
+        QCOMPARE(bool(tags.replayGainAlbumGain), i >= 2);
+    }
+    QCOMPARE(f.tagger->calls[2].tags.replayGainAlbumGain, f.tagger->calls[3].tags.replayGainAlbumGain);
+    for (const char* track : {"11", "12"})
+        QCOMPARE(stepsOf(*f.analytics, QString::fromLatin1(track)),
+                 (QStringList{"Add2Queue/Ready", "Downloading/Done", "Adding MetaData/Done",
+                              "Converting/Done", "Finish/Done"}));
 }
 
 void TestDownloadService::trackFailsThreeTimesThenRetryAlbumOnce()

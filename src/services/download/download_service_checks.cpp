@@ -134,7 +134,7 @@ QCoro::Task<> DownloadServiceImpl::writeAlbumLoudness(std::shared_ptr<AlbumModel
     std::vector<std::pair<QString, QCoro::Task<bool>>> writes;
     for (const auto& t : album->tracks) {
         if (const auto file = convertedFile(*t))
-            writes.emplace_back(*file, writeTags(album, t, *file));
+            writes.emplace_back(*file, writeTags(album, t, *file, false));
     }
     for (auto& [file, write] : writes) {
         const bool written = co_await write;

@@ -937,7 +937,8 @@ bool DownloadServiceImpl::coverPending(const AlbumModel* album) const
 }
 
 QCoro::Task<bool> DownloadServiceImpl::writeTags(std::shared_ptr<AlbumModel> album,
-                                                 std::shared_ptr<TrackModel> track, QString path)
+                                                 std::shared_ptr<TrackModel> track, QString path,
+                                                 bool announceStep)
 {
     QPointer<DownloadServiceImpl> self(this);
     ++m_runningTagWriters;
@@ -958,8 +959,9 @@ QCoro::Task<bool> DownloadServiceImpl::writeTags(std::shared_ptr<AlbumModel> alb
     if (!self)
         co_return false;
     --m_runningTagWriters;
-    reportStep(*track, QStringLiteral("Adding MetaData"),
-               ok ? QStringLiteral("Done") : QStringLiteral("Failed"));
+    if (announceStep)
+        reportStep(*track, QStringLiteral("Adding MetaData"),
+                   ok ? QStringLiteral("Done") : QStringLiteral("Failed"));
     co_return ok;
 }
 

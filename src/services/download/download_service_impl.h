@@ -65,9 +65,10 @@ public:
     QCoro::Task<> clearFinished() override;
 
     void trackConverted(ConvertJob job);
-    // Runs the tag writer to its end; false (logged) when it failed.
+    // Runs the tag writer to its end; false (logged) when it failed. The album's loudness is
+    // written into files already tagged: analytics heard of their tagging step then.
     QCoro::Task<bool> writeTags(std::shared_ptr<AlbumModel> album, std::shared_ptr<TrackModel> track,
-                                QString path);
+                                QString path, bool announceStep = true);
     ProductState _getAlbumState(const AlbumModel& album) const;
     // The completion step of a finished album: deletes its folder of downloaded originals when
     // the program made it and no other queued album still works in it.
