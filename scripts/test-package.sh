@@ -106,6 +106,13 @@ grep -q 'Purchase data received: status 200' "$data/logs.txt" ||
     { cat "$work/first.out"; fail "the installed program did not take the link in"; }
 kill -TERM "$first"
 wait "$first" || true
+# Nobody chose a format for it: the album still waits, and the store keeps it for the next start.
+python3 - "$data/downloader.gs" <<'PY' || fail "the waiting album is not in the store"
+import json, sys
+store = json.load(open(sys.argv[1], encoding="utf-8"))
+albums = json.loads(json.loads(store["awaiting"])["albums"])
+sys.exit(0 if len(albums) == 1 else 1)
+PY
 # The installed program writes no per-user entry of its own, and uses the packaged tagger.
 [ ! -e "$XDG_DATA_HOME/applications/zavro-downloader.desktop" ] || fail "a per-user entry was written"
 echo "test-package: $deb ($(du -k "$deb" | cut -f1) KiB) installs, validates and opens zvrdl links"
