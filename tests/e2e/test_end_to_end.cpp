@@ -367,7 +367,7 @@ void TestEndToEnd::multiDiscAlbum()
     }
     const json store = json::parse(readFileBytes(root.filePath("data/downloader.gs")).toStdString());
     const json albums =
-        json::parse(json::parse(store["history"].get<std::string>())["albums"].get<std::string>());
+        json::parse(json::parse(store.at("history").get<std::string>()).at("albums").get<std::string>());
     QCOMPARE(albums.size(), size_t(1));
     const json stored = json::parse(albums[0].get<std::string>());
     QCOMPARE(stored["currentState"], json("ProductState.finished"));
@@ -487,7 +487,7 @@ void TestEndToEnd::endedRunLeavesItsLastStatesInTheStore()
     QCOMPARE(run->exitCode(), 128 + SIGTERM);
     const json store = json::parse(readFileBytes(root.filePath("data/downloader.gs")).toStdString());
     const json albums =
-        json::parse(json::parse(store["history"].get<std::string>())["albums"].get<std::string>());
+        json::parse(json::parse(store.at("history").get<std::string>()).at("albums").get<std::string>());
     const json album = json::parse(albums.at(0).get<std::string>());
     QStringList states;
     for (const auto& t : album["tracks"])
@@ -669,7 +669,7 @@ void TestEndToEnd::storeThatCannotBeWrittenEndsTheRunWithItsStatus()
     QCOMPARE(finish(run({})), 0);
     const json store = json::parse(readFileBytes(data + "/downloader.gs").toStdString());
     const json albums =
-        json::parse(json::parse(store["history"].get<std::string>())["albums"].get<std::string>());
+        json::parse(json::parse(store.at("history").get<std::string>()).at("albums").get<std::string>());
     QCOMPARE(albums.size(), size_t(1));
     QCOMPARE(json::parse(albums[0].get<std::string>())["currentState"], json("ProductState.finished"));
 }
@@ -699,9 +699,11 @@ namespace {
 json storedTracks(const QString& dataFolder)
 {
     const json store = json::parse(readFileBytes(dataFolder + "/downloader.gs").toStdString());
+    // at(), not []: a store written before the queue was (a purchase still waiting) has no
+    // history yet, and the caller retries on the exception.
     const json albums =
-        json::parse(json::parse(store["history"].get<std::string>())["albums"].get<std::string>());
-    return json::parse(albums.at(0).get<std::string>())["tracks"];
+        json::parse(json::parse(store.at("history").get<std::string>()).at("albums").get<std::string>());
+    return json::parse(albums.at(0).get<std::string>()).at("tracks");
 }
 
 int getsOf(const TestServer& server, const QString& path)
