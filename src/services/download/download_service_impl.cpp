@@ -129,16 +129,23 @@ DownloadServiceImpl::DownloadServiceImpl(Dependencies deps, QObject* parent)
                     markChanged(m_downloadQueue.at(row).get());
             });
     // Every edit of the waiting albums is stored within the store's interval; an intake is
-    // stored at once (updateOrderProducts). The save is in memory before the edit returns, so
-    // adding to the queue empties the stored awaiting queue in the same write as the history.
-    const auto storeAwaiting = [this] {
-        if (m_deps.database)
-            m_deps.database->saveAwaiting(m_awaitingQueue.albums(), false);
-    };
-    connect(&m_awaitingQueue, &QAbstractItemModel::rowsInserted, this, storeAwaiting);
-    connect(&m_awaitingQueue, &QAbstractItemModel::rowsRemoved, this, storeAwaiting);
-    connect(&m_awaitingQueue, &QAbstractItemModel::modelReset, this, storeAwaiting);
-    connect(&m_awaitingQueue, &QAbstractItemModel::dataChanged, this, storeAwaiting);
+    // stored at once (updateOrderProducts). A save of the history first stores what is pending,
+    // so adding to the queue empties the stored awaiting queue in the same write as the history.
+    m_awaitingSave.setSingleShot(true);
+    m_awaitingSave.setInterval(0);
+    connect(&m_awaitingSave, &QTimer::timeout, this, &DownloadServiceImpl::storeAwaitingNow);
+    const auto awaitingEdited = [this] { m_awaitingSave.start(); };
+    connect(&m_awaitingQueue, &QAbstractItemModel::rowsInserted, this, awaitingEdited);
+    connect(&m_awaitingQueue, &QAbstractItemModel::rowsRemoved, this, awaitingEdited);
+    connect(&m_awaitingQueue, &QAbstractItemModel::modelReset, this, awaitingEdited);
+    connect(&m_awaitingQueue, &QAbstractItemModel::dataChanged, this, awaitingEdited);
+}
+
+void DownloadServiceImpl::storeAwaitingNow()
+{
+    m_awaitingSave.stop();
+    if (m_deps.database)
+        m_deps.database->saveAwaiting(m_awaitingQueue.albums(), false);
 }
 
 void DownloadServiceImpl::markChanged(const AlbumModel* album)
@@ -224,6 +231,7 @@ QCoro::Task<> DownloadServiceImpl::updateOrderProducts(QString token)
     // The store's answer used the link up: the purchase is on disk before its intake ends and
     // the link is forgotten.
     if (m_deps.database) {
+        m_awaitingSave.stop();
         const auto waiting = m_awaitingQueue.albums();
         co_await m_deps.database->saveAwaiting(waiting, true);
         if (!self)
@@ -357,6 +365,8 @@ QCoro::Task<> DownloadServiceImpl::removeTrack(std::shared_ptr<TrackModel> track
 
 QCoro::Task<> DownloadServiceImpl::saveHistory()
 {
+    if (m_awaitingSave.isActive())
+        storeAwaitingNow();
     if (m_deps.database)
         co_await m_deps.database->saveHistory(m_downloadQueue.albums());
 }

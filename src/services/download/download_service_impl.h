@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 #include <chrono>
 #include <map>
 
@@ -152,6 +153,8 @@ private:
     // The folder of downloaded originals may be deleted only when the program built it for
     // this album: named "original" and inside the album's base folder.
     static bool isOwnDownloadFolder(const AlbumModel& album);
+    // Stores the waiting albums as they are now (within the store's interval).
+    void storeAwaitingNow();
 
     Dependencies m_deps;
     DownloadManager m_manager;
@@ -163,4 +166,7 @@ private:
     std::chrono::milliseconds m_retryAfterUnit{1000};
     int m_runningTagWriters = 0;
     int m_pendingRetries = 0;
+    // Edits of the waiting albums come in bursts (a first format choice sets every album): they
+    // are stored once per turn of the event loop.
+    QTimer m_awaitingSave;
 };
