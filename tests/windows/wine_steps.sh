@@ -210,8 +210,8 @@ wine_windows_integration() {
     wine_run 60 reg add "$scheme_key\\shell\\open\\command" /ve /d 'C:\elsewhere\old.exe "%1"' /f >/dev/null 2>&1
     wine_run 60 reg delete "$run_key" /v "Zavro Downloader" /f >/dev/null 2>&1 || true
 
-    # ffmpeg as the headless step installed it: installing is tested there, and a window that
-    # installs it hits the known defect now and then (a crash soon after the start).
+    # ffmpeg as the headless step installed it: installing is tested there, and the window's
+    # checks need not wait for a download and an extraction.
     if [ -d "$WORK/headless/windows/data/ffmpeg" ]; then
         mkdir -p "$data"
         cp -r "$WORK/headless/windows/data/ffmpeg" "$data/"
