@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -128,6 +127,25 @@ QString entryName(archive_entry* entry)
     return {};
 }
 
+// The parts of a name between slashes or backslashes, empty ones dropped. Split by hand, not by a
+// QRegularExpression: this runs on a worker thread, and a regular expression used there leaves the
+// thread a thread_local matching stack of Qt's whose destructor, under mingw's emulated TLS, runs
+// after that storage was freed. Under wine the crash it then causes as the thread ends is
+// swallowed while winpthreads holds its key lock, and the process hangs in its exit.
+QStringList nameParts(const QString& name)
+{
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || name[i] == QLatin1Char('/') || name[i] == QLatin1Char('\\')) {
+            if (i > start)
+                parts << name.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
 // The components of a relative name, with "." dropped; none when the name is absolute, names
 // a drive or climbs with "..". Backslashes count as separators: on Windows they are.
 std::optional<QStringList> relativeComponents(const QString& name)
@@ -135,8 +153,7 @@ std::optional<QStringList> relativeComponents(const QString& name)
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')))
         return std::nullopt;
     QStringList parts;
-    for (const QString& part :
-         name.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts)) {
+    for (const QString& part : nameParts(name)) {
         if (part == QLatin1String(".."))
             return std::nullopt;
         if (part.contains(QLatin1Char(':'))) // drive letters and alternate data streams
@@ -156,8 +173,7 @@ bool symlinkStaysInside(const QStringList& linkComponents, const QString& target
     if (target.isEmpty() || target.startsWith(QLatin1Char('/')) || target.startsWith(QLatin1Char('\\')))
         return false;
     qsizetype depth = linkComponents.size() - 1;
-    for (const QString& part :
-         target.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts)) {
+    for (const QString& part : nameParts(target)) {
         if (part.contains(QLatin1Char(':')))
             return false;
         if (part == QLatin1String(".."))
@@ -177,8 +193,7 @@ bool walkInside(QStringList& stack, const QString& target, const QHash<QString, 
 {
     if (target.isEmpty() || target.startsWith(QLatin1Char('/')) || target.startsWith(QLatin1Char('\\')))
         return false;
-    for (const QString& part :
-         target.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts)) {
+    for (const QString& part : nameParts(target)) {
         if (part.contains(QLatin1Char(':')))
             return false;
         if (part == QLatin1String("."))

@@ -242,6 +242,10 @@ void TestFFMpegConfigurator::refusesBadArchives_data()
         << "outside the target folder";
     QTest::newRow("absolute entry") << (QList<ZipEntry>{good[0], good[1], {"/tmp/escaped", "x", 0644, {}}})
                                     << true << "outside the target folder: /tmp/escaped";
+    // Backslashes separate names on Windows, so a link climbs there through them as through slashes.
+    QTest::newRow("link out with backslashes")
+        << (QList<ZipEntry>{good[0], good[1], {bin + "evil", {}, 0, "..\\..\\..\\..\\escaped"}}) << true
+        << "link points outside";
     QTest::newRow("link out") << (QList<ZipEntry>{
                                      good[0], good[1], {bin + "evil", {}, 0, "../../../../escaped"}})
                               << true << "link points outside";

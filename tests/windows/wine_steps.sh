@@ -78,13 +78,11 @@ wine_headless_end_to_end() {
             rc=0 || rc=$?
         [ "$rc" = 0 ] || { tail -n 30 "$linux/run.log"; fail "the Linux program ended with $rc for $link"; return 1; }
     done
-    # The Windows program's two runs, from a fresh data folder. The Windows build has a known
-    # defect: a run that installed ffmpeg sometimes crashes or hangs as its process ends, after
-    # its work is done (a history value freed twice). Such a run counts when its own summary
-    # says that everything finished and its log's last line (the store's final write) is there;
-    # it is counted and shown as KNOWN DEFECT. A run that broke before that starts the pair
-    # again, at most five times.
-    local ended_badly=0 logs
+    # The Windows program's two runs, from a fresh data folder. A run whose work is done (its
+    # summary says that everything finished and the store's final write is in its log) and whose
+    # process then crashes or does not end fails the step: the program's own teardown is at fault
+    # there, not wine. A run that broke before that starts the pair again, at most five times.
+    local logs
     for attempt in 1 2 3 4 5; do
         rm -rf "$win"
         mkdir -p "$win"
@@ -101,12 +99,11 @@ wine_headless_end_to_end() {
             if [ "$rc" != 0 ] && wine_broke "$rc" "$win/run-$format.log" &&
                 grep -q '^summary: [1-9][0-9]* finished, 0 failed, 0 not started' "$win/run-$format.log" &&
                 [ "$(grep -c 'LocalStore - Store file written' "$win/data/logs.txt" || true)" -gt "${logs:-0}" ]; then
-                ended_badly=$((ended_badly + 1))
-                echo "KNOWN DEFECT: the Windows program's $format run finished its work, then its process" \
-                    "crashed or hung as it ended (status $rc):"
                 grep -m2 'wine: Unhandled\|shared QObject' "$win/run-$format.log" || true
                 cp "$win/run-$format.log" "$WORK/headless/ended-badly-$attempt-$format.log"
-                rc=0
+                fail "the Windows program's $format run finished its work, then its process crashed or" \
+                    "did not end (status $rc)"
+                return 1
             fi
             [ "$rc" = 0 ] || break
         done
@@ -121,7 +118,6 @@ wine_headless_end_to_end() {
         grep -m3 'wine: Unhandled\|shared QObject' "$win/run-$format.log" || true
         cp "$win/run-$format.log" "$WORK/headless/broken-$attempt-$format.log"
     done
-    echo "Windows runs that crashed or hung as they ended, after their work: $ended_badly"
     echo "Windows runs that broke before their end: $broke"
     [ "$rc" = 0 ] || fail "no attempt of the Windows program's runs got through" || return 1
     grep -q 'FFMpegConfigurator - ffmpeg installed in' "$win/data/logs.txt" ||
@@ -214,8 +210,8 @@ wine_windows_integration() {
     wine_run 60 reg add "$scheme_key\\shell\\open\\command" /ve /d 'C:\elsewhere\old.exe "%1"' /f >/dev/null 2>&1
     wine_run 60 reg delete "$run_key" /v "Zavro Downloader" /f >/dev/null 2>&1 || true
 
-    # ffmpeg as the headless step installed it: installing is tested there, and a window that
-    # installs it hits the known defect now and then (a crash soon after the start).
+    # ffmpeg as the headless step installed it: installing is tested there, and the window's
+    # checks need not wait for a download and an extraction.
     if [ -d "$WORK/headless/windows/data/ffmpeg" ]; then
         mkdir -p "$data"
         cp -r "$WORK/headless/windows/data/ffmpeg" "$data/"
