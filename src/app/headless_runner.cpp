@@ -75,7 +75,7 @@ QCoro::Task<> HeadlessRunner::run()
         end(69);
         co_return;
     }
-    if (m_options.hasLink && m_downloads->awaitingQueue()->isEmpty()) {
+    if (m_options.hasLink && m_downloads->albumsTakenIn() == 0) {
         err(QStringLiteral("error: the link gave nothing to download"));
         end(3);
         co_return;

@@ -165,6 +165,7 @@ private Q_SLOTS:
     void shortLinkReachesStoreAsTokenre();
     void killedAtAnyMomentLosesNothing_data();
     void killedAtAnyMomentLosesNothing();
+    void waitingPurchaseSurvivesAKill();
     void storeThatCannotBeWrittenEndsTheRunWithItsStatus();
     void fullDiskAtStartIsSaidAtOnce();
     void startsWhenFFMpegCannotBeInstalled();
@@ -175,9 +176,10 @@ private Q_SLOTS:
     void albumLoudnessTakesTracksOfAnEarlierRun();
 
 private:
-    // A run of the program with its own data folder and HOME, so nothing touches the user's.
+    // A run of the program with its own data folder and HOME, so nothing touches the user's;
+    // headless unless asked for the window (drawn off screen).
     QProcess* start(const QString& root, const QStringList& args,
-                    const QList<QPair<QString, QString>>& environment = {});
+                    const QList<QPair<QString, QString>>& environment = {}, bool headless = true);
     int finish(QProcess* p, int timeoutMs = 120000);
     // Serves the album of "abc"; gives the purchase reply.
     QByteArray serveAlbum(TestServer& server, int trackDelayMs = 0);
@@ -293,7 +295,7 @@ QStringList TestEndToEnd::referenceTree(const QStringList& links)
 }
 
 QProcess* TestEndToEnd::start(const QString& root, const QStringList& args,
-                              const QList<QPair<QString, QString>>& environment)
+                              const QList<QPair<QString, QString>>& environment, bool headless)
 {
     auto* p = new QProcess(this);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -304,13 +306,15 @@ QProcess* TestEndToEnd::start(const QString& root, const QStringList& args,
     QDir().mkpath(root + QStringLiteral("/run"));
     QFile::setPermissions(root + QStringLiteral("/run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!headless)
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (const auto& [name, value] : environment)
         env.insert(name, value);
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::SeparateChannels);
-    p->start(QStringLiteral(ZAVRO_PROGRAM), QStringList{"--headless", "--data-dir", root + "/data",
-                                                        "--store-url", m_server.url("/v4").toString()} +
-                                                args);
+    const QStringList common{"--data-dir", root + "/data", "--store-url", m_server.url("/v4").toString()};
+    p->start(QStringLiteral(ZAVRO_PROGRAM),
+             (headless ? QStringList{"--headless"} : QStringList{}) + common + args);
     return p;
 }
 
@@ -634,6 +638,42 @@ void TestEndToEnd::killedAtAnyMomentLosesNothing()
     QDirIterator left(root.path(), {QStringLiteral("*.partial"), QStringLiteral("*.partial.meta")},
                       QDir::Files, QDirIterator::Subdirectories);
     QVERIFY2(!left.hasNext(), qPrintable(left.hasNext() ? left.next() : QString()));
+}
+
+// A purchase that arrived while the window was open waits there for a format; a crash then
+// (SIGKILL) keeps it, although the store's answer used its link up. A later headless run given a
+// link that brings nothing still says so; one without a link downloads the waiting album as a
+// run given its link would have.
+void TestEndToEnd::waitingPurchaseSurvivesAKill()
+{
+    const QStringList expected = referenceTree({"zvrdl://abc/"});
+    QVERIFY(!expected.isEmpty());
+    QTemporaryDir root;
+    const QString music = root.filePath(QStringLiteral("Music"));
+    const QString storeFile = root.filePath(QStringLiteral("data/downloader.gs"));
+    const auto waiting = [&storeFile] {
+        try {
+            const json store = json::parse(readFileBytes(storeFile).toStdString());
+            return json::parse(store.at("awaiting").get<std::string>()).contains("albums");
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    serveAlbum(m_server);
+    QProcess* window = start(root.path(), {"zvrdl://abc/"}, {}, false);
+    QTRY_VERIFY_WITH_TIMEOUT(waiting(), 60000);
+    QCOMPARE(window->state(), QProcess::Running);
+    ::kill(pid_t(window->processId()), SIGKILL);
+    QVERIFY(window->waitForFinished(30000));
+
+    m_server.serveJson(QStringLiteral("/v4/downloader/info"), "{\"error\":\"unknown token\"}", 400);
+    QCOMPARE(finish(start(root.path(), {"--dest", music, "zvrdl://nothing/"})), 3);
+    QVERIFY(waiting());
+
+    serveAlbum(m_server);
+    QCOMPARE(finish(start(root.path(), {"--dest", music})), 0);
+    QCOMPARE(tree(music), expected);
+    QVERIFY(!waiting());
 }
 
 // The store cannot be written any more (the disk filled during the run): the run downloads what

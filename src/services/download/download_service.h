@@ -35,6 +35,9 @@ public:
     bool downloadsPaused() const { return m_downloadsPaused; }
     int concurrentDownloads() const { return m_concurrentDownloads; }
     int titleSort() const { return m_titleSort; }
+    // Albums the store's answers to this run's links held, duplicates of waiting ones included:
+    // albums restored from an earlier run are not what a link brought.
+    int albumsTakenIn() const { return m_albumsTakenIn; }
     AlbumListModel* downloadQueue() { return &m_downloadQueue; }
     AlbumListModel* awaitingQueue() { return &m_awaitingQueue; }
     // Bytes, speed and time left of the download queue's tracks, albums and the whole queue.
@@ -113,6 +116,7 @@ protected:
     AlbumListModel m_downloadQueue;
     AlbumListModel m_awaitingQueue;
     DownloadProgress m_progress{&m_downloadQueue};
+    int m_albumsTakenIn = 0;
 
 private:
     bool m_isLoading = false;

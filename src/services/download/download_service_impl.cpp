@@ -221,6 +221,7 @@ QCoro::Task<> DownloadServiceImpl::updateOrderProducts(QString token)
         if (!self)
             co_return;
     }
+    m_albumsTakenIn += int(result->size());
     std::vector<std::shared_ptr<AlbumModel>> fresh;
     for (auto& album : *result) {
         if (m_awaitingQueue.indexOfId(album->id) < 0)
