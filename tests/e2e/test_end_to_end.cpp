@@ -30,6 +30,22 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+// The titles of the albums the store file's queue holds now; none while it has no queue.
+QStringList storedTitles(const QString& dataFolder)
+{
+    QStringList titles;
+    try {
+        const json store = json::parse(readFileBytes(dataFolder + "/downloader.gs").toStdString());
+        const json albums =
+            json::parse(json::parse(store.at("history").get<std::string>()).at("albums").get<std::string>());
+        for (const auto& text : albums)
+            titles << QString::fromStdString(
+                json::parse(text.get<std::string>()).at("title").get<std::string>());
+    } catch (const std::exception&) {
+    }
+    return titles;
+}
+
 bool runFfmpeg(const QStringList& args)
 {
     QProcess p;
@@ -600,6 +616,7 @@ void TestEndToEnd::killedAtAnyMomentLosesNothing_data()
     QTest::newRow("handover, when it is answered") << "handover" << 0;
     QTest::newRow("handover, 0.3 s after it is answered") << "handover" << 300;
     QTest::newRow("queue change, at the handed album's first file") << "queued" << 0;
+    QTest::newRow("queue change, once the store file queues the handed album") << "stored" << 0;
 }
 
 void TestEndToEnd::killedAtAnyMomentLosesNothing()
@@ -623,6 +640,9 @@ void TestEndToEnd::killedAtAnyMomentLosesNothing()
         QVERIFY(second->readAllStandardOutput().contains("handed"));
         if (moment == "queued")
             QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests(QStringLiteral("/files/5.flac")).isEmpty(), 60000);
+        if (moment == "stored")
+            QTRY_VERIFY_WITH_TIMEOUT(storedTitles(root.filePath("data")).contains(QStringLiteral("Second")),
+                                     60000);
     }
     if (afterMs > 0)
         QTest::qWait(afterMs);
@@ -635,6 +655,13 @@ void TestEndToEnd::killedAtAnyMomentLosesNothing()
     serveTwoAlbums(m_server);
     QCOMPARE(finish(start(root.path(), {"--dest", music})), 0);
     QCOMPARE(tree(music), expected);
+    // Each purchase once: a link taken in again after its albums were queued would queue them twice.
+    QStringList titles = storedTitles(root.filePath("data"));
+    titles.sort();
+    const QStringList bought = moment == "intake"
+                                   ? QStringList{QStringLiteral("Two Discs")}
+                                   : QStringList{QStringLiteral("Second"), QStringLiteral("Two Discs")};
+    QCOMPARE(titles, bought);
     QDirIterator left(root.path(), {QStringLiteral("*.partial"), QStringLiteral("*.partial.meta")},
                       QDir::Files, QDirIterator::Subdirectories);
     QVERIFY2(!left.hasNext(), qPrintable(left.hasNext() ? left.next() : QString()));

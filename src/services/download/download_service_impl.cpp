@@ -228,9 +228,12 @@ QCoro::Task<> DownloadServiceImpl::updateOrderProducts(QString token)
             fresh.push_back(album);
     }
     m_awaitingQueue.append(std::move(fresh));
+    // The link is forgotten in the write that stores what it brought, before anything can queue
+    // it: a crash can neither lose the purchase nor take the link in again and queue it twice.
+    if (m_deps.database)
+        m_deps.database->forgetLink(token);
     refreshListCount();
-    // The store's answer used the link up: the purchase is on disk before its intake ends and
-    // the link is forgotten.
+    // The store's answer used the link up: the purchase is on disk before its intake ends.
     if (m_deps.database) {
         m_awaitingSave.stop();
         const auto waiting = m_awaitingQueue.albums();
