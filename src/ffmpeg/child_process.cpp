@@ -2,12 +2,16 @@
 
 #include "base/errors.h"
 
+#include <QCoroTimer>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 #include <QProcess>
 #include <QStringDecoder>
+#include <chrono>
 #include <coroutine>
 #include <memory>
+#include <optional>
 
 #if defined(Q_OS_WIN)
 #include <qt_windows.h>
@@ -80,6 +84,11 @@ void lowerPriority(QProcess* process)
 
 } // namespace
 
+void attachChildProcess(ChildProcessStop& stop, QProcess* process)
+{
+    stop.m_process = process;
+}
+
 void ChildProcessStop::stop()
 {
     m_stopped = true;
@@ -87,8 +96,12 @@ void ChildProcessStop::stop()
         m_process->kill();
 }
 
-QCoro::Task<ChildProcessResult> runChildProcess(ChildProcessRequest request)
+namespace {
+
+// One attempt. `mayRetry` tells a start that failed although the program is there and may be run.
+QCoro::Task<ChildProcessResult> runOnce(ChildProcessRequest& request, bool& mayRetry)
 {
+    mayRetry = false;
     if (request.stop && request.stop->stopped())
         throw ProcessError(QStringLiteral("Stopped before ") + request.program + QStringLiteral(" started"));
 
@@ -140,12 +153,15 @@ QCoro::Task<ChildProcessResult> runChildProcess(ChildProcessRequest request)
         throw ProcessError(QStringLiteral("stdio is not connected"));
     }
     if (request.stop)
-        request.stop->m_process = p;
+        attachChildProcess(*request.stop, p);
     co_await ProcessEndAwaiter(p);
 
-    if (failedToStart)
+    if (failedToStart) {
+        const QFileInfo program(request.program);
+        mayRetry = program.isFile() && program.isExecutable() && !(request.stop && request.stop->stopped());
         throw ProcessError(QStringLiteral("Could not start ") + request.program + QStringLiteral(": ") +
                            startError);
+    }
 
     // Whatever is still buffered after the end.
     const QByteArray restOut = p->readAllStandardOutput();
@@ -163,4 +179,27 @@ QCoro::Task<ChildProcessResult> runChildProcess(ChildProcessRequest request)
     result.stopped = request.stop && request.stop->stopped();
     QObject::disconnect(p, nullptr, nullptr, nullptr);
     co_return result;
+}
+
+} // namespace
+
+QCoro::Task<ChildProcessResult> runChildProcess(ChildProcessRequest request)
+{
+    // A program that is there and still could not be started met a passing shortage of the
+    // system (Windows, and wine under load, now and then refuse to create a process): it is
+    // tried twice more, a moment apart, before the failure counts.
+    constexpr int attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        bool mayRetry = false;
+        std::optional<ChildProcessResult> result;
+        try {
+            result = co_await runOnce(request, mayRetry);
+        } catch (const ProcessError&) {
+            if (!mayRetry || attempt == attempts)
+                throw;
+        }
+        if (result)
+            co_return std::move(*result);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(250 * attempt));
+    }
 }

@@ -37,8 +37,9 @@ struct ChildProcessRequest
 };
 
 // Runs a program to its end. Throws ProcessError at once when it cannot be started (missing,
-// not executable), has no standard streams, or was stopped before it started; a program that
-// ran reports its exit code.
+// not executable), has no standard streams, or was stopped before it started; one that is there
+// and failed to start anyway is tried three times in all. A program that ran reports its exit
+// code.
 QCoro::Task<ChildProcessResult> runChildProcess(ChildProcessRequest request);
 
 // Lets its holder end a child process early: stop() kills the process while it runs, and keeps
@@ -50,7 +51,7 @@ public:
     bool stopped() const { return m_stopped; }
 
 private:
-    friend QCoro::Task<ChildProcessResult> runChildProcess(ChildProcessRequest request);
+    friend void attachChildProcess(ChildProcessStop& stop, QProcess* process);
 
     bool m_stopped = false;
     QPointer<QProcess> m_process;
