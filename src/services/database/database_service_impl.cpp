@@ -51,6 +51,20 @@ HistoryTexts readHistoryTexts(std::shared_ptr<const StoreValue> stored)
     return texts;
 }
 
+// One stored album text: the album, or (in `error`) why it cannot be read; other failures throw.
+std::shared_ptr<AlbumModel> readAlbum(std::string_view text, QString& error)
+{
+    try {
+        const json map = parseBoundedJson(text.data(), text.data() + text.size());
+        if (map.is_discarded())
+            throw FormatError(QStringLiteral("album text is not JSON"));
+        return std::make_shared<AlbumModel>(AlbumModel::fromMap(map));
+    } catch (const FormatError& e) {
+        error = e.message();
+    }
+    return nullptr;
+}
+
 // The albums do not depend on each other, so the pool's threads share them; the reading
 // thread gives its own to the pool while it waits.
 std::shared_ptr<std::vector<ReadAlbum>> readAlbums(std::shared_ptr<const JsonArray> texts, QThreadPool* pool)
@@ -63,12 +77,7 @@ std::shared_ptr<std::vector<ReadAlbum>> readAlbums(std::shared_ptr<const JsonArr
         ReadAlbum& read = (*albums)[i];
         const std::string_view text = texts->items()[i].text;
         try {
-            const json map = parseBoundedJson(text.data(), text.data() + text.size());
-            if (map.is_discarded())
-                throw FormatError(QStringLiteral("album text is not JSON"));
-            read.album = std::make_shared<AlbumModel>(AlbumModel::fromMap(map));
-        } catch (const FormatError& e) {
-            read.error = e.message();
+            read.album = readAlbum(text, read.error);
         } catch (...) {
             read.failure = std::current_exception();
         }
@@ -426,19 +435,15 @@ QCoro::Task<std::vector<std::shared_ptr<AlbumModel>>> DatabaseServiceImpl::getAw
     }
     m_storedAwaiting = texts;
     for (qsizetype i = 0; i < texts.size(); ++i) {
-        const std::string text = texts[i].toStdString();
-        try {
-            const json map = parseBoundedJson(text.data(), text.data() + text.size());
-            if (map.is_discarded())
-                throw FormatError(QStringLiteral("album text is not JSON"));
-            albums.push_back(std::make_shared<AlbumModel>(AlbumModel::fromMap(map)));
-        } catch (const FormatError& e) {
-            log().severe(
-                QStringLiteral("Waiting album set aside, it stays in the store: awaiting.albums[%1]: %2")
-                    .arg(i)
-                    .arg(e.message()));
-            m_awaitingSetAside.push_back(texts[i]);
+        QString error;
+        if (auto album = readAlbum(texts[i].toStdString(), error)) {
+            albums.push_back(std::move(album));
+            continue;
         }
+        log().severe(QStringLiteral("Waiting album set aside, it stays in the store: awaiting.albums[%1]: %2")
+                         .arg(i)
+                         .arg(error));
+        m_awaitingSetAside.push_back(texts[i]);
     }
     co_return albums;
 }
