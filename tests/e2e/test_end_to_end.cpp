@@ -30,15 +30,20 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+// The album texts of the store file's queue. at(), not []: a store written before the queue was
+// (a purchase still waiting) has no history yet, and this throws.
+json storedAlbumTexts(const QString& dataFolder)
+{
+    const json store = json::parse(readFileBytes(dataFolder + "/downloader.gs").toStdString());
+    return json::parse(json::parse(store.at("history").get<std::string>()).at("albums").get<std::string>());
+}
+
 // The titles of the albums the store file's queue holds now; none while it has no queue.
 QStringList storedTitles(const QString& dataFolder)
 {
     QStringList titles;
     try {
-        const json store = json::parse(readFileBytes(dataFolder + "/downloader.gs").toStdString());
-        const json albums =
-            json::parse(json::parse(store.at("history").get<std::string>()).at("albums").get<std::string>());
-        for (const auto& text : albums)
+        for (const auto& text : storedAlbumTexts(dataFolder))
             titles << QString::fromStdString(
                 json::parse(text.get<std::string>()).at("title").get<std::string>());
     } catch (const std::exception&) {
@@ -385,9 +390,7 @@ void TestEndToEnd::multiDiscAlbum()
         QVERIFY(props.contains("DISCNUMBER"));
         QCOMPARE(QString::fromStdString(props["DISCTOTAL"].front().to8Bit(true)), QStringLiteral("2"));
     }
-    const json store = json::parse(readFileBytes(root.filePath("data/downloader.gs")).toStdString());
-    const json albums =
-        json::parse(json::parse(store.at("history").get<std::string>()).at("albums").get<std::string>());
+    const json albums = storedAlbumTexts(root.filePath("data"));
     QCOMPARE(albums.size(), size_t(1));
     const json stored = json::parse(albums[0].get<std::string>());
     QCOMPARE(stored["currentState"], json("ProductState.finished"));
@@ -505,9 +508,7 @@ void TestEndToEnd::endedRunLeavesItsLastStatesInTheStore()
     QVERIFY(run->waitForFinished(30000));
     QCOMPARE(run->exitStatus(), QProcess::NormalExit);
     QCOMPARE(run->exitCode(), 128 + SIGTERM);
-    const json store = json::parse(readFileBytes(root.filePath("data/downloader.gs")).toStdString());
-    const json albums =
-        json::parse(json::parse(store.at("history").get<std::string>()).at("albums").get<std::string>());
+    const json albums = storedAlbumTexts(root.filePath("data"));
     const json album = json::parse(albums.at(0).get<std::string>());
     QStringList states;
     for (const auto& t : album["tracks"])
@@ -734,9 +735,7 @@ void TestEndToEnd::storeThatCannotBeWrittenEndsTheRunWithItsStatus()
     disk.freeSpace();
     serveAlbum(m_server);
     QCOMPARE(finish(run({})), 0);
-    const json store = json::parse(readFileBytes(data + "/downloader.gs").toStdString());
-    const json albums =
-        json::parse(json::parse(store.at("history").get<std::string>()).at("albums").get<std::string>());
+    const json albums = storedAlbumTexts(data);
     QCOMPARE(albums.size(), size_t(1));
     QCOMPARE(json::parse(albums[0].get<std::string>())["currentState"], json("ProductState.finished"));
 }
@@ -765,12 +764,7 @@ namespace {
 
 json storedTracks(const QString& dataFolder)
 {
-    const json store = json::parse(readFileBytes(dataFolder + "/downloader.gs").toStdString());
-    // at(), not []: a store written before the queue was (a purchase still waiting) has no
-    // history yet, and the caller retries on the exception.
-    const json albums =
-        json::parse(json::parse(store.at("history").get<std::string>()).at("albums").get<std::string>());
-    return json::parse(albums.at(0).get<std::string>()).at("tracks");
+    return json::parse(storedAlbumTexts(dataFolder).at(0).get<std::string>()).at("tracks");
 }
 
 int getsOf(const TestServer& server, const QString& path)
